@@ -1,0 +1,33 @@
+// Ports: what the viewer's logic asks of the desktop, as interfaces without Qt.
+//
+// The program's implementations live in ui/ (Qt message boxes, input box, QDesktopServices);
+// tests substitute recorders. Texts are Windows-1252 bytes; implementations convert them at
+// the widget boundary.
+#pragma once
+
+#include <string>
+
+namespace app {
+
+// Message boxes and the input box. All are modal.
+class Dialogs {
+ public:
+  virtual ~Dialogs() = default;
+  virtual void information(const std::string& text, const std::string& title) = 0;
+  virtual void stop(const std::string& text, const std::string& title) = 0;
+  virtual bool question(const std::string& text, const std::string& title) = 0;  // Yes = true
+  // Accept returns the typed text; cancel returns the empty text.
+  virtual std::string input(const std::string& prompt, const std::string& title,
+                            const std::string& initial) = 0;
+};
+
+// Opening a document with its associated program, and an address with the URL handler.
+// Results are not reported: the viewer ignores them.
+class Shell {
+ public:
+  virtual ~Shell() = default;
+  virtual void openDocument(const std::string& path) = 0;
+  virtual void openUrl(const std::string& url) = 0;
+};
+
+}  // namespace app

@@ -1,0 +1,1 @@
+// Gives every library at least one source, so a folder can grow from nothing.
