@@ -1,0 +1,185 @@
+// The list commands on a generated list of RANKDESK_BENCH_PLAYERS players (default 5000):
+// one keystroke of the name search with the grid's new page, Ok of the filter dialog with a
+// club of 20 players, a Page Down in that filtered grid, and the full headless listing.
+// Budgets at 1,000,000 players: 1 ms, 200 ms, 5 ms and 3 s.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ListGenerator.h"
+#include "app/ModuleState.h"
+#include "app/Ports.h"
+#include "data/FilterCondition.h"
+#include "data/ListHandlers.h"
+#include "data/RowWindow.h"
+#include "data/Tables.h"
+#include "report/ListingCommand.h"
+#include "xbase/Workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kRowsPerPage = 11;
+
+int playerCount() {
+  const char* env = std::getenv("RANKDESK_BENCH_PLAYERS");
+  const int n = env != nullptr ? std::atoi(env) : 0;
+  return n > 0 ? n : 5000;
+}
+
+// The generated list, written once per run into a folder removed at exit; its index files are
+// built by the first opening, outside every measurement.
+struct GeneratedList {
+  fs::path folder;
+  std::string clubOf20;  // key of the generator's last club, padding included
+
+  GeneratedList() {
+    std::string pattern = (fs::temp_directory_path() / "rankdesk-bench-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
+    genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
+                       genlist::kDefaultSeed);
+    xbase::Workspace ws;
+    xbase::WorkArea& clubs = *ws.use((folder / "clubs").string(), "clubs");
+    clubs.goTo(clubs.recCount());
+    clubOf20 = clubs.field("CLAVE").text();
+    ws.closeAll();
+    std::ofstream((folder / "rankdesk.ini").string())
+        << "[LISTA]\r\nLISTA=BENCH\r\n[BENCH]\r\nPATHFICHS=.\r\nTITLISTA=Bench\r\n";
+    xbase::Workspace build;
+    app::ModuleState state;
+    state.cPathFichs = folder.string();
+    data::ABRIRFICHEROS(build, state);
+    build.closeAll();
+  }
+  ~GeneratedList() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+};
+
+const GeneratedList& list() {
+  static GeneratedList generated;
+  return generated;
+}
+
+// The grid's page over the player table, as Browse_1 keeps it.
+class PageGrid : public data::GridPort {
+ public:
+  explicit PageGrid(xbase::Workspace& ws)
+      : rows_(ws, "listaelo",
+              {"lic", "jug", "cat", "prov", "elo", "n_par", "clubs->club", "fech_nac", "fed"},
+              kRowsPerPage) {}
+  std::uint32_t value() const override { return rows_.value(); }
+  void setValue(std::uint32_t recNo) override { rows_.setValue(recNo); }
+  void refresh() override { rows_.refresh(); }
+  data::RowWindow& rows() { return rows_; }
+
+ private:
+  data::RowWindow rows_;
+};
+
+class NoDialogs : public app::Dialogs {
+ public:
+  void information(const std::string&, const std::string&) override {}
+  void stop(const std::string&, const std::string&) override {}
+  bool question(const std::string&, const std::string&) override { return false; }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+struct OpenList {
+  xbase::Workspace ws;
+  app::ModuleState state;
+  PageGrid grid{ws};
+
+  OpenList() {
+    state.cPathFichs = list().folder.string();
+    data::ABRIRFICHEROS(ws, state);
+  }
+  ~OpenList() { ws.closeAll(); }
+
+  int clubPosition() const {
+    for (std::size_t i = 0; i < state.aClaves.size(); ++i) {
+      if (state.aClaves[i] == list().clubOf20) return static_cast<int>(i) + 1;
+    }
+    return 0;
+  }
+};
+
+void BM_NameSearchKeystroke(benchmark::State& st) {
+  OpenList open;
+  NoDialogs dialogs;
+  data::ListHandlers handlers(open.ws, open.state, open.grid, dialogs);
+  const std::vector<std::string> typed = {"G", "GA", "GAR", "GARC", "GARCI", "GARCIA",
+                                          "E", "ET", "ETX", "ETXE", "ETXEB", "Z"};
+  std::size_t i = 0;
+  for (auto _ : st) {
+    handlers.BUSCAR(typed[i++ % typed.size()]);
+    benchmark::DoNotOptimize(open.grid.value());
+  }
+}
+BENCHMARK(BM_NameSearchKeystroke)->Unit(benchmark::kMicrosecond);
+
+void BM_FilterOkClubOf20(benchmark::State& st) {
+  OpenList open;
+  open.state.nClub = open.clubPosition();
+  if (open.state.nClub == 0) {
+    st.SkipWithError("no club of 20 players");
+    return;
+  }
+  for (auto _ : st) {
+    data::applyPlayerFilter(open.ws, open.state, open.grid);
+    benchmark::DoNotOptimize(open.grid.value());
+  }
+}
+BENCHMARK(BM_FilterOkClubOf20)->Unit(benchmark::kMillisecond);
+
+void BM_PageDownInFilteredGrid(benchmark::State& st) {
+  OpenList open;
+  open.state.nClub = open.clubPosition();
+  if (open.state.nClub == 0) {
+    st.SkipWithError("no club of 20 players");
+    return;
+  }
+  data::applyPlayerFilter(open.ws, open.state, open.grid);
+  const std::uint32_t first = open.grid.value();
+  for (auto _ : st) {
+    open.grid.rows().pageDown();
+    benchmark::DoNotOptimize(open.grid.value());
+    st.PauseTiming();
+    open.grid.setValue(first);
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_PageDownInFilteredGrid)->Unit(benchmark::kMillisecond);
+
+void BM_HeadlessListing(benchmark::State& st) {
+  const fs::path previous = fs::current_path();
+  fs::current_path(list().folder);
+  std::string output = (list().folder / "bench.htm").string();
+  std::vector<std::string> args = {"rankdesk", "listing", "--output", output};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  for (auto _ : st) {
+    std::ostringstream out, err;
+    const int rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+    if (rc != 0) {
+      st.SkipWithError(err.str().c_str());
+      break;
+    }
+  }
+  fs::current_path(previous);
+}
+BENCHMARK(BM_HeadlessListing)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,48 @@
+// CatalogueKeys: the fixed Spanish texts the viewer passes through I18N, as Windows-1252
+// bytes, in one list so that catalogues can be checked for completeness. The list title from
+// the settings file is looked up too; only its default, "Lista Elo ZKF", is listed here.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace app {
+
+inline constexpr std::array<std::string_view, 33> kTranslatedTexts = {
+    "&Jugadores",
+    "Ver &todos",
+    "Establecer &filtro",
+    "&Listados",
+    "Listado &HTML con los jugadores visibles",
+    "Listado HTML con los &n primeros jugadores visibles",
+    "&Torneos",
+    "Ver torneos contabilizados",
+    "Acerca de...",
+    "&Salir",
+    "C\363d.ZKF",
+    "Jugador",
+    "Cat",
+    "Prov",
+    "ELO",
+    "Partidas",
+    "Club",
+    "F.Nacim.",
+    "Fed",
+    "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
+    "N\xFAmero de partidas en la lista",
+    "&Buscar",
+    "Buscar comienzo del jugador",
+    "Buscar &Texto",
+    "Buscar cualquier parte del nombre del jugador",
+    "Buscar &Siguiente",
+    "Buscar desde el jugador actual hasta el final del fichero",
+    "\xBF",
+    "Es este?",
+    "Texto no encontrado",
+    "N\xFAmero de jugadores a imprimir",
+    "\xA1Introduzca...!",
+    "No existe el fichero TORNEOS.HTM",
+    "Lista Elo ZKF",
+};
+
+}  // namespace app

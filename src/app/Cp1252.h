@@ -1,0 +1,36 @@
+// Cp1252: conversion between the program's Windows-1252 bytes and UTF-8.
+//
+// The viewer keeps every text as Windows-1252 bytes (tables, settings, catalogue, listings);
+// only the widget boundary and the catalogue compiler's UTF-8 sources need Unicode. These are
+// pure functions over caller-owned buffers; nothing is kept between calls.
+//
+// All 256 byte values round-trip: the five bytes Windows-1252 leaves undefined (81 8D 8F 90 9D)
+// map to the C1 control characters of the same number, as Windows' own conversion does.
+#pragma once
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace app {
+
+// Windows-1252 bytes -> UTF-8. Never fails.
+std::string toUtf8(std::string_view cp1252);
+
+// UTF-8 -> Windows-1252 bytes. Returns nullopt when the input is not well-formed UTF-8 or
+// holds a character with no Windows-1252 form; then *errorOffset (when given) is the byte
+// offset of the first such sequence.
+std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOffset = nullptr);
+
+// As fromUtf8, but each malformed sequence or unrepresentable character becomes
+// `replacement`. For text typed into widgets, which must always yield some bytes.
+std::string fromUtf8Lossy(std::string_view utf8, char replacement = '?');
+
+// The Unicode code point of one Windows-1252 byte.
+char32_t cp1252ToUnicode(unsigned char byte);
+
+// The Windows-1252 byte of a code point, or nullopt when it has none.
+std::optional<unsigned char> unicodeToCp1252(char32_t cp);
+
+}  // namespace app

@@ -1,0 +1,77 @@
+#include "data/FilterCondition.h"
+
+#include <stdexcept>
+
+namespace data {
+
+namespace {
+
+constexpr const char* kPlayers = "listaelo";
+constexpr const char* kBase = "listaelo->lic<>'K'";
+constexpr const char* kClubVariable = "cClaveClub";
+
+// A position from 1 into a list; 0 means none chosen.
+const std::string* chosen(const std::vector<std::string>& list, int position) {
+  if (position <= 0) return nullptr;
+  if (static_cast<std::size_t>(position) > list.size()) {
+    throw std::out_of_range("filter choice beyond its list");
+  }
+  return &list[static_cast<std::size_t>(position) - 1];
+}
+
+}  // namespace
+
+FilterChoices choicesFromState(const app::ModuleState& state) {
+  FilterChoices choices;
+  if (const std::string* province = chosen(state.aProvs, state.nProv)) {
+    choices.province = province->empty() ? 0 : (*province)[0];
+  }
+  if (const std::string* key = chosen(state.aClaves, state.nClub)) choices.clubKey = *key;
+  if (const std::string* year = chosen(state.aAnos, state.nAno)) choices.sinceYear = *year;
+  choices.withGames = state.lParLista;
+  choices.women = state.lMujeres;
+  return choices;
+}
+
+FilterCondition composeFilter(const FilterChoices& choices) {
+  FilterCondition condition;
+  condition.text = kBase;
+  if (choices.province != 0) {
+    condition.text += ".and.listaelo->prov='";
+    condition.text += choices.province;
+    condition.text += "'";
+  }
+  if (choices.clubKey) {
+    condition.text += ".and.listaelo->club=";
+    condition.text += kClubVariable;
+    condition.variables.emplace(kClubVariable, xbase::Value::character(*choices.clubKey));
+  }
+  if (!choices.sinceYear.empty()) {
+    // The year goes into the text, so nothing but its four digits may.
+    const std::string& year = choices.sinceYear;
+    if (year.size() != 4 || year.find_first_not_of("0123456789") != std::string::npos) {
+      throw std::invalid_argument("year of the last game is not four digits");
+    }
+    condition.text += ".and.listaelo->fecha_ult>=ctod('01-01-" + choices.sinceYear + "')";
+  }
+  if (choices.withGames) condition.text += ".and.listaelo->n_par>0";
+  if (choices.women) condition.text += ".and.upper(listaelo->sexo)='M'";
+  return condition;
+}
+
+void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state,
+                       const FilterChoices& choices) {
+  FilterCondition condition = composeFilter(choices);
+  state.CCONDFILTRO = condition.text;
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  players.setFilter(players.compile(condition.text, condition.variables));
+  players.goTop();
+}
+
+void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid) {
+  applyPlayerFilter(workspace, state, choicesFromState(state));
+  grid.setValue(workspace.require(kPlayers).recNo());
+  grid.refresh();
+}
+
+}  // namespace data

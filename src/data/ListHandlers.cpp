@@ -1,0 +1,83 @@
+#include "data/ListHandlers.h"
+
+#include "app/CallChain.h"
+#include "app/Catalogue.h"
+#include "xbase/Text.h"
+
+namespace data {
+
+namespace {
+
+constexpr const char* kPlayers = "listaelo";
+constexpr const char* kNameTag = "jug";
+// The licence codes beginning with "K" are never shown, whatever else is dropped.
+constexpr const char* kBaseCondition = "listaelo->lic<>'K'";
+// The search text is bound as a value, so any character in it is searched for as itself.
+constexpr const char* kContainsCondition = "cBuscado$upper(listaelo->jug)";
+
+std::string searchText(const std::string& text) { return xbase::upper(xbase::allTrim(text)); }
+
+}  // namespace
+
+ListHandlers::ListHandlers(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid,
+                           app::Dialogs& dialogs)
+    : workspace_(workspace), state_(state), grid_(grid), dialogs_(dialogs) {}
+
+xbase::WorkArea& ListHandlers::players() const { return workspace_.require(kPlayers); }
+
+void ListHandlers::CLICAB(const std::string& tag) {
+  app::Routine guard("CLICAB", __LINE__);
+  xbase::WorkArea& area = players();
+  area.setOrder(tag);
+  area.goTop();
+  grid_.setValue(area.recNo());
+  grid_.refresh();
+}
+
+void ListHandlers::BUSCAR(const std::string& text) {
+  app::Routine guard("BUSCAR", __LINE__);
+  xbase::WorkArea& area = players();
+  area.setOrder(kNameTag);
+  area.seek(xbase::Value::character(searchText(text)), true);
+  // The grid rebuilds its page around the new value; no refresh of its own.
+  grid_.setValue(area.recNo());
+}
+
+void ListHandlers::BUSCARTEXTO(const std::string& text) {
+  app::Routine guard("BUSCARTEXTO", __LINE__);
+  xbase::WorkArea& area = players();
+  bool accepted = false;
+  xbase::ExpressionPtr contains =
+      area.compile(kContainsCondition, {{"cBuscado", xbase::Value::character(searchText(text))}});
+  const std::uint32_t selected = grid_.value();
+  bool found;
+  if (selected > 0) {
+    area.goTo(selected);
+    found = area.locate(contains, true);
+  } else {
+    // An empty grid has no selected player: start at the first one of the active order.
+    found = area.locate(contains, false);
+  }
+  while (found && !accepted) {
+    const std::string name = xbase::allTrim(area.field("jug").text());
+    if (dialogs_.question(app::I18N("\xBF") + name + "?", app::I18N("Es este?"))) {
+      accepted = true;
+      grid_.setValue(area.recNo());
+      grid_.refresh();
+    } else {
+      found = area.continueLocate();
+    }
+  }
+  if (!accepted) dialogs_.information(app::I18N("Texto no encontrado"), "");
+}
+
+void ListHandlers::RD_VERJUG() {
+  app::Routine guard("RD_VERJUG", __LINE__);
+  xbase::WorkArea& area = players();
+  area.setFilter(area.compile(kBaseCondition));
+  area.goTop();
+  grid_.setValue(area.recNo());
+  grid_.refresh();
+}
+
+}  // namespace data

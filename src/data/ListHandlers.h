@@ -1,0 +1,50 @@
+// ListHandlers: the main window's ordering and search handlers over the player table.
+//
+// CLICAB orders the list by a header's tag, BUSCAR finds the first name beginning with the
+// typed text, BUSCARTEXTO proposes the players whose name contains a text one by one, and
+// RD_VERJUG drops the filter dialog's conditions. Each works on the player table "listaelo"
+// of the workspace and hands the resulting record number to the grid.
+//
+// The object holds references only; the workspace, the module state, the grid and the dialogs
+// belong to the caller and must outlive it. It keeps no state between calls.
+#pragma once
+
+#include <string>
+
+#include "app/ModuleState.h"
+#include "app/Ports.h"
+#include "data/GridPort.h"
+#include "xbase/Workspace.h"
+
+namespace data {
+
+class ListHandlers {
+ public:
+  ListHandlers(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid,
+               app::Dialogs& dialogs);
+
+  // Orders the list by the tag ("lic", "jug", "elo" or "npar") and selects its first player.
+  // REQUIRES: the player table is open.
+  void CLICAB(const std::string& tag);
+  // Switches to name order and moves the grid to the first name beginning with the text
+  // (trimmed, upper-cased); past the last player when none does.
+  // REQUIRES: the player table is open.
+  void BUSCAR(const std::string& text);
+  // From the selected player (or the first of the active order when none is selected),
+  // asks about each player whose upper-cased name contains the text until one is accepted.
+  // REQUIRES: the player table is open.
+  void BUSCARTEXTO(const std::string& text);
+  // Replaces the filter by the base condition alone and selects the first player.
+  // REQUIRES: the player table is open.
+  void RD_VERJUG();
+
+ private:
+  xbase::WorkArea& players() const;
+
+  xbase::Workspace& workspace_;
+  [[maybe_unused]] app::ModuleState& state_;
+  GridPort& grid_;
+  app::Dialogs& dialogs_;
+};
+
+}  // namespace data

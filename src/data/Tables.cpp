@@ -1,0 +1,72 @@
+#include "data/Tables.h"
+
+#include <filesystem>
+
+#include "app/CallChain.h"
+
+namespace data {
+
+std::string dataPath(const std::string& folder, const std::string& name) {
+  return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+}
+
+// Every step names its table by alias: when an open was refused quietly, the next operation
+// on that table is the one that fails, as "Area de trabajo no usada".
+void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
+  app::Routine routine("ABRIRFICHEROS", __LINE__);
+  const std::string& dir = st.cPathFichs;
+
+  routine.at(__LINE__);
+  ws.use(dataPath(dir, kPlayerTable), "listaelo");
+  routine.at(__LINE__);
+  if (xbase::Workspace::fileExists(dataPath(dir, kPlayerIndex))) {
+    ws.require("listaelo").attachIndex(dataPath(dir, kPlayerIndex));
+  } else {
+    // The first tag names the file; the others go to the table's own index file, which is
+    // that same file, so one compound file holds all four.
+    ws.require("listaelo").createTag(dataPath(dir, kPlayerIndex), "jug", "upper(Jug)");
+    ws.require("listaelo").createTag("", "lic", "lic");
+    ws.require("listaelo").createTag("", "elo", "5000-elo");
+    ws.require("listaelo").createTag("", "npar", "999-N_Par");
+  }
+  routine.at(__LINE__);
+  ws.require("listaelo").setOrder("jug");
+
+  routine.at(__LINE__);
+  ws.use(dataPath(dir, kClubTable), "clubs");
+  routine.at(__LINE__);
+  if (xbase::Workspace::fileExists(dataPath(dir, kClubIndex))) {
+    ws.require("clubs").attachIndex(dataPath(dir, kClubIndex));
+  } else {
+    ws.require("clubs").createTag(dataPath(dir, kClubIndex), "clave", "clave");
+    ws.require("clubs").createTag("", "club", "club");
+  }
+  routine.at(__LINE__);
+  ws.require("clubs").setOrder("club");
+  ws.require("clubs").evaluate([&] { ANADE1CLUB(ws, st); }, nullptr);
+  routine.at(__LINE__);
+  ws.require("clubs").setOrder("clave");
+
+  routine.at(__LINE__);
+  ws.select("listaelo");
+  xbase::WorkArea& players = ws.require("listaelo");
+  players.setFilter(players.compile(kBaseFilter), kBaseFilter);
+  routine.at(__LINE__);
+  players.setRelation(ws.require("clubs"), players.compile("Club"), kClubRelation);
+  routine.at(__LINE__);
+  players.goTop();
+}
+
+void ANADE1CLUB(xbase::Workspace& ws, app::ModuleState& st) {
+  RD_ROUTINE("ANADE1CLUB");
+  const xbase::WorkArea& clubs = ws.require("clubs");
+  st.aClubs.push_back(clubs.field("club").text());
+  st.aClaves.push_back(clubs.field("clave").text());
+}
+
+void CERRARFICHEROS(xbase::Workspace& ws) {
+  RD_ROUTINE("CERRARFICHEROS");
+  ws.closeAll();
+}
+
+}  // namespace data

@@ -1,0 +1,41 @@
+// Tables: opening and closing the player table `listaelo` and the club table `clubs`.
+//
+// ABRIRFICHEROS opens both tables from the data folder cPathFichs (building their compound
+// index files when missing), fills the club lists aClubs/aClaves, puts the base filter and the
+// player-to-club relation in force and leaves the player table selected on its first visible
+// record in name order. The tables then stay open in the Workspace until CERRARFICHEROS. No
+// routine checks a result: engine failures go to the failure handler.
+#pragma once
+
+#include <string>
+
+#include "app/ModuleState.h"
+#include "xbase/Workspace.h"
+
+namespace data {
+
+// File names inside the data folder; the folder is joined with one separator, whatever it
+// ends with.
+constexpr const char* kPlayerTable = "listaelo";
+constexpr const char* kPlayerIndex = "listaelo.cdx";
+constexpr const char* kClubTable = "clubs";
+constexpr const char* kClubIndex = "clubs.cdx";
+
+// The base filter: licences beginning with "K" are never visible.
+constexpr const char* kBaseFilter = "left(lic,1)<>\"K\"";
+constexpr const char* kClubRelation = "listaelo->club";
+
+// folder + one platform separator + name.
+std::string dataPath(const std::string& folder, const std::string& name);
+
+// REQUIRES: no table named listaelo or clubs is open in ws; st.aClubs and st.aClaves empty.
+void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st);
+
+// Appends the current club's name to aClubs and its key to aClaves.
+// REQUIRES: the club table is open.
+void ANADE1CLUB(xbase::Workspace& ws, app::ModuleState& st);
+
+// Closes every open table with its index files.
+void CERRARFICHEROS(xbase::Workspace& ws);
+
+}  // namespace data

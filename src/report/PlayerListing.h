@@ -1,0 +1,48 @@
+// PlayerListing: the HTML listings of the visible players ("EloZKF.htm").
+//
+// RD_HTMLJUG writes every visible player of the player table "listaelo" in its active order
+// and filter; RD_HTMLNJUG asks for n and writes the first n, numbering the rows. Both leave the
+// grid alone and the table where the walk stopped, then open the page with the shell. A page
+// that could not be created or written completely is not opened; the user is told which file
+// and why instead. Texts from the tables are HTML-escaped; the list title is written as it
+// stands. Nothing is kept between calls; the document lives inside one call.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/ModuleState.h"
+#include "app/Ports.h"
+#include "xbase/Workspace.h"
+
+namespace report {
+
+// The listing's file, in the current folder.
+inline constexpr const char* kListingFile = "EloZKF.htm";
+
+// "&", "<", ">" and '"' as entities; every other byte unchanged.
+std::string escapeHtml(std::string_view text);
+
+// Writes the listing of the visible players into path: with no limit every player (the full
+// listing), with a limit the first players while the row counter is below it, each row
+// numbered. On failure returns false and puts the reason in *reason; the file may then hold
+// part of the page.
+// REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force.
+bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
+                        const std::string& path, std::optional<double> limit, std::string* reason);
+
+// The menu commands.
+// REQUIRES: as for writePlayerListing.
+void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                app::Shell& shell);
+void RD_HTMLNJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                 app::Shell& shell);
+
+// The row routines: one row for the player table's current record into the document
+// state.CFICHHTM.
+// REQUIRES: a document is open in state.CFICHHTM; the player table is open.
+void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state);
+void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row);
+
+}  // namespace report

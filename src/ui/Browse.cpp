@@ -1,0 +1,306 @@
+#include "ui/Browse.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QWheelEvent>
+#include <algorithm>
+
+#include "app/Catalogue.h"
+#include "xbase/Failure.h"
+#include "ui/CellEditor.h"
+#include "ui/PlayerGridModel.h"
+#include "ui/WindowRules.h"
+
+namespace ui {
+namespace {
+
+struct ColumnSpec {
+  const char* header;  // Spanish, translated when the grid is built
+  int width;
+  const char* source;  // field of listaelo, or alias->field
+  bool editable;
+};
+
+const ColumnSpec kSpecs[Browse::kColumns] = {
+    {"C\xF3" "d.ZKF", 60, "Lic", false},  {"Jugador", 210, "Jug", true},
+    {"Cat", 38, "Cat", true},             {"Prov", 40, "Prov", true},
+    {"ELO", 40, "ELO", true},             {"Partidas", 50, "N_Par", true},
+    {"Club", 102, "clubs->club", false},  {"F.Nacim.", 70, "fech_nac", true},
+    {"Fed", 30, "fed", true},
+};
+
+constexpr const char kTooltip[] =
+    "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
+    "N\xFAmero de partidas en la lista";
+constexpr int kWheelRows = 3;
+
+std::vector<std::string> sources() {
+  std::vector<std::string> out;
+  for (const ColumnSpec& c : kSpecs) out.emplace_back(c.source);
+  return out;
+}
+
+QStringList headers() {
+  QStringList out;
+  for (const ColumnSpec& c : kSpecs) out << qs(app::I18N(c.header));
+  return out;
+}
+
+}  // namespace
+
+bool Browse::editable(int column) {
+  return column >= 0 && column < kColumns && kSpecs[column].editable;
+}
+
+Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
+    : QTableView(parent), dialogs_(dialogs) {
+  setObjectName(QStringLiteral("Browse_1"));
+  applyControlFont(this);
+  rowHeight_ = fontMetrics().height() + 4;
+  verticalHeader()->setVisible(false);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(rowHeight_);
+  horizontalHeader()->setSectionsMovable(true);
+  horizontalHeader()->setSectionsClickable(true);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setStretchLastSection(false);
+  setShowGrid(true);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setTabKeyNavigation(false);
+  setWordWrap(false);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  setToolTip(qs(app::I18N(kTooltip)));
+  // The selected row stays marked when the grid loses the focus.
+  QPalette p = palette();
+  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::HighlightedText,
+             p.color(QPalette::Active, QPalette::HighlightedText));
+  setPalette(p);
+
+  rows_ = std::make_unique<data::RowWindow>(workspace, "listaelo", sources(), 1);
+  model_ = new PlayerGridModel(*rows_, headers(), this);
+  setModel(model_);
+  for (int c = 0; c < kColumns; ++c) setColumnWidth(c, kSpecs[c].width);
+  connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+          [this](const QModelIndex& current) {
+            if (showing_ || !current.isValid()) return;
+            rows_->select(current.row());
+            showScrollBar();
+          });
+  change([this] {
+    rows_->setRowsPerPage(pageRows());
+    rows_->setValue(1);
+  });
+}
+
+Browse::~Browse() = default;
+
+std::uint32_t Browse::value() const { return rows_->value(); }
+
+void Browse::setValue(std::uint32_t recNo) {
+  change([&] { rows_->setValue(recNo); });
+}
+
+void Browse::refresh() {
+  change([&] { rows_->refresh(); });
+}
+
+int Browse::pageRows() const {
+  const int available = height() - 2 * frameWidth() - horizontalHeader()->sizeHint().height();
+  return std::max(1, available / rowHeight_);
+}
+
+void Browse::change(const std::function<void()>& f) {
+  showing_ = true;
+  try {
+    model_->update(f);
+  } catch (...) {
+    showing_ = false;
+    showSelection();
+    throw;
+  }
+  showing_ = false;
+  showSelection();
+}
+
+void Browse::showSelection() {
+  showing_ = true;
+  const int row = rows_->selectedRow();
+  const int column = std::max(currentIndex().column(), 0);
+  if (row >= 0) {
+    selectionModel()->setCurrentIndex(model_->index(row, column),
+                                      QItemSelectionModel::ClearAndSelect |
+                                          QItemSelectionModel::Rows);
+  } else {
+    selectionModel()->clear();
+  }
+  showing_ = false;
+  showScrollBar();
+}
+
+void Browse::showScrollBar() {
+  QScrollBar* bar = verticalScrollBar();
+  const QSignalBlocker block(bar);
+  const int maximum = rows_->scrollMaximum();
+  bar->setRange(0, maximum);
+  bar->setPageStep(maximum >= 100 ? 10 : std::max(1, rows_->rowsPerPage()));
+  bar->setSingleStep(1);
+  bar->setValue(rows_->scrollPosition());
+}
+
+void Browse::keyPressEvent(QKeyEvent* event) {
+  switch (event->key()) {
+    case Qt::Key_Up:
+      change([this] { rows_->up(); });
+      return;
+    case Qt::Key_Down:
+      change([this] { rows_->down(); });
+      return;
+    case Qt::Key_PageUp:
+      change([this] { rows_->pageUp(); });
+      return;
+    case Qt::Key_PageDown:
+      change([this] { rows_->pageDown(); });
+      return;
+    case Qt::Key_Home:
+      change([this] { rows_->home(); });
+      return;
+    case Qt::Key_End:
+      change([this] { rows_->end(); });
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      editRow();
+      return;
+    default:
+      QTableView::keyPressEvent(event);
+  }
+}
+
+void Browse::mouseDoubleClickEvent(QMouseEvent* event) {
+  const QModelIndex index = indexAt(event->position().toPoint());
+  if (event->button() != Qt::LeftButton || !index.isValid()) return;
+  editCell(index.row(), index.column());
+}
+
+void Browse::wheelEvent(QWheelEvent* event) {
+  const int dy = event->angleDelta().y();
+  if (dy == 0) return;
+  change([this, dy] {
+    for (int i = 0; i < kWheelRows; ++i) dy > 0 ? rows_->up() : rows_->down();
+  });
+  event->accept();
+}
+
+void Browse::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  const int n = pageRows();
+  if (n != rows_->rowsPerPage()) change([this, n] { rows_->setRowsPerPage(n); });
+}
+
+// The rows on show are the whole page: vertical scrolling is done by re-reading the page, never
+// by moving the viewport.
+void Browse::scrollContentsBy(int dx, int /*dy*/) { QTableView::scrollContentsBy(dx, 0); }
+
+void Browse::updateGeometries() {
+  QTableView::updateGeometries();
+  if (rows_ != nullptr) showScrollBar();
+}
+
+void Browse::scrollTo(const QModelIndex& index, ScrollHint hint) {
+  QTableView::scrollTo(index, hint);
+  if (rows_ != nullptr) showScrollBar();
+}
+
+void Browse::verticalScrollbarAction(int action) {
+  QScrollBar* bar = verticalScrollBar();
+  switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd:
+      change([this] { rows_->down(); });
+      break;
+    case QAbstractSlider::SliderSingleStepSub:
+      change([this] { rows_->up(); });
+      break;
+    case QAbstractSlider::SliderPageStepAdd:
+      change([this] { rows_->pageDown(); });
+      break;
+    case QAbstractSlider::SliderPageStepSub:
+      change([this] { rows_->pageUp(); });
+      break;
+    case QAbstractSlider::SliderToMinimum:
+      change([this] { rows_->home(); });
+      break;
+    case QAbstractSlider::SliderToMaximum:
+      change([this] { rows_->end(); });
+      break;
+    case QAbstractSlider::SliderMove: {
+      const int position = bar->sliderPosition();
+      change([this, position] { rows_->scrollTo(position); });
+      // The thumb stays where the user holds it.
+      bar->setSliderPosition(position);
+      return;
+    }
+    default:
+      return;
+  }
+  bar->setSliderPosition(rows_->scrollPosition());
+}
+
+bool Browse::storeValue(int row, int column, const xbase::Value& value) {
+  try {
+    rows_->store(row, column, value);
+    return true;
+  } catch (const xbase::FailureError& e) {
+    if (e.failure().kind != xbase::FailureKind::DataWidth) throw;
+  }
+  dialogs_.information("El valor no cabe en el campo " + rows_->fieldInfo(column).name, "");
+  return false;
+}
+
+Browse::EditOutcome Browse::editCell(int row, int column) {
+  if (!editable(column) || row < 0 || row >= static_cast<int>(rows_->rows().size()) ||
+      rows_->fieldIndex(column) < 0) {
+    return EditOutcome::NotEditable;
+  }
+  const xbase::FieldInfo field = rows_->fieldInfo(column);
+  const xbase::Value current = rows_->fieldValue(row, column);
+  bool stored = false;
+  if (field.type == 'M') {
+    // The input box answers a cancel with the empty text, which must not wipe the memo.
+    const std::string text = dialogs_.input("", "Edit Memo", current.text());
+    if (!text.empty() && text != current.text()) {
+      stored = storeValue(row, column, xbase::Value::character(text));
+    }
+  } else {
+    CellEditor editor(
+        field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this);
+    const QRect cell = visualRect(model_->index(row, column));
+    editor.move(viewport()->mapToGlobal(cell.topLeft()));
+    editor.resize(std::max(cell.width(), editor.sizeHint().width() / 2),
+                  std::max(cell.height(), editor.sizeHint().height()));
+    stored = editor.exec() == QDialog::Accepted;
+  }
+  if (stored) refresh();
+  setFocus();
+  return stored ? EditOutcome::Stored : EditOutcome::Cancelled;
+}
+
+void Browse::editRow() {
+  const std::uint32_t recNo = rows_->value();
+  if (recNo == 0) return;
+  for (int visual = 0; visual < kColumns; ++visual) {
+    const int column = horizontalHeader()->logicalIndex(visual);
+    if (!editable(column)) continue;
+    // Each stored value refreshes the page; the record keeps its row unless it left the list.
+    if (rows_->value() != recNo) return;
+    if (editCell(rows_->selectedRow(), column) == EditOutcome::Cancelled) return;
+  }
+}
+
+}  // namespace ui

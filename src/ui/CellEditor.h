@@ -1,0 +1,43 @@
+// CellEditor: the small editor without title bar that the grid opens over a cell.
+//
+// A modal QDialog named "CellEditor" holding one editor widget named "edtCell", chosen by the
+// field's type: a text box limited to the field's width (character), a box accepting a whole
+// number (numeric without decimals), a box accepting digits, a point and the field's decimals
+// (numeric with decimals), a date editor "dd-MM-yyyy" (date) or a ".T."/".F." list (logical).
+// Enter hands the value to the store callback and closes the editor when it returns true;
+// Escape closes it and changes nothing. Created on the stack for one edit. Memo fields are not
+// edited here (the grid asks for them with the input box).
+#pragma once
+
+#include <QDialog>
+#include <functional>
+
+#include "xbase/Value.h"
+#include "xbase/Workspace.h"
+
+namespace ui {
+
+class CellEditor : public QDialog {
+ public:
+  // Returns false to keep the editor open (the value was refused).
+  using Store = std::function<bool(const xbase::Value&)>;
+
+  // REQUIRES: field.type is not 'M'.
+  CellEditor(const xbase::FieldInfo& field, const xbase::Value& current, Store store,
+             QWidget* parent);
+
+  // The editor's value as a value of the field's type.
+  xbase::Value value() const;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void tryStore();
+
+  xbase::FieldInfo field_;
+  Store store_;
+  QWidget* editor_ = nullptr;
+};
+
+}  // namespace ui

@@ -1,0 +1,121 @@
+#include "ui/FilterDialog.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QShowEvent>
+#include <algorithm>
+
+#include "app/CallChain.h"
+#include "data/FilterCondition.h"
+#include "ui/WindowRules.h"
+
+namespace ui {
+
+namespace {
+
+constexpr int kLeft = 235;
+constexpr int kTop = 140;
+constexpr int kOuterWidth = 309;
+constexpr int kOuterHeight = 310;
+constexpr int kComboHeight = 21;
+
+QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y, int w, int h) {
+  auto* l = new QLabel(qs(text), parent);
+  l->setObjectName(QString::fromLatin1(name));
+  l->setGeometry(x, y, w, h);
+  l->setWordWrap(true);
+  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  return l;
+}
+
+// A choose-only list with nothing chosen; listHeight is the height of its open list.
+QComboBox* combo(QWidget* parent, const char* name, const std::vector<std::string>& items, int x,
+                 int y, int w, int listHeight) {
+  auto* c = new QComboBox(parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setEditable(false);
+  for (const std::string& item : items) c->addItem(qs(item));
+  c->setCurrentIndex(-1);
+  c->setGeometry(x, y, w, kComboHeight);
+  const int rowHeight = std::max(1, c->fontMetrics().height() + 2);
+  c->setMaxVisibleItems(std::max(1, listHeight / rowHeight));
+  return c;
+}
+
+QCheckBox* check(QWidget* parent, const char* name, const char* text, int x, int y) {
+  auto* c = new QCheckBox(qs(text), parent);
+  c->setObjectName(QString::fromLatin1(name));
+  c->setGeometry(x, y, 230, 30);
+  c->setChecked(false);
+  return c;
+}
+
+}  // namespace
+
+FilterDialog::FilterDialog(app::ModuleState& state, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      state_(state) {
+  setObjectName(QStringLiteral("rd_elejugs"));
+  setWindowTitle(QStringLiteral("Elegir jugadores"));
+  setWindowIcon(appIcon());
+  setModal(true);
+  setSizeGripEnabled(false);
+  applyControlFont(this);
+  refuseClose(this);
+
+  label(this, "lblProv", "Provincia", 40, 30, 80, 20);
+  provs_ = combo(this, "cbxProvs", state.aProvs, 130, 30, 130, 90);
+  label(this, "lblClub", "Club", 40, 70, 80, 20);
+  clubs_ = combo(this, "cbxClubs", state.aClubs, 130, 70, 130, 200);
+  label(this, "lblAno", "Que han jugado a partir del a\xF1o", 40, 110, 120, 40);
+  anos_ = combo(this, "cbxAnos", state.aAnos, 170, 110, 90, 80);
+  parLista_ = check(this, "chkParLista", "Solo los que tienen partidas en la lista", 40, 150);
+  mujeres_ = check(this, "chkMujeres", "Solo las mujeres", 40, 190);
+
+  auto* ok = new QPushButton(QStringLiteral("Ok"), this);
+  ok->setObjectName(QStringLiteral("btnOk"));
+  ok->setGeometry(100, 230, 100, 28);
+  connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
+
+  resize(kOuterWidth, kOuterHeight);
+  move(kLeft, kTop);
+}
+
+// The sizes given are outer sizes; the frame is known only once the window is shown.
+void FilterDialog::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (placed_) return;
+  placed_ = true;
+  const QRect frame = frameGeometry();
+  const QRect client = geometry();
+  resize(kOuterWidth - (frame.width() - client.width()),
+         kOuterHeight - (frame.height() - client.height()));
+  move(kLeft, kTop);
+}
+
+void FilterDialog::confirm() {
+  state_.nProv = provs_->currentIndex() + 1;
+  state_.nClub = clubs_->currentIndex() + 1;
+  state_.nAno = anos_->currentIndex() + 1;
+  state_.lParLista = parLista_->isChecked();
+  state_.lMujeres = mujeres_->isChecked();
+  accept();
+}
+
+void RD_ELEJUGS(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                data::GridPort& grid) {
+  app::Routine guard("RD_ELEJUGS", __LINE__);
+  state.CCONDFILTRO = data::composeFilter({}).text;
+  {
+    FilterDialog dialog(state, parent);
+    dialog.exec();
+  }
+  guard.at(__LINE__);
+  data::applyPlayerFilter(workspace, state, grid);
+}
+
+}  // namespace ui

@@ -1,0 +1,49 @@
+// FilterDialog: the dialog "rd_elejugs" that narrows the player list, and RD_ELEJUGS.
+//
+// RD_ELEJUGS builds the dialog anew with nothing chosen, runs it modally over the main window
+// until its Ok button (the only way out) releases it, keeps the choices in the module state
+// and then puts the filter they stand for in force (data/FilterCondition.h). The dialog lives
+// only inside that call; the workspace, module state and grid belong to the caller.
+#pragma once
+
+#include <QDialog>
+
+#include "app/ModuleState.h"
+#include "data/GridPort.h"
+#include "xbase/Workspace.h"
+
+class QComboBox;
+class QCheckBox;
+
+namespace ui {
+
+// The dialog itself: lists of provinces, clubs and years, two check boxes and Ok. Ok copies
+// the controls' values into the state and releases the dialog; nothing else closes it.
+class FilterDialog : public QDialog {
+ public:
+  // REQUIRES: state outlives the dialog.
+  FilterDialog(app::ModuleState& state, QWidget* parent);
+
+  // Escape would cancel a QDialog; this one cannot be cancelled.
+  void reject() override {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void confirm();
+
+  app::ModuleState& state_;
+  QComboBox* provs_;
+  QComboBox* clubs_;
+  QComboBox* anos_;
+  QCheckBox* parLista_;
+  QCheckBox* mujeres_;
+  bool placed_ = false;
+};
+
+// REQUIRES: the player table "listaelo" is open in workspace.
+void RD_ELEJUGS(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                data::GridPort& grid);
+
+}  // namespace ui

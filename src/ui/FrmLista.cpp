@@ -1,0 +1,208 @@
+#include "ui/FrmLista.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+
+#include "app/CallChain.h"
+#include "app/Catalogue.h"
+#include "data/ListHandlers.h"
+#include "data/Tables.h"
+#include "report/PlayerListing.h"
+#include "ui/Browse.h"
+#include "ui/FilterDialog.h"
+#include "ui/HyperLink.h"
+#include "ui/MakerInfo.h"
+#include "ui/WindowRules.h"
+
+namespace ui {
+namespace {
+
+QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+
+// The tag a header click orders by, by the column's place in the grid's column list.
+const char* const kHeaderTags[Browse::kColumns] = {"lic",   "jug",   nullptr, nullptr, "elo",
+                                                   "npar",  nullptr, nullptr, nullptr};
+
+// Shows the busy pointer while a long command runs.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
+
+QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
+  QAction* action = menu->addAction(caption);
+  if (name != nullptr) action->setObjectName(QString::fromLatin1(name));
+  return action;
+}
+
+}  // namespace
+
+FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                   app::Shell& shell, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                         Qt::WindowCloseButtonHint),
+      workspace_(workspace),
+      state_(state),
+      dialogs_(dialogs),
+      shell_(shell) {
+  setObjectName(QStringLiteral("frmLista"));
+  setWindowTitle(qs(app::I18N(state.cTitLista)));
+  setWindowIcon(appIcon());
+  setModal(true);
+  applyControlFont(this);
+  refuseClose(this);
+
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  auto* client = new QWidget(this);
+  client->setObjectName(QStringLiteral("frmListaClient"));
+  layout->addWidget(client, 1);
+
+  grid_ = new Browse(workspace, dialogs, client);
+  grid_->setGeometry(5, 5, 660, 180);
+  handlers_ = std::make_unique<data::ListHandlers>(workspace, state, *grid_, dialogs);
+  connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
+          [this](int logical) { headerClicked(logical); });
+
+  buildMenu();
+  layout->setMenuBar(findChild<QMenuBar*>(QStringLiteral("frmListaMenu")));
+  buildSearchRow(client);
+
+  auto* bar = new QStatusBar(this);
+  bar->setObjectName(QStringLiteral("StatusBar"));
+  auto* item = new QLabel(qs(state.CREALIZADOCON), bar);
+  item->setObjectName(QStringLiteral("STATUSITEM"));
+  item->setMinimumWidth(350);
+  bar->addWidget(item, 1);
+  layout->addWidget(bar);
+
+  resize(kWidth, kHeight);
+}
+
+FrmLista::~FrmLista() = default;
+
+void FrmLista::buildMenu() {
+  auto* menuBar = new QMenuBar(this);
+  menuBar->setObjectName(QStringLiteral("frmListaMenu"));
+
+  QMenu* players = menuBar->addMenu(tr8("&Jugadores"));
+  connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this,
+          [this] { handlers_->RD_VERJUG(); });
+  connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
+          [this] { RD_ELEJUGS(this, workspace_, state_, *grid_); });
+
+  QMenu* listings = menuBar->addMenu(tr8("&Listados"));
+  connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),
+          &QAction::triggered, this, [this] {
+            const BusyCursor busy;
+            report::RD_HTMLJUG(workspace_, state_, dialogs_, shell_);
+          });
+  connect(addItem(listings, "mnuHtmlnJug",
+                  tr8("Listado HTML con los &n primeros jugadores visibles")),
+          &QAction::triggered, this,
+          [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+
+  QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
+  connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),
+          &QAction::triggered, this, [this] { FIDELOWT(); });
+
+  QMenu* help = menuBar->addMenu(QStringLiteral("&?"));
+  connect(addItem(help, nullptr, tr8("Acerca de...")), &QAction::triggered, this,
+          [this] { about(); });
+  help->addSeparator();
+  connect(addItem(help, "mnuSalir", tr8("&Salir")), &QAction::triggered, this,
+          [this] { done(0); });
+}
+
+void FrmLista::buildSearchRow(QWidget* client) {
+  txtBuscar_ = new QLineEdit(client);
+  txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
+  txtBuscar_->setGeometry(50, 200, 120, 24);
+  txtBuscar_->setMaxLength(255);
+  txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
+  connect(txtBuscar_, &QLineEdit::textChanged, this,
+          [this](const QString& text) { handlers_->BUSCAR(cp(text)); });
+
+  auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
+  lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
+  lblBuscar->setGeometry(5, 205, 40, 24);
+  lblBuscar->setBuddy(txtBuscar_);
+
+  txtBuscarTexto_ = new QLineEdit(client);
+  txtBuscarTexto_->setObjectName(QStringLiteral("txtBuscarTexto"));
+  txtBuscarTexto_->setGeometry(270, 200, 120, 24);
+  txtBuscarTexto_->setMaxLength(255);
+  txtBuscarTexto_->setToolTip(tr8("Buscar cualquier parte del nombre del jugador"));
+
+  auto* lblBuscarT = new QLabel(tr8("Buscar &Texto"), client);
+  lblBuscarT->setObjectName(QStringLiteral("lblBuscarT"));
+  lblBuscarT->setGeometry(200, 205, 80, 25);
+  lblBuscarT->setBuddy(txtBuscarTexto_);
+  // The label's box reaches under the text box; keep the text box on top.
+  txtBuscarTexto_->raise();
+
+  auto* btn = new QPushButton(tr8("Buscar &Siguiente"), client);
+  btn->setObjectName(QStringLiteral("btnBuscarTexto"));
+  btn->setGeometry(400, 200, 100, 25);
+  btn->setToolTip(tr8("Buscar desde el jugador actual hasta el final del fichero"));
+  // Enter belongs to the grid's editing, never to a default button.
+  btn->setAutoDefault(false);
+  btn->setDefault(false);
+  connect(btn, &QPushButton::clicked, this,
+          [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text())); });
+
+  auto* link = new HyperLink(makerWebHost(), makerWebUrl(), shell_, client);
+  link->setObjectName(QStringLiteral("lnkAv"));
+  link->move(550, 205);
+  link->resize(link->sizeHint().width(), 18);
+
+  setTabOrder(grid_, txtBuscar_);
+  setTabOrder(txtBuscar_, txtBuscarTexto_);
+  setTabOrder(txtBuscarTexto_, btn);
+}
+
+void FrmLista::headerClicked(int column) {
+  if (column < 0 || column >= Browse::kColumns || kHeaderTags[column] == nullptr) return;
+  handlers_->CLICAB(kHeaderTags[column]);
+}
+
+void FrmLista::FIDELOWT() {
+  RD_ROUTINE("FIDELOWT");
+  const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
+  if (xbase::Workspace::fileExists(path)) {
+    shell_.openDocument(path);
+  } else {
+    dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
+  }
+}
+
+void FrmLista::about() { dialogs_.information(aboutText(), programName()); }
+
+void FrmLista::showEvent(QShowEvent* event) {
+  QDialog::showEvent(event);
+  if (sized_) return;
+  sized_ = true;
+  // The outer size counts the window manager's frame, known only once the window is shown.
+  const QSize frame = frameGeometry().size() - geometry().size();
+  if (frame.width() > 0 || frame.height() > 0) resize(kWidth - frame.width(), kHeight - frame.height());
+  if (QScreen* screen = this->screen()) {
+    QRect r = frameGeometry();
+    r.moveCenter(screen->availableGeometry().center());
+    move(r.topLeft());
+  }
+  grid_->setFocus();
+}
+
+}  // namespace ui

@@ -1,0 +1,69 @@
+// FrmLista: the main list window "frmLista" with its menu, grid, search row, link and status
+// bar, and the commands of its own (FIDELOWT, the About box, Exit).
+//
+// A modal QDialog: start-up builds it once the tables are open, sets the grid's value, and
+// runs it with exec(); its Exit item ends that loop with done(0), the only way it closes (the
+// user's close box is refused). It wires the grid's header clicks, the search row and the
+// menu to the list handlers, the filter dialog and the listings. It holds references to the
+// workspace, the module state, the dialogs and the shell, which must outlive it; it owns its
+// widgets and the handlers object.
+#pragma once
+
+#include <QDialog>
+#include <memory>
+
+#include "app/ModuleState.h"
+#include "app/Ports.h"
+#include "xbase/Workspace.h"
+
+class QLineEdit;
+
+namespace data {
+class ListHandlers;
+}
+
+namespace ui {
+
+class Browse;
+
+class FrmLista : public QDialog {
+ public:
+  // Outer size of the window at its opening.
+  static constexpr int kWidth = 680;
+  static constexpr int kHeight = 310;
+
+  // Captions marked for translation are looked up now, in the catalogue in force.
+  // REQUIRES: the player table "listaelo" is open in workspace.
+  FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+           app::Shell& shell, QWidget* owner);
+  ~FrmLista() override;
+
+  Browse* grid() const { return grid_; }
+
+  // The tournaments page of the data folder through the shell, or a message when missing.
+  void FIDELOWT();
+  void about();
+
+  // Escape must not close the window.
+  void reject() override {}
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+
+ private:
+  void buildMenu();
+  void buildSearchRow(QWidget* client);
+  void headerClicked(int column);
+
+  xbase::Workspace& workspace_;
+  app::ModuleState& state_;
+  app::Dialogs& dialogs_;
+  app::Shell& shell_;
+  Browse* grid_ = nullptr;
+  QLineEdit* txtBuscar_ = nullptr;
+  QLineEdit* txtBuscarTexto_ = nullptr;
+  std::unique_ptr<data::ListHandlers> handlers_;
+  bool sized_ = false;
+};
+
+}  // namespace ui

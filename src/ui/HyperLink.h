@@ -1,0 +1,31 @@
+// HyperLink: a label that opens a web address when clicked.
+//
+// Drawn in blue (0, 0, 255), underlined, on a transparent background, with a pointing-hand
+// pointer; it takes no keyboard focus. A left click hands the address to the shell, which
+// must outlive the link. Owned by its parent widget.
+#pragma once
+
+#include <QLabel>
+#include <string>
+
+#include "app/Ports.h"
+
+namespace ui {
+
+class HyperLink : public QLabel {
+ public:
+  // caption and address: Windows-1252.
+  HyperLink(const std::string& caption, std::string address, app::Shell& shell,
+            QWidget* parent);
+
+  const std::string& address() const { return address_; }
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  std::string address_;
+  app::Shell& shell_;
+};
+
+}  // namespace ui

@@ -1,0 +1,46 @@
+#include "ui/QtDialogs.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "ui/InputBox.h"
+#include "ui/WindowRules.h"
+
+namespace ui {
+namespace {
+
+int showBox(QWidget* owner, QMessageBox::Icon icon, const std::string& text,
+            const std::string& title, QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, qs(title), qs(text), buttons, owner);
+  box.setWindowModality(Qt::ApplicationModal);
+  return box.exec();
+}
+
+}  // namespace
+
+QWidget* QtDialogs::owner() const {
+  if (parent_) return parent_.data();
+  if (QWidget* modal = QApplication::activeModalWidget()) return modal;
+  return QApplication::activeWindow();
+}
+
+void QtDialogs::information(const std::string& text, const std::string& title) {
+  showBox(owner(), QMessageBox::Information, text, title, QMessageBox::Ok);
+}
+
+void QtDialogs::stop(const std::string& text, const std::string& title) {
+  showBox(owner(), QMessageBox::Critical, text, title, QMessageBox::Ok);
+}
+
+bool QtDialogs::question(const std::string& text, const std::string& title) {
+  return showBox(owner(), QMessageBox::Question, text, title,
+                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::string QtDialogs::input(const std::string& prompt, const std::string& title,
+                             const std::string& initial) {
+  InputBox box(prompt, title, initial, owner());
+  return box.exec() == QDialog::Accepted ? box.text() : std::string();
+}
+
+}  // namespace ui

@@ -1,0 +1,53 @@
+#include "ui/WindowRules.h"
+
+#include <QCloseEvent>
+#include <QEvent>
+#include <QMessageBox>
+#include <QObject>
+#include <QWidget>
+
+#include "app/Cp1252.h"
+
+namespace ui {
+namespace {
+
+// Refuses close events on the window it is installed on. QDialog::done() eats its own close
+// event before it reaches this filter, so the program can still release its windows.
+class CloseRefusal : public QObject {
+ public:
+  explicit CloseRefusal(QWidget* window) : QObject(window), window_(window) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != window_ || event->type() != QEvent::Close) {
+      return QObject::eventFilter(watched, event);
+    }
+    event->ignore();
+    QMessageBox box(QMessageBox::Critical, QString(), QString::fromLatin1(kCloseNotAllowed),
+                    QMessageBox::Ok, window_);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.exec();
+    return true;
+  }
+
+ private:
+  QWidget* window_;
+};
+
+}  // namespace
+
+void refuseClose(QWidget* window) { window->installEventFilter(new CloseRefusal(window)); }
+
+QFont controlFont() {
+  QFont font(QStringLiteral("MS Sans Serif"));
+  font.setPointSize(6);
+  return font;
+}
+
+void applyControlFont(QWidget* widget) { widget->setFont(controlFont()); }
+
+QString qs(const std::string& cp1252) { return QString::fromStdString(app::toUtf8(cp1252)); }
+
+std::string cp(const QString& text) { return app::fromUtf8Lossy(text.toStdString()); }
+
+}  // namespace ui

@@ -1,0 +1,41 @@
+// WindowRules: what every window of the program shares.
+//
+// The one close refusal (the user's close box, Alt+F4 and the system menu's Close are answered
+// with a stop box "Close not allowed" and the window stays), the controls' font, the program's
+// icon "AV", and the conversion between the program's Windows-1252 texts and Qt's QString,
+// done only here at the widget boundary. Free functions without state of their own; the close
+// filter is owned by the window it is installed on and lives as long as that window.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QString>
+#include <string>
+
+class QWidget;
+
+namespace ui {
+
+// The message the refusal shows, as the GUI layer's own text (never translated).
+inline constexpr char kCloseNotAllowed[] = "Close not allowed";
+
+// Makes the window refuse every close request that reaches it as a close event. The program's
+// own release (QDialog::done) is not refused.
+// REQUIRES: window != nullptr.
+void refuseClose(QWidget* window);
+
+// "MS Sans Serif" at 6 points; Qt's font matching substitutes it where it is missing.
+QFont controlFont();
+
+// Gives the widget and, through inheritance, its children the control font.
+// REQUIRES: widget != nullptr.
+void applyControlFont(QWidget* widget);
+
+// The program's icon "AV", 32 x 32 in 16 colours.
+QIcon appIcon();
+
+// Windows-1252 bytes to QString and back. Characters Windows-1252 cannot hold become '?'.
+QString qs(const std::string& cp1252);
+std::string cp(const QString& text);
+
+}  // namespace ui

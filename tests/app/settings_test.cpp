@@ -1,0 +1,232 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/IniFile.h"
+#include "app/SettingsFile.h"
+
+namespace app {
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingDialogs : public Dialogs {
+ public:
+  std::vector<std::string> infos;  // title + "|" + text
+  void information(const std::string& text, const std::string& title) override {
+    infos.push_back(title + "|" + text);
+  }
+  void stop(const std::string&, const std::string&) override {}
+  bool question(const std::string&, const std::string&) override { return false; }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "rankdesk-settings-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::permissions(dir_ / kSettingsFileName, fs::perms::owner_all, ec);
+    fs::remove_all(dir_, ec);
+  }
+  fs::path iniPath() const { return dir_ / kSettingsFileName; }
+  void writeIni(const std::string& bytes) const {
+    std::ofstream(iniPath(), std::ios::binary) << bytes;
+  }
+  std::string readIni() const {
+    std::ifstream in(iniPath(), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  // A state with recognisable values, so that "nothing changes" can be seen.
+  static ModuleState sentinelState() {
+    ModuleState s;
+    s.cLista = "unchanged-lista";
+    s.cPathFichs = "unchanged-path";
+    s.cTitLista = "unchanged-title";
+    return s;
+  }
+  static void expectDefaults(const ModuleState& s) {
+    EXPECT_EQ(s.cLista, kDefaultLista);
+    EXPECT_EQ(s.cPathFichs, kDefaultPathFichs);
+    EXPECT_EQ(s.cTitLista, kDefaultTitLista);
+  }
+
+  fs::path dir_;
+};
+
+struct SettingsCase {
+  const char* name;
+  std::string ini;
+  std::string lista, path, title;
+};
+
+const std::string kLong(1100, 'x');
+
+const std::vector<SettingsCase> kSettingsCases = {
+    {"Empty file", "", "ELOZKFJL04", ".", "Lista Elo ZKF"},
+    {"NoListaSectionUsesDefaultSection", "[ELOZKFJL04]\nPATHFICHS=datos\nTITLISTA=Lista de julio\n",
+     "ELOZKFJL04", "datos", "Lista de julio"},
+    {"NoListaSectionNoDefaultSection", "[OTRA]\nPATHFICHS=x\n", "ELOZKFJL04", ".", "Lista Elo ZKF"},
+    {"TwoLevelLookup",
+     "[LISTA]\nLISTA=L05\n[ELOZKFJL04]\nPATHFICHS=old\n[L05]\nPATHFICHS=d05\nTITLISTA=T05\n", "L05",
+     "d05", "T05"},
+    {"ListaNamesMissingSection", "[LISTA]\nLISTA=NADA\n", "NADA", ".", "Lista Elo ZKF"},
+    {"EmptyValueIsMissing", "[LISTA]\nLISTA=\n[ELOZKFJL04]\nPATHFICHS=\nTITLISTA=   \n",
+     "ELOZKFJL04", ".", "Lista Elo ZKF"},
+    {"KeyLineWithoutEquals", "[ELOZKFJL04]\nPATHFICHS\n", "ELOZKFJL04", ".", "Lista Elo ZKF"},
+    {"LowerCaseNames", "[lista]\nlista=L05\n[l05]\npathfichs=d\ntitlista=t\n", "L05", "d", "t"},
+    {"AccentedNamesMatchAcrossCase", "[LISTA]\nLISTA=a\xF1o\n[A\xD1O]\nTITLISTA=x\n", "a\xF1o", ".",
+     "x"},
+    {"BlanksAroundNamesAndValues",
+     "  [ LISTA ]  \n\t LISTA \t=  L05 \t\n[L05]\n PATHFICHS = c:\\datos \n", "L05", "c:\\datos",
+     "Lista Elo ZKF"},
+    {"CrLfLineEnds", "[LISTA]\r\nLISTA=L05\r\n[L05]\r\nTITLISTA=T\r\n", "L05", ".", "T"},
+    {"Utf8ByteOrderMark", "\xEF\xBB\xBF[LISTA]\nLISTA=L05\n", "L05", ".", "Lista Elo ZKF"},
+    {"DoubleQuotesRemovedInnerBlanksKept", "[ELOZKFJL04]\nTITLISTA=  \" Lista  \"  \n",
+     "ELOZKFJL04", ".", " Lista  "},
+    {"SingleQuotesRemoved", "[ELOZKFJL04]\nTITLISTA='Lista'\n", "ELOZKFJL04", ".", "Lista"},
+    {"OnlyOnePairRemoved", "[ELOZKFJL04]\nTITLISTA=\"\"x\"\"\n", "ELOZKFJL04", ".", "\"x\""},
+    {"MismatchedQuotesKept", "[ELOZKFJL04]\nTITLISTA=\"x'\n", "ELOZKFJL04", ".", "\"x'"},
+    {"LoneQuoteKept", "[ELOZKFJL04]\nTITLISTA=\"\n", "ELOZKFJL04", ".", "\""},
+    {"EmptyQuotesAreMissing", "[ELOZKFJL04]\nTITLISTA=\"\"\n", "ELOZKFJL04", ".", "Lista Elo ZKF"},
+    {"LongValueCutTo1023", "[ELOZKFJL04]\nTITLISTA=" + kLong + "\n", "ELOZKFJL04", ".",
+     kLong.substr(0, 1023)},
+    {"QuotedLongValueCutAfterUnquoting", "[ELOZKFJL04]\nTITLISTA=\"" + kLong + "\"\n", "ELOZKFJL04",
+     ".", kLong.substr(0, 1023)},
+    {"TrailingBackslashKept", "[ELOZKFJL04]\nPATHFICHS=datos\\\n", "ELOZKFJL04", "datos\\",
+     "Lista Elo ZKF"},
+    {"EqualsInsideValue", "[ELOZKFJL04]\nTITLISTA=a = b\n", "ELOZKFJL04", ".", "a = b"},
+    {"CommentsIgnored", "; [LISTA]\n[ELOZKFJL04]\n  ;PATHFICHS=x\nTITLISTA=t ; not a comment\n",
+     "ELOZKFJL04", ".", "t ; not a comment"},
+    {"FirstOfDuplicateKeys", "[ELOZKFJL04]\nTITLISTA=first\nTITLISTA=second\n", "ELOZKFJL04", ".",
+     "first"},
+    {"KeysBeforeAnySectionIgnored", "LISTA=L05\n[ELOZKFJL04]\n", "ELOZKFJL04", ".",
+     "Lista Elo ZKF"},
+    {"OtherKeysIgnored", "[ELOZKFJL04]\nFICHTRNS=torneos\nPATHFICHSX=y\n", "ELOZKFJL04", ".",
+     "Lista Elo ZKF"},
+    {"SectionWithoutClosingBracket", "[ELOZKFJL04\nTITLISTA=t\n", "ELOZKFJL04", ".", "t"},
+    {"LastLineWithoutLineEnd", "[ELOZKFJL04]\nTITLISTA=t", "ELOZKFJL04", ".", "t"},
+};
+
+TEST_F(SettingsTest, ReadsEachCase) {
+  for (const SettingsCase& c : kSettingsCases) {
+    SCOPED_TRACE(c.name);
+    writeIni(c.ini);
+    ModuleState state = sentinelState();
+    RecordingDialogs dialogs;
+    readSettings(state, dialogs, dir_.string());
+    EXPECT_EQ(state.cLista, c.lista);
+    EXPECT_EQ(state.cPathFichs, c.path);
+    EXPECT_EQ(state.cTitLista, c.title);
+    EXPECT_TRUE(dialogs.infos.empty());
+    EXPECT_EQ(readIni(), c.ini) << "the settings file must never be written";
+  }
+}
+
+TEST_F(SettingsTest, NoFileChangesNothing) {
+  ModuleState fresh;
+  RecordingDialogs dialogs;
+  readSettings(fresh, dialogs, dir_.string());
+  EXPECT_EQ(fresh.cLista, "");
+  EXPECT_EQ(fresh.cPathFichs, ".");
+  EXPECT_EQ(fresh.cTitLista, "");
+
+  ModuleState state = sentinelState();
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(state.cLista, "unchanged-lista");
+  EXPECT_EQ(state.cPathFichs, "unchanged-path");
+  EXPECT_EQ(state.cTitLista, "unchanged-title");
+  EXPECT_TRUE(dialogs.infos.empty());
+  EXPECT_FALSE(fs::exists(iniPath())) << "a missing settings file must not be created";
+}
+
+TEST_F(SettingsTest, FileHeldExclusivelyElsewhereGivesSharingViolation) {
+  writeIni("[ELOZKFJL04]\nTITLISTA=never read\n");
+  const int holder = ::open(iniPath().c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  ::close(holder);
+
+  EXPECT_EQ(dialogs.infos, std::vector<std::string>{"|Error opening a file INI. DOS ERROR: 32"});
+  expectDefaults(state);
+}
+
+TEST_F(SettingsTest, FolderInPlaceOfFileGivesAccessDenied) {
+  fs::create_directory(iniPath());
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(dialogs.infos, std::vector<std::string>{"|Error opening a file INI. DOS ERROR:  5"});
+  expectDefaults(state);
+}
+
+TEST_F(SettingsTest, UnreadableFileGivesAccessDenied) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+  writeIni("[ELOZKFJL04]\nTITLISTA=never read\n");
+  fs::permissions(iniPath(), fs::perms::none);
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(dialogs.infos, std::vector<std::string>{"|Error opening a file INI. DOS ERROR:  5"});
+  expectDefaults(state);
+}
+
+TEST(SettingsMessageTest, OsCodeRightAlignedInTwoCharacters) {
+  const struct {
+    int code;
+    const char* tail;
+  } cases[] = {{5, " 5"}, {2, " 2"}, {32, "32"}, {0, " 0"}, {123, "123"}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(iniOpenErrorText(c.code),
+              std::string("Error opening a file INI. DOS ERROR: ") + c.tail);
+  }
+}
+
+TEST(SettingsMessageTest, ErrnoMapsToWindowsNumbering) {
+  const struct {
+    int err;
+    int win;
+  } cases[] = {{EACCES, 5},       {EPERM, 5},   {EISDIR, 5}, {ENOENT, 2},
+               {EWOULDBLOCK, 32}, {ENOTDIR, 3}, {EMFILE, 4}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(windowsErrorCode(c.err), c.win) << "errno " << c.err;
+  }
+}
+
+TEST(IniFileTest, GetWithoutFallbackGivesEmptyForMissing) {
+  const IniFile ini = IniFile::parse("[S]\nK=v\n");
+  EXPECT_EQ(ini.get("s", "k"), "v");
+  EXPECT_EQ(ini.get(" S ", " K "), "v");
+  EXPECT_EQ(ini.get("S", "other"), "");
+  EXPECT_EQ(ini.get("T", "K", "dflt"), "dflt");
+}
+
+TEST(IniFileTest, CaseFoldingCoversWindows1252Letters) {
+  EXPECT_TRUE(equalsIgnoringCase("\xC7\xD1\xC9\x8A\x8C\x8E\x9F", "\xE7\xF1\xE9\x9A\x9C\x9E\xFF"));
+  EXPECT_FALSE(equalsIgnoringCase("\xD7", "\xF7")) << "multiply and divide signs are no letters";
+  EXPECT_FALSE(equalsIgnoringCase("ab", "abc"));
+  EXPECT_FALSE(equalsIgnoringCase("[", "{"));
+}
+
+}  // namespace
+}  // namespace app

@@ -1,0 +1,302 @@
+#include "data/Tables.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "app/FailureReport.h"
+
+namespace data {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Player {
+  const char* lic;
+  const char* jug;
+  int elo;
+  const char* club;
+  bool deleted;
+};
+struct Club {
+  const char* clave;
+  const char* club;
+  bool deleted;
+};
+
+const Player kPlayers[] = {
+    {"K0001", "AAAA", 2000, "C1", false},  // 1: licence K, never visible
+    {"k0002",
+     "BE\xD1"
+     "AT",
+     1900, "C2", false},                     // 2: lower-case k, visible
+    {"00003", "ANDER", 1800, "XX", false},   // 3: club key matching no club
+    {"00004", "CARLOS", 1700, "C3", false},  // 4: club deleted
+    {"00005", "ABEL", 1600, "C1", true},     // 5: deleted player
+    {"00006", "ZIGOR", 1500, "C1", false},   // 6
+};
+const Club kClubs[] = {
+    {"C1", "ZUBIETA", false},
+    {"C2", "ARRASATE", false},
+    {"C3", "BERGARA", true},
+    {"C4", "DONOSTIA", false},
+};
+
+std::string padded(const std::string& s, std::size_t width) {
+  return s + std::string(width - s.size(), ' ');
+}
+
+std::string upper(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+void put(xbase::WorkArea& area, const char* field, const xbase::Value& v) {
+  area.writeField(area.fieldIndex(field), v);
+}
+
+class TablesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/rankdesk-tables-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+    st_.cPathFichs = dir_;
+  }
+  void TearDown() override {
+    ws_.closeAll();
+    xbase::setFailureHandler(previous_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+
+  void writeTables() {
+    xbase::Workspace maker;
+    xbase::Workspace::createTable(dir_ + "/listaelo.dbf", {{"LIC", 'C', 8, 0},
+                                                           {"JUG", 'C', 40, 0},
+                                                           {"ELO", 'N', 4, 0},
+                                                           {"N_PAR", 'N', 4, 0},
+                                                           {"CLUB", 'C', 6, 0}});
+    xbase::WorkArea* players = maker.use(dir_ + "/listaelo", "listaelo");
+    ASSERT_NE(players, nullptr);
+    for (const Player& p : kPlayers) {
+      players->appendBlank();
+      put(*players, "LIC", xbase::Value::character(p.lic));
+      put(*players, "JUG", xbase::Value::character(p.jug));
+      put(*players, "ELO", xbase::Value::number(p.elo, 4));
+      put(*players, "N_PAR", xbase::Value::number(10, 4));
+      put(*players, "CLUB", xbase::Value::character(p.club));
+      if (p.deleted) players->setDeleted(true);
+    }
+    xbase::Workspace::createTable(dir_ + "/clubs.dbf",
+                                  {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}});
+    xbase::WorkArea* clubs = maker.use(dir_ + "/clubs", "clubs");
+    ASSERT_NE(clubs, nullptr);
+    for (const Club& c : kClubs) {
+      clubs->appendBlank();
+      put(*clubs, "CLAVE", xbase::Value::character(c.clave));
+      put(*clubs, "CLUB", xbase::Value::character(c.club));
+      if (c.deleted) clubs->setDeleted(true);
+    }
+    maker.closeAll();
+  }
+
+  // Upper case and sorted: the order of a compound file's tag directory is its own.
+  std::vector<std::string> tagNames(const char* alias) const {
+    std::vector<std::string> names;
+    for (const xbase::TagInfo& t : ws_.require(alias).tags()) names.push_back(upper(t.name));
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  std::string bytes(const std::string& name) const {
+    std::ifstream in(dir_ + "/" + name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+
+  // Licence, name and club name of every visible player in the active order.
+  std::vector<std::string> visiblePlayers() {
+    xbase::WorkArea& players = ws_.require("listaelo");
+    std::vector<std::string> rows;
+    for (players.goTop(); !players.eof(); players.skip(1)) {
+      rows.push_back(trimmed(players.field("LIC").text()) + " " +
+                     trimmed(players.field("JUG").text()) + " [" +
+                     trimmed(ws_.require("clubs").field("CLUB").text()) + "]");
+    }
+    return rows;
+  }
+
+  std::string dir_;
+  app::ModuleState st_;
+  xbase::Workspace ws_;
+  xbase::FailureHandler previous_ = xbase::setFailureHandler(app::reportingFailureHandler());
+};
+
+TEST_F(TablesTest, FirstStartBuildsBothIndexFilesSecondStartAttachesThem) {
+  writeTables();
+  ABRIRFICHEROS(ws_, st_);
+  EXPECT_EQ(tagNames("listaelo"), (std::vector<std::string>{"ELO", "JUG", "LIC", "NPAR"}));
+  EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
+  CERRARFICHEROS(ws_);
+  ASSERT_TRUE(fs::exists(dir_ + "/listaelo.cdx"));
+  ASSERT_TRUE(fs::exists(dir_ + "/clubs.cdx"));
+  const std::string playerIndex = bytes("listaelo.cdx");
+  const std::string clubIndex = bytes("clubs.cdx");
+
+  app::ModuleState again;
+  again.cPathFichs = dir_;
+  ABRIRFICHEROS(ws_, again);
+  EXPECT_EQ(again.aClubs, st_.aClubs);
+  EXPECT_EQ(tagNames("listaelo").size(), 4u);
+  CERRARFICHEROS(ws_);
+  EXPECT_EQ(bytes("listaelo.cdx"), playerIndex);
+  EXPECT_EQ(bytes("clubs.cdx"), clubIndex);
+}
+
+TEST_F(TablesTest, ExistingIndexFileIsNeverRebuilt) {
+  writeTables();
+  {
+    xbase::Workspace other;
+    other.use(dir_ + "/listaelo", "listaelo")
+        ->createTag(dir_ + "/listaelo.cdx", "jug", "upper(Jug)");
+    other.closeAll();
+  }
+  ABRIRFICHEROS(ws_, st_);
+  EXPECT_EQ(tagNames("listaelo"), std::vector<std::string>{"JUG"});
+  xbase::WorkArea& players = ws_.require("listaelo");
+  players.setOrder("npar");
+  EXPECT_EQ(players.order(), "") << "a missing tag leaves record-number order";
+}
+
+TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {
+  writeTables();
+  ABRIRFICHEROS(ws_, st_);
+  xbase::WorkArea& players = ws_.require("listaelo");
+  EXPECT_EQ(ws_.selected(), &players);
+  EXPECT_EQ(players.recNo(), 3u) << "first visible player in name order";
+  EXPECT_EQ(players.filterText(), "left(lic,1)<>\"K\"");
+  EXPECT_EQ(upper(players.order()), "JUG");
+  EXPECT_EQ(upper(ws_.require("clubs").order()), "CLAVE");
+
+  EXPECT_EQ(st_.aClubs, (std::vector<std::string>{padded("ARRASATE", 40), padded("DONOSTIA", 40),
+                                                  padded("ZUBIETA", 40)}));
+  EXPECT_EQ(st_.aClaves,
+            (std::vector<std::string>{padded("C2", 6), padded("C4", 6), padded("C1", 6)}));
+
+  // K licences hidden, k shown; unknown and deleted clubs read blank; deleted players hidden.
+  EXPECT_EQ(visiblePlayers(),
+            (std::vector<std::string>{"00003 ANDER []",
+                                      "k0002 BE\xD1"
+                                      "AT [ARRASATE]",
+                                      "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
+}
+
+TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {
+  writeTables();
+  fs::remove(dir_ + "/clubs.dbf");
+  xbase::Workspace::createTable(dir_ + "/clubs.dbf", {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}});
+  ABRIRFICHEROS(ws_, st_);
+  EXPECT_TRUE(st_.aClubs.empty());
+  EXPECT_TRUE(st_.aClaves.empty());
+}
+
+struct MissingCase {
+  const char* removed;
+  const char* fileName;
+};
+
+TEST_F(TablesTest, MissingTableIsAnOpenError) {
+  const MissingCase cases[] = {{"listaelo.dbf", "/listaelo.dbf"}, {"clubs.dbf", "/clubs.dbf"}};
+  for (const MissingCase& c : cases) {
+    writeTables();
+    fs::remove(dir_ + "/" + c.removed);
+    app::ModuleState st;
+    st.cPathFichs = dir_;
+    try {
+      ABRIRFICHEROS(ws_, st);
+      ADD_FAILURE() << c.removed << ": not raised";
+    } catch (const app::ChainedFailure& e) {
+      EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open) << c.removed;
+      EXPECT_EQ(e.failure().description, "Error de apertura");
+      EXPECT_EQ(e.failure().osCode, 2);
+      EXPECT_EQ(e.failure().fileName, dir_ + c.fileName);
+      ASSERT_FALSE(e.chain().empty());
+      EXPECT_EQ(e.chain().front().name, "ABRIRFICHEROS");
+    }
+    ws_.closeAll();
+    fs::remove_all(dir_);
+    fs::create_directory(dir_);
+  }
+}
+
+// A child process holds the player table open until the parent closes the pipe.
+class Holder {
+ public:
+  explicit Holder(const std::string& table) {
+    int ready[2], release[2];
+    if (::pipe(ready) != 0 || ::pipe(release) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(release[1]);
+      xbase::Workspace ws;
+      const char held = ws.use(table, "held") != nullptr ? '1' : '0';
+      (void)!::write(ready[1], &held, 1);
+      char c;
+      (void)!::read(release[0], &c, 1);
+      ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    release_ = release[1];
+    char held = '0';
+    held_ = ::read(ready[0], &held, 1) == 1 && held == '1';
+    ::close(ready[0]);
+  }
+  ~Holder() {
+    if (release_ >= 0) ::close(release_);
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+  }
+  bool held() const { return held_; }
+
+ private:
+  pid_t pid_ = -1;
+  int release_ = -1;
+  bool held_ = false;
+};
+
+TEST_F(TablesTest, TableHeldElsewhereOpensQuietlyThenFailsAsUnusedArea) {
+  writeTables();
+  Holder holder(dir_ + "/listaelo.dbf");
+  ASSERT_TRUE(holder.held());
+  try {
+    ABRIRFICHEROS(ws_, st_);
+    FAIL() << "not raised";
+  } catch (const app::ChainedFailure& e) {
+    EXPECT_EQ(e.failure().kind, xbase::FailureKind::NoTable);
+    EXPECT_EQ(e.failure().description, "Area de trabajo no usada");
+  }
+  EXPECT_EQ(ws_.area("listaelo"), nullptr);
+}
+
+TEST(DataPath, OneSeparatorAlwaysAdded) {
+  EXPECT_EQ(dataPath(".", "listaelo"), "./listaelo");
+  EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos//clubs.cdx");
+}
+
+}  // namespace
+}  // namespace data

@@ -1,0 +1,212 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "report/HtmlWriter.h"
+
+namespace report {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The frame of a document up to its first HTML_TEXT.
+std::string head(const std::string& title, const std::string& heading) {
+  return "<HTML><HEAD><TITLE>" + title + "</TITLE>" + std::string(kHtmlStyle) +
+         "</HEAD><BODY>\r\n<H1 Align=Center>" + title + "</H1><H2 Align=Center>" + heading +
+         "</H2><BR>\r\n";
+}
+const std::string kEnd = "</BODY></HTML>";
+
+class HtmlWriterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "rankdesk-html-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+    file_ = (dir_ / "EloZKF.htm").string();
+  }
+  void TearDown() override {
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+  }
+  static std::string read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  static void write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  // Whether another opener could take the file for itself now.
+  static bool lockableElsewhere(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0) return false;
+    const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return ok;
+  }
+
+  fs::path dir_;
+  std::string file_;
+};
+
+TEST_F(HtmlWriterTest, StyleBlockIsTheFixedText) {
+  const std::string rules[] = {
+      "<style> body{ font-family: sans-serif;background-color: #ffffff;font-size: 75%;color: "
+      "#000000;}",
+      "h1{font-family: sans-serif;font-size: 150%;color: #0000cc;font-weight: bold;"
+      "background-color: #f0f0f0;}",
+      "h2{font-family: sans-serif;font-size: 100%;color: #0000cc;font-weight: bold;"
+      "background-color: #f0f0f0;}",
+      "</style>"};
+  EXPECT_EQ(kHtmlStyle, rules[0] + rules[1] + rules[2] + rules[3]);
+  EXPECT_EQ(kHtmlStyle.size(), 309u);
+}
+
+TEST_F(HtmlWriterTest, WritesDocumentsByteExact) {
+  const struct {
+    const char* name;
+    std::string title, heading;
+    std::vector<std::string> texts;
+    std::string body;  // what the texts leave in the file
+  } cases[] = {
+      {"Listing",
+       "Lista Elo ZKF",
+       "Lista Elo ZKF",
+       {"<TABLE>", "<TR><TD>1</TD></TR>\r\n"},
+       "<TABLE><TR><TD>1</TD></TR>\r\n"},
+      {"EmptyTitleAndHeading", "", "", {}, ""},
+      {"MarkupAndBytesRaw", "A & B <i>", " \"x\"\xF3 ", {"a&b<c>\xBF"}, "a&b<c>\xBF"},
+      {"TrailingBlanksCut", "t", "h", {"abc   ", " lead", "x "}, "abc leadx"},
+      {"OnlyBlankCounts", "t", "h", {"a\t", "b \r\n", "c\t  ", "d \n "}, "a\tb \r\nc\td \n"},
+      {"EmptyAndAllBlankWriteNothing", "t", "h", {"", "    ", "z"}, "z"},
+      {"NulByteKept", "t", "h", {std::string("a\0b", 3)}, std::string("a\0b", 3)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int h = HTML_INI1(file_, c.title, c.heading);
+    ASSERT_GE(h, 0);
+    for (const auto& t : c.texts) EXPECT_TRUE(HTML_TEXT(h, t));
+    EXPECT_TRUE(HTML_END(h));
+    EXPECT_EQ(read(file_), head(c.title, c.heading) + c.body + kEnd);
+    EXPECT_FALSE(htmlFailed(h));
+    EXPECT_EQ(htmlError(h), "");
+  }
+}
+
+TEST_F(HtmlWriterTest, ExistingLongerFileIsFullyReplaced) {
+  write(file_, std::string(100000, 'o'));
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  HTML_END(h);
+  EXPECT_EQ(read(file_), head("t", "h") + kEnd);
+}
+
+TEST_F(HtmlWriterTest, LongDocumentKeepsEveryByteInOrder) {
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  std::string expected = head("t", "h");
+  for (int i = 0; i < 5000; ++i) {
+    const std::string row = "<TR><TD>" + std::to_string(i) + "</TD></TR>\r\n";
+    HTML_TEXT(h, row);
+    expected += row;
+  }
+  HTML_END(h);
+  EXPECT_EQ(read(file_), expected + kEnd);
+}
+
+TEST_F(HtmlWriterTest, DocumentIsSharedWithNobodyWhileOpen) {
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  EXPECT_FALSE(lockableElsewhere(file_));
+  EXPECT_EQ(HTML_INI1(file_, "second", "opener"), kNoDocument);
+  EXPECT_TRUE(htmlFailed(kNoDocument));
+  HTML_TEXT(h, "still mine");
+  HTML_END(h);
+  EXPECT_TRUE(lockableElsewhere(file_));
+  EXPECT_EQ(read(file_), head("t", "h") + "still mine" + kEnd);
+}
+
+TEST_F(HtmlWriterTest, FileHeldElsewhereFailsAndKeepsItsContents) {
+  write(file_, "page the browser shows");
+  const int holder = ::open(file_.c_str(), O_RDONLY);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const int h = HTML_INI1(file_, "t", "h");
+  ::close(holder);
+
+  EXPECT_EQ(h, kNoDocument);
+  EXPECT_TRUE(htmlFailed(kNoDocument));
+  EXPECT_EQ(htmlErrorCode(kNoDocument), EWOULDBLOCK);
+  EXPECT_FALSE(htmlError(kNoDocument).empty());
+  EXPECT_EQ(read(file_), "page the browser shows");
+}
+
+TEST_F(HtmlWriterTest, UncreatableFileGivesMinusOneAndTheRestIsHarmless) {
+  const struct {
+    const char* name;
+    std::string path;
+    int err;
+  } cases[] = {
+      {"MissingFolder", (dir_ / "no" / "EloZKF.htm").string(), ENOENT},
+      {"FolderInThePlace", dir_.string(), EISDIR},
+      {"EmptyName", "", ENOENT},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int h = HTML_INI1(c.path, "t", "h");
+    EXPECT_EQ(h, kNoDocument);
+    EXPECT_TRUE(htmlFailed(h));
+    EXPECT_EQ(htmlErrorCode(h), c.err);
+    EXPECT_TRUE(HTML_TEXT(h, "text"));
+    EXPECT_TRUE(HTML_END(h));
+  }
+  EXPECT_TRUE(fs::is_empty(dir_));
+}
+
+TEST_F(HtmlWriterTest, FailureIsForgottenByTheNextDocument) {
+  ASSERT_EQ(HTML_INI1((dir_ / "no" / "x.htm").string(), "t", "h"), kNoDocument);
+  ASSERT_TRUE(htmlFailed(kNoDocument));
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  EXPECT_FALSE(htmlFailed(kNoDocument));
+  EXPECT_EQ(htmlError(kNoDocument), "");
+  HTML_END(h);
+}
+
+TEST_F(HtmlWriterTest, WriteFailureIsRemembered) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  const int h = HTML_INI1("/dev/full", "t", "h");
+  ASSERT_GE(h, 0);
+  HTML_TEXT(h, "row");
+  EXPECT_TRUE(HTML_END(h));
+  EXPECT_TRUE(htmlFailed(h));
+  EXPECT_EQ(htmlErrorCode(h), ENOSPC);
+  EXPECT_FALSE(htmlError(h).empty());
+}
+
+TEST_F(HtmlWriterTest, EndedHandleNeverWritesIntoAFileThatReusesIt) {
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  HTML_END(h);
+  const std::string other = (dir_ / "other.txt").string();
+  write(other, "other");
+  const int fd = ::open(other.c_str(), O_RDWR | O_APPEND);
+  ASSERT_GE(fd, 0);
+  EXPECT_TRUE(HTML_TEXT(h, "stray"));
+  EXPECT_TRUE(HTML_END(h));
+  ::close(fd);
+  EXPECT_EQ(read(other), "other");
+  EXPECT_EQ(read(file_), head("t", "h") + kEnd);
+}
+
+}  // namespace
+}  // namespace report

@@ -1,0 +1,115 @@
+// In-place editing in the grid: what opens an editor, what Enter and Escape store, the walk
+// along a row, and the refusal of a number too wide for its field.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ui/support/ListWindow.h"
+#include "ui/support/ModalAnswerer.h"
+#include "ui/Browse.h"
+
+namespace {
+
+using uitest::ListWindow;
+
+void doubleClickCell(ui::Browse& grid, int row, int column) {
+  const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+}
+
+// Replaces the editor's text and presses key in it.
+uitest::ModalAnswerer::Action type(const QString& text, Qt::Key key, QString* initial = nullptr) {
+  return [=](QWidget* editor) {
+    auto* edit = editor->findChild<QLineEdit*>("edtCell");
+    ASSERT_NE(edit, nullptr);
+    if (initial != nullptr) *initial = edit->text();
+    edit->selectAll();
+    if (!text.isNull()) QTest::keyClicks(edit, text);
+    QTest::keyClick(edit, key);
+  };
+}
+
+TEST(CellEdit, EditingANameStoresItOnDiskReordersAndKeepsItSelected) {
+  ListWindow w;
+  const std::uint32_t current = w.players().recNo();
+  QString initial;
+  uitest::ModalAnswerer answers;
+  answers.onNamed("CellEditor", type("Aaa, Zoe", Qt::Key_Return, &initial));
+  doubleClickCell(w.grid(), 2, 1);  // Etxeberria, record 5
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(initial, QStringLiteral("Etxeberria, Eneko"));
+  EXPECT_EQ(w.onDisk(5, "JUG"), "Aaa, Zoe" + std::string(22, ' '));
+  EXPECT_EQ(w.selectedName(), "Aaa, Zoe");
+  EXPECT_EQ(w.grid().value(), 5u);
+  EXPECT_EQ(w.grid().rowWindow().selectedRow(), 0);  // first in name order now
+  EXPECT_EQ(w.players().recNo(), current);
+  EXPECT_EQ(w.window().focusWidget(), &w.grid());
+}
+
+TEST(CellEdit, EscapeChangesNothing) {
+  ListWindow w;
+  uitest::ModalAnswerer answers;
+  answers.onNamed("CellEditor", type("Other", Qt::Key_Escape));
+  doubleClickCell(w.grid(), 0, 1);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(w.onDisk(2, "JUG"), "Alonso, Ane" + std::string(19, ' '));
+  EXPECT_EQ(w.selectedName(), "Alonso, Ane");
+}
+
+TEST(CellEdit, LicenceAndClubColumnsOpenNoEditor) {
+  ListWindow w;
+  for (int column : {0, 6}) {
+    uitest::ModalAnswerer watch;
+    bool opened = false;
+    watch.onNamed("CellEditor", [&](QWidget* editor) {
+      opened = true;
+      static_cast<QDialog*>(editor)->reject();
+    });
+    doubleClickCell(w.grid(), 0, column);
+    EXPECT_FALSE(opened) << column;
+    watch.clear();
+  }
+}
+
+TEST(CellEdit, ANumberTooWideIsRefusedAndNothingIsStored) {
+  ListWindow w;  // ELO is numeric, width 5
+  uitest::BoxSeen seen;
+  uitest::ModalAnswerer answers;
+  answers.onNamed("CellEditor", type("123456", Qt::Key_Return))
+      .answerBox(QMessageBox::Ok, &seen)
+      .onNamed("CellEditor", type(QString(), Qt::Key_Escape));
+  doubleClickCell(w.grid(), 0, 4);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_TRUE(seen.text.contains(QStringLiteral("ELO")));
+  EXPECT_EQ(w.onDisk(2, "ELO"), " 1900");
+}
+
+TEST(CellEdit, ANumberThatFitsIsStored) {
+  ListWindow w;
+  w.grid().setValue(2);
+  uitest::ModalAnswerer answers;
+  answers.onNamed("CellEditor", type("2400", Qt::Key_Return));
+  doubleClickCell(w.grid(), 0, 4);
+  EXPECT_EQ(w.onDisk(2, "ELO"), " 2400");
+  EXPECT_EQ(w.grid().model()->data(w.grid().model()->index(0, 4)).toString(), "2400");
+}
+
+TEST(CellEdit, EnterWalksTheRowsEditableCellsUntilEscape) {
+  ListWindow w;
+  QString name, cat;
+  uitest::ModalAnswerer answers;
+  answers.onNamed("CellEditor", type(QString(), Qt::Key_Return, &name))  // Jugador, kept
+      .onNamed("CellEditor", type("M", Qt::Key_Return, &cat))           // Cat
+      .onNamed("CellEditor", type(QString(), Qt::Key_Escape));          // Prov: ends the walk
+  QTest::keyClick(&w.grid(), Qt::Key_Return);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(name, QStringLiteral("Alonso, Ane"));
+  EXPECT_EQ(cat, QStringLiteral("1"));
+  EXPECT_EQ(w.onDisk(2, "CAT"), "M  ");
+  EXPECT_EQ(w.onDisk(2, "PROV"), "B");
+}
+
+}  // namespace

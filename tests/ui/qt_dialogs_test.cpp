@@ -1,0 +1,71 @@
+// The program's message boxes and input box, answered as a user would.
+#include "ui/QtDialogs.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include "ui/support/ModalAnswerer.h"
+
+namespace {
+
+TEST(QtDialogs, MessageBoxesShowTheirIconTitleAndText) {
+  ui::QtDialogs dialogs;
+  struct Case {
+    const char* what;
+    std::function<bool()> show;
+    QMessageBox::StandardButton press;
+    QMessageBox::Icon icon;
+    bool result;
+  };
+  const std::vector<Case> cases = {
+      {"information", [&] { dialogs.information("Texto no encontrado", ""); return true; },
+       QMessageBox::Ok, QMessageBox::Information, true},
+      {"stop", [&] { dialogs.stop("Texto no encontrado", ""); return true; }, QMessageBox::Ok,
+       QMessageBox::Critical, true},
+      {"question answered Yes", [&] { return dialogs.question("\xBF" "Ana?", "Es este?"); },
+       QMessageBox::Yes, QMessageBox::Question, true},
+      {"question answered No", [&] { return dialogs.question("\xBF" "Ana?", "Es este?"); },
+       QMessageBox::No, QMessageBox::Question, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    uitest::BoxSeen seen;
+    uitest::ModalAnswerer answers;
+    answers.answerBox(c.press, &seen);
+    EXPECT_EQ(c.show(), c.result);
+    EXPECT_EQ(seen.icon, c.icon);
+  }
+  uitest::BoxSeen seen;
+  uitest::ModalAnswerer answers;
+  answers.answerBox(QMessageBox::Yes, &seen);
+  dialogs.question("\xBF" "Ana?", "Es este?");
+  EXPECT_EQ(seen.text, QString::fromUtf8("¿Ana?"));
+  EXPECT_EQ(seen.title, QStringLiteral("Es este?"));
+}
+
+TEST(QtDialogs, InputBoxReturnsTheTypedTextOrNothingWhenCancelled) {
+  ui::QtDialogs dialogs;
+  struct Case {
+    const char* button;
+    std::string result;
+  };
+  for (const Case& c : std::vector<Case>{{"btnAceptar", "12\xF1"}, {"btnCancelar", ""}}) {
+    SCOPED_TRACE(c.button);
+    QString title;
+    uitest::ModalAnswerer answers;
+    answers.onNamed("InputBox", [&](QWidget* box) {
+      title = box->windowTitle();
+      auto* edit = box->findChild<QLineEdit*>("txtInput");
+      edit->clear();
+      edit->insert(QString::fromUtf8("12ñ"));  // typed: key clicks carry ASCII only
+      box->findChild<QPushButton*>(c.button)->click();
+    });
+    EXPECT_EQ(dialogs.input("N\xFAmero de jugadores a imprimir", "\xA1Introduzca...!", "5"),
+              c.result);
+    EXPECT_EQ(title, QString::fromUtf8("¡Introduzca...!"));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// dBase tables: creating, opening, locking, reading and writing fields, and damaged files.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "support/TempDir.h"
+#include "xbase/DbfTable.h"
+#include "xbase/Failure.h"
+#include "xbase/Workspace.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Runs op and returns the failure it raised (kind Argument with subcode -1 when none).
+template <typename Op>
+Failure failureOf(Op op) {
+  try {
+    op();
+  } catch (const FailureError& e) {
+    return e.failure();
+  }
+  Failure none;
+  none.subcode = -1;
+  return none;
+}
+
+const std::vector<FieldInfo> kFields = {
+    {"NAME", 'C', 10, 0}, {"ELO", 'N', 4, 0}, {"RATE", 'N', 6, 2},
+    {"BORN", 'D', 8, 0},  {"WOMAN", 'L', 1, 0},
+};
+
+class DbfTableTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  std::string path = dir.file("t.dbf");
+  void SetUp() override { ASSERT_TRUE(DbfTable::create(path, kFields)); }
+};
+
+TEST_F(DbfTableTest, CreatedTableRoundTripsEveryFieldType) {
+  auto t = DbfTable::open(dir.file("t"));  // ".dbf" is added
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->version(), 0x03);
+  EXPECT_EQ(t->recCount(), 0u);
+  EXPECT_EQ(t->recordLength(), 1u + 10 + 4 + 6 + 8 + 1);
+  ASSERT_EQ(t->appendBlank(), 1u);
+  const Date born = Date::fromYmd(1990, 7, 4);
+  EXPECT_TRUE(t->writeField(1, 0, Value::character("Ana")));
+  EXPECT_TRUE(t->writeField(1, 1, Value::number(2105)));
+  EXPECT_TRUE(t->writeField(1, 2, Value::number(-3.456)));
+  EXPECT_TRUE(t->writeField(1, 3, Value::date(born)));
+  EXPECT_TRUE(t->writeField(1, 4, Value::logical(true)));
+  t.reset();
+
+  t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->recCount(), 1u);
+  const std::uint8_t* r = t->record(1);
+  EXPECT_EQ(t->fieldValue(r, 0).text(), "Ana       ");
+  EXPECT_EQ(t->fieldValue(r, 1).number(), 2105);
+  EXPECT_EQ(t->fieldValue(r, 1).width(), 4);
+  EXPECT_DOUBLE_EQ(t->fieldValue(r, 2).number(), -3.46);
+  EXPECT_EQ(t->fieldValue(r, 2).decimals(), 2);
+  EXPECT_EQ(t->fieldValue(r, 3).date(), born);
+  EXPECT_TRUE(t->fieldValue(r, 4).logical());
+  EXPECT_EQ(readFile(path).back(), '\x1A');
+}
+
+TEST_F(DbfTableTest, BlankRecordReadsBlankValues) {
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  const std::uint8_t* r = t->blankRecord();
+  EXPECT_EQ(t->fieldValue(r, 0).text(), std::string(10, ' '));
+  EXPECT_EQ(t->fieldValue(r, 1).number(), 0);
+  EXPECT_EQ(t->fieldValue(r, 2).decimals(), 2);
+  EXPECT_TRUE(t->fieldValue(r, 3).date().empty());
+  EXPECT_FALSE(t->fieldValue(r, 4).logical());
+}
+
+TEST_F(DbfTableTest, ValuesThatDoNotFitAreRefusedAndNothingIsStored) {
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->appendBlank(), 1u);
+  ASSERT_TRUE(t->writeField(1, 1, Value::number(1500)));
+  const std::string before = readFile(path);
+  struct Case { int field; Value v; FailureKind kind; };
+  const Case cases[] = {
+      {0, Value::character("ABCDEFGHIJK"), FailureKind::DataWidth},
+      {1, Value::number(10000), FailureKind::DataWidth},
+      {1, Value::number(-1000), FailureKind::DataWidth},
+      {2, Value::number(1000), FailureKind::DataWidth},
+      {1, Value::character("12"), FailureKind::DataType},
+      {3, Value::number(1), FailureKind::DataType},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(failureOf([&] { t->writeField(1, c.field, c.v); }).kind, c.kind) << c.field;
+  }
+  EXPECT_EQ(readFile(path), before);
+}
+
+TEST_F(DbfTableTest, HeaderDateAndStructuralFlag) {
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  t->setLastUpdate(Date::fromYmd(2001, 2, 3));
+  EXPECT_EQ(t->lastUpdate(), Date::fromYmd(2001, 2, 3));
+  EXPECT_EQ(t->tableFlags(), 0);
+  t->setTableFlags(1);
+  ASSERT_EQ(t->appendBlank(), 1u);  // a write dates the table today
+  const Date before = today();
+  ASSERT_TRUE(t->writeField(1, 0, Value::character("x")));
+  t.reset();
+  const std::string bytes = readFile(path);
+  EXPECT_EQ(bytes[28], 1);
+  const Date written = Date::fromYmd(1900 + static_cast<unsigned char>(bytes[1]), bytes[2], bytes[3]);
+  EXPECT_TRUE(written == before || written == today());
+}
+
+TEST_F(DbfTableTest, DeletedFlag) {
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->appendBlank(), 1u);
+  t->setDeleted(1, true);
+  EXPECT_TRUE(DbfTable::isDeleted(t->record(1)));
+  t->setDeleted(1, false);
+  EXPECT_FALSE(DbfTable::isDeleted(t->record(1)));
+}
+
+TEST_F(DbfTableTest, SecondOpenInTheSameProcessIsASharingFailure) {
+  auto first = DbfTable::open(path);
+  ASSERT_TRUE(first);
+  const Failure f = failureOf([&] {
+    setFailureHandler([](const Failure& f) { throw FailureError(f); });
+    DbfTable::open(path);
+  });
+  setFailureHandler(nullptr);
+  EXPECT_EQ(f.kind, FailureKind::Open);
+  EXPECT_EQ(f.osCode, oscode::kSharingViolation);
+  EXPECT_TRUE(f.mayDefault);
+  EXPECT_EQ(f.subsystem, "DBFCDX");
+  EXPECT_EQ(f.subcode, 1001);
+  EXPECT_EQ(f.fileName, path);
+  // The default handler lets it pass: no table, no exception.
+  EXPECT_EQ(DbfTable::open(path), nullptr);
+}
+
+TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
+  int ready[2], done[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(done), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto t = DbfTable::open(path);
+    char c = t ? 'y' : 'n';
+    (void)!::write(ready[1], &c, 1);
+    (void)!::read(done[0], &c, 1);
+    ::_exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  EXPECT_EQ(c, 'y');
+  Failure seen;
+  setFailureHandler([&](const Failure& f) { seen = f; });
+  EXPECT_EQ(DbfTable::open(path), nullptr);
+  setFailureHandler(nullptr);
+  EXPECT_EQ(seen.osCode, oscode::kSharingViolation);
+  EXPECT_TRUE(isQuiet(seen));
+  (void)!::write(done[1], &c, 1);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
+  EXPECT_TRUE(DbfTable::open(path));  // free again once the other process has ended
+}
+
+TEST_F(DbfTableTest, ReadOnlyFileIsRecordedAsSharingFailure) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+  std::filesystem::permissions(path, std::filesystem::perms::owner_read);
+  const Failure f = failureOf([&] {
+    setFailureHandler([](const Failure& f) { throw FailureError(f); });
+    DbfTable::open(path);
+  });
+  setFailureHandler(nullptr);
+  EXPECT_EQ(f.osCode, oscode::kSharingViolation);
+  EXPECT_TRUE(isQuiet(f));
+}
+
+TEST(DbfTableOpen, MissingFileOrFolder) {
+  TempDir dir;
+  struct Case { std::string path; int os; };
+  const Case cases[] = {{dir.file("none"), oscode::kFileNotFound},
+                        {dir.file("nofolder/none.dbf"), oscode::kPathNotFound}};
+  for (const Case& c : cases) {
+    const Failure f = failureOf([&] { DbfTable::open(c.path); });
+    EXPECT_EQ(f.kind, FailureKind::Open);
+    EXPECT_EQ(f.osCode, c.os);
+    EXPECT_FALSE(f.mayDefault);
+    EXPECT_EQ(f.fileName, DbfTable::tablePath(c.path));
+  }
+}
+
+// Damaged headers made from a small valid table.
+TEST(DbfTableOpen, DamageIsReportedAsCorruptionNamingTheFile) {
+  TempDir dir;
+  const std::string good = dir.file("good.dbf");
+  ASSERT_TRUE(DbfTable::create(good, {{"A", 'C', 3, 0}, {"N", 'N', 5, 1}}));
+  {
+    auto t = DbfTable::open(good);
+    ASSERT_TRUE(t);
+    t->appendBlank();
+    t->appendBlank();
+  }
+  const std::string bytes = readFile(good);
+  auto patched = [&](std::size_t at, std::string with) {
+    std::string b = bytes;
+    b.replace(at, with.size(), with);
+    return b;
+  };
+  struct Case { const char* name; std::string bytes; };
+  const Case cases[] = {
+      {"empty", ""},
+      {"short", bytes.substr(0, 20)},
+      {"version", patched(0, "\x02")},
+      {"count beyond end", patched(4, std::string("\x03\x00\x00\x00", 4))},
+      {"huge count", patched(4, "\xFF\xFF\xFF\xFF")},
+      {"header length small", patched(8, std::string("\x20\x00", 2))},
+      {"header length past end", patched(8, std::string("\xFF\x7F", 2))},
+      {"no terminator", patched(96, " ")},
+      {"record length small", patched(10, std::string("\x03\x00", 2))},
+      {"zero field length", patched(32 + 16, std::string("\x00", 1))},
+      {"date length", patched(32 + 11, "D")},
+      {"truncated records", bytes.substr(0, bytes.size() - 5)},
+  };
+  for (const Case& c : cases) {
+    const std::string path = dir.file(std::string("bad") + ".dbf");
+    writeFile(path, c.bytes);
+    const Failure f = failureOf([&] { DbfTable::open(path); });
+    EXPECT_EQ(f.kind, FailureKind::Corruption) << c.name;
+    EXPECT_EQ(f.description, "Se detect\xF3 corrupci\xF3n") << c.name;
+    EXPECT_EQ(f.fileName, path) << c.name;
+  }
+}
+
+TEST(DbfTableMemo, MemoTextsRoundTripAndBadBlocksAreCorruption) {
+  TempDir dir;
+  const std::string path = dir.file("m.dbf");
+  ASSERT_TRUE(DbfTable::create(path, {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}}));
+  EXPECT_TRUE(Workspace::fileExists(dir.file("m.fpt")));
+  const std::string longText(1000, 'x');
+  {
+    auto t = DbfTable::open(path);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->version(), 0x30);
+    t->appendBlank();
+    t->appendBlank();
+    ASSERT_TRUE(t->writeField(1, 1, Value::character("first memo")));
+    ASSERT_TRUE(t->writeField(2, 1, Value::character(longText)));
+    ASSERT_TRUE(t->writeField(1, 1, Value::character("rewritten")));
+  }
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  EXPECT_EQ(t->fieldValue(t->record(1), 1).text(), "rewritten");
+  EXPECT_EQ(t->fieldValue(t->record(2), 1).text(), longText);
+  EXPECT_EQ(t->fieldValue(t->blankRecord(), 1).text(), "");
+  t.reset();
+
+  // A memo reference past the end of the memo file.
+  std::string bytes = readFile(path);
+  const std::size_t rec1 = bytes.size() - 1 - 2 * 10 + 6;  // field NOTES of record 1
+  bytes.replace(rec1, 4, std::string("\xFF\xFF\x00\x00", 4));
+  writeFile(path, bytes);
+  t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  const Failure f = failureOf([&] { t->fieldValue(t->record(1), 1); });
+  EXPECT_EQ(f.kind, FailureKind::Corruption);
+  EXPECT_EQ(f.fileName, dir.file("m.fpt"));
+}
+
+TEST(DbfTableMemo, MissingMemoFileIsAnOpenFailure) {
+  TempDir dir;
+  const std::string path = dir.file("m.dbf");
+  ASSERT_TRUE(DbfTable::create(path, {{"NOTES", 'M', 10, 0}}));
+  std::filesystem::remove(dir.file("m.fpt"));
+  const Failure f = failureOf([&] { DbfTable::open(path); });
+  EXPECT_EQ(f.kind, FailureKind::Open);
+  EXPECT_EQ(f.fileName, dir.file("m.fpt"));
+}
+
+}  // namespace
+}  // namespace xbase

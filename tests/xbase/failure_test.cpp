@@ -1,0 +1,67 @@
+// Failure records: descriptions, the quiet case and the installable handler.
+#include <gtest/gtest.h>
+
+#include "xbase/Failure.h"
+
+namespace xbase {
+namespace {
+
+TEST(Failure, DescriptionsAreTheSystemsTexts) {
+  EXPECT_STREQ(describe(FailureKind::Create), "Error de creaci\xF3n");
+  EXPECT_STREQ(describe(FailureKind::Corruption), "Se detect\xF3 corrupci\xF3n");
+  EXPECT_STREQ(describe(FailureKind::NoTable), "Area de trabajo no usada");
+  EXPECT_STREQ(describe(FailureKind::NoIndex), "Area de trabajo no indexada");
+  EXPECT_STREQ(describe(FailureKind::DataWidth), "Error de anchura de datos");
+}
+
+TEST(Failure, OnlyASharingFailureThatMayDefaultIsQuiet) {
+  struct Case { FailureKind kind; int os; bool mayDefault; bool quiet; };
+  const Case cases[] = {
+      {FailureKind::Open, 32, true, true},   {FailureKind::Open, 32, false, false},
+      {FailureKind::Open, 2, true, false},   {FailureKind::Open, 5, true, false},
+      {FailureKind::Create, 32, true, false},
+  };
+  for (const Case& c : cases) {
+    Failure f;
+    f.kind = c.kind;
+    f.osCode = c.os;
+    f.mayDefault = c.mayDefault;
+    EXPECT_EQ(isQuiet(f), c.quiet);
+  }
+}
+
+TEST(Failure, DefaultHandlerThrowsAllButTheQuietCaseAndFillsTheDescription) {
+  Failure quiet;
+  quiet.kind = FailureKind::Open;
+  quiet.osCode = 32;
+  quiet.mayDefault = true;
+  EXPECT_NO_THROW(raise(quiet));
+
+  Failure f;
+  f.kind = FailureKind::Open;
+  f.subsystem = "DBFCDX";
+  f.subcode = 1001;
+  f.fileName = "./listaelo.dbf";
+  f.osCode = 2;
+  try {
+    raise(f);
+    FAIL() << "not raised";
+  } catch (const FailureError& e) {
+    EXPECT_EQ(e.failure().description, "Error de apertura");
+    EXPECT_EQ(e.failure().fileName, "./listaelo.dbf");
+  }
+}
+
+TEST(Failure, InstalledHandlerSeesEveryFailureAndCanBeRestored) {
+  std::vector<FailureKind> seen;
+  FailureHandler previous = setFailureHandler([&](const Failure& f) { seen.push_back(f.kind); });
+  Failure f;
+  f.kind = FailureKind::Syntax;
+  raise(f);
+  setFailureHandler(previous);
+  EXPECT_EQ(seen, std::vector<FailureKind>{FailureKind::Syntax});
+  EXPECT_THROW(raise(f), FailureError);
+}
+
+}  // namespace
+}  // namespace xbase

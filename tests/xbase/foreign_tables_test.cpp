@@ -1,0 +1,97 @@
+// Tables written by another xBase engine: every one opens and lists all its records.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "support/TempDir.h"
+#include "xbase/DateText.h"
+#include "xbase/Failure.h"
+#include "xbase/Workspace.h"
+
+namespace xbase {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TempDir;
+
+const fs::path kForeign = fs::path(RANKDESK_SHARED_DIR) / "fixtures" / "foreign";
+
+// Copies the tables and memo files of folder (not their index files) into dir.
+std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) {
+  std::vector<std::string> tables;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string ext = entry.path().extension().string();
+    if (ext != ".DBF" && ext != ".FPT" && ext != ".DBT") continue;
+    const fs::path to = fs::path(dir.path()) / entry.path().filename();
+    fs::copy_file(entry.path(), to);
+    fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
+    if (ext == ".DBF") tables.push_back(to.string());
+  }
+  std::sort(tables.begin(), tables.end());
+  return tables;
+}
+
+TEST(ForeignTables, EveryTableOpensAndEveryFieldOfEveryRecordReads) {
+  TempDir dir;
+  const std::vector<std::string> tables = copyTables(kForeign, dir);
+  ASSERT_GE(tables.size(), 40u);
+  for (const std::string& path : tables) {
+    SCOPED_TRACE(path);
+    Workspace ws;
+    ws.settings().deletedHidden = false;
+    WorkArea* a = nullptr;
+    ASSERT_NO_THROW(a = ws.use(path, "t"));
+    ASSERT_NE(a, nullptr);
+    std::uint32_t listed = 0;
+    for (a->goTop(); !a->eof(); a->skip(1)) {
+      ++listed;
+      for (std::size_t i = 0; i < a->fields().size(); ++i) {
+        ASSERT_NO_THROW(a->field(static_cast<int>(i)));
+      }
+    }
+    EXPECT_EQ(listed, a->recCount());
+  }
+}
+
+TEST(ForeignTables, KnownValues) {
+  TempDir dir;
+  copyTables(kForeign, dir);
+  Workspace ws;
+  WorkArea* file = ws.use(dir.file("FILE.DBF"), "file");
+  ASSERT_NE(file, nullptr);
+  file->goTo(1);
+  EXPECT_EQ(file->field("name").text(), "Leo       ");
+  EXPECT_DOUBLE_EQ(file->field("wage").number(), 2.5);
+  EXPECT_EQ(file->field("wage").decimals(), 2);
+  EXPECT_EQ(dateText(file->field("born").date()), "16-07-1952");
+  EXPECT_TRUE(file->field("graduated").logical());
+  EXPECT_EQ(file->field("ambition").text(), "To own a restaruant");
+  file->goTo(3);
+  EXPECT_FALSE(file->field("graduated").logical());
+
+  WorkArea* dates = ws.use(dir.file("DATEFILE"), "dates");  // finds DATEFILE.DBF
+  ASSERT_NE(dates, nullptr);
+  EXPECT_EQ(dates->path(), dir.file("DATEFILE.DBF"));
+  EXPECT_EQ(dateText(dates->field("date").date()), "31-05-1995");
+}
+
+TEST(ForeignTables, OddFolderTablesOpen) {
+  TempDir dir;
+  for (const std::string& path : copyTables(kForeign / "odd", dir)) {
+    SCOPED_TRACE(path);
+    Workspace ws;
+    WorkArea* a = nullptr;
+    try {
+      a = ws.use(path, "t");
+    } catch (const FailureError& e) {
+      // Their stale index files may be refused; the failure must name a file.
+      EXPECT_FALSE(e.failure().fileName.empty());
+      continue;
+    }
+    ASSERT_NE(a, nullptr);
+    for (a->goTop(); !a->eof(); a->skip(1)) a->field(0);
+  }
+}
+
+}  // namespace
+}  // namespace xbase

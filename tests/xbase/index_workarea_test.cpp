@@ -1,0 +1,283 @@
+// Index tags through the work area: the player tags built and reused the way the viewer opens
+// its tables, walks and seeks compared with a plain sort by the key expression, writes that
+// move records, and the other engine's index files walked beside their tables' own keys.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <numeric>
+
+#include "cdx_support.h"
+#include "xbase/CodePage.h"
+#include "xbase/Text.h"
+#include "xbase/Workspace.h"
+
+namespace {
+
+using namespace cdxtest;
+using xbase::Value;
+using xbase::WorkArea;
+using xbase::Workspace;
+namespace fs = std::filesystem;
+
+const std::vector<xbase::FieldInfo> kPlayerFields = {
+    {"Lic", 'C', 8, 0}, {"Jug", 'C', 30, 0}, {"ELO", 'N', 4, 0}, {"N_Par", 'N', 3, 0}, {"Club", 'C', 4, 0}};
+
+struct PlayerTag {
+  const char* name;
+  const char* expr;
+};
+const PlayerTag kPlayerTags[] = {{"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
+
+std::vector<std::uint32_t> walk(WorkArea& a) {
+  std::vector<std::uint32_t> out;
+  for (a.goTop(); !a.eof(); a.skip(1)) out.push_back(a.recNo());
+  return out;
+}
+
+std::vector<std::uint32_t> walkBack(WorkArea& a) {
+  std::vector<std::uint32_t> out;
+  a.goBottom();
+  if (a.eof()) return out;
+  for (;;) {
+    out.push_back(a.recNo());
+    a.skip(-1);
+    if (a.bof()) break;
+  }
+  std::reverse(out.begin(), out.end());
+  return out;
+}
+
+// The plain model: the visible records sorted by the tag's key, equal keys by record number.
+struct Row {
+  std::string key;  // character keys
+  double number;    // numeric keys
+  std::uint32_t recNo;
+};
+
+std::vector<Row> rowsFor(WorkArea& a, const std::string& tag) {
+  std::vector<Row> rows;
+  for (std::uint32_t r = 1; r <= a.recCount(); ++r) {
+    a.goTo(r);
+    if (a.deleted()) continue;
+    const std::string jug = a.field("Jug").text();
+    const std::string lic = a.field("Lic").text();
+    Row row{tag == "jug" ? xbase::upper(jug) : lic, 0, r};
+    if (tag == "elo") row.number = 5000 - a.field("ELO").number();
+    if (tag == "npar") row.number = 999 - a.field("N_Par").number();
+    rows.push_back(row);
+  }
+  const bool numeric = tag == "elo" || tag == "npar";
+  std::stable_sort(rows.begin(), rows.end(), [numeric](const Row& x, const Row& y) {
+    return numeric ? x.number < y.number : xbase::collate(x.key, y.key) < 0;
+  });
+  return rows;
+}
+
+std::vector<std::uint32_t> recNosOf(const std::vector<Row>& rows) {
+  std::vector<std::uint32_t> out;
+  for (const Row& r : rows) out.push_back(r.recNo);
+  return out;
+}
+
+class PlayerIndexTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Workspace::createTable(table_, kPlayerFields);
+    Workspace ws;
+    WorkArea* a = ws.use(table_, "listaelo");
+    std::mt19937 rng(5);
+    for (int i = 0; i < 900; ++i) {
+      a->appendBlank();
+      std::string lic = (i % 37 == 0 ? "K" : i % 41 == 0 ? "k" : "") + std::to_string(20000 + rng() % 9000);
+      a->writeField(0, Value::character(lic));
+      a->writeField(1, Value::character(randomName(rng)));
+      a->writeField(2, Value::number(1200 + rng() % 1300, 4));
+      a->writeField(3, Value::number(rng() % 60, 3));
+      if (i % 50 == 7) a->setDeleted(true);
+    }
+  }
+
+  // The sequence the viewer runs when it opens the player table.
+  WorkArea* openPlayers(Workspace& ws) {
+    WorkArea* a = ws.use(table_, "listaelo");
+    if (Workspace::fileExists(index_)) {
+      a->attachIndex(index_);
+    } else {
+      bool first = true;
+      for (const PlayerTag& t : kPlayerTags) {
+        a->createTag(first ? index_ : std::string(), t.name, t.expr);
+        first = false;
+      }
+    }
+    a->setOrder("jug");
+    return a;
+  }
+
+  void expectOrdersAgree(WorkArea& a) {
+    for (const PlayerTag& t : kPlayerTags) {
+      SCOPED_TRACE(t.name);
+      const auto want = recNosOf(rowsFor(a, t.name));
+      a.setOrder(t.name);
+      EXPECT_EQ(walk(a), want);
+      EXPECT_EQ(walkBack(a), want);
+      EXPECT_EQ(a.keyCount(), a.recCount());  // deleted records stay in the tag
+    }
+  }
+
+  TempDir dir_;
+  std::string table_ = dir_.file("listaelo.dbf");
+  std::string index_ = dir_.file("listaelo.cdx");
+};
+
+TEST_F(PlayerIndexTest, FirstOpenBuildsOneFileWithFourTagsAndMarksTheTable) {
+  {
+    Workspace ws;
+    WorkArea* a = openPlayers(ws);
+    ASSERT_TRUE(Workspace::fileExists(index_));
+    EXPECT_EQ(a->order(), "JUG");
+    expectOrdersAgree(*a);
+  }
+  std::ifstream in(table_, std::ios::binary);
+  std::vector<char> header(32);
+  in.read(header.data(), 32);
+  EXPECT_EQ(header[28] & 0x01, 0x01);
+
+  Workspace ws;
+  WorkArea* a = ws.use(table_, "listaelo");
+  const auto tags = a->tags();
+  ASSERT_EQ(tags.size(), 4u);
+  std::map<std::string, std::pair<std::string, char>> got;
+  for (const auto& t : tags) got[t.name] = {t.keyExpr, t.keyType};
+  EXPECT_EQ(got["JUG"], std::make_pair(std::string("upper(Jug)"), 'C'));
+  EXPECT_EQ(got["LIC"], std::make_pair(std::string("lic"), 'C'));
+  EXPECT_EQ(got["ELO"], std::make_pair(std::string("5000-elo"), 'N'));
+  EXPECT_EQ(got["NPAR"], std::make_pair(std::string("999-N_Par"), 'N'));
+  EXPECT_EQ(a->order(), "");
+  expectOrdersAgree(*a);
+}
+
+TEST_F(PlayerIndexTest, SeeksFindTheFirstKeyNotLessThanTheValue) {
+  Workspace ws;
+  WorkArea* a = openPlayers(ws);
+  const auto rows = rowsFor(*a, "jug");
+  const char* probes[] = {"NU", "NU\xD1", "\xC1", "A ", "Z", "ZZZZ", "", "agirre", "IB\xC1\xD1" "EZ ARRIETA"};
+  for (const char* probe : probes) {
+    for (bool soft : {false, true}) {
+      SCOPED_TRACE(std::string(probe) + (soft ? " soft" : " hard"));
+      const std::string v = probe;
+      auto it = std::find_if(rows.begin(), rows.end(),
+                             [&](const Row& r) { return xbase::collate(r.key.substr(0, v.size()), v) >= 0; });
+      const bool found = it != rows.end() && it->key.compare(0, v.size(), v) == 0;
+      a->setOrder("jug");
+      const auto result = a->seek(Value::character(v), soft);
+      EXPECT_EQ(a->found(), found);
+      if (found) {
+        EXPECT_EQ(result, xbase::SeekResult::Found);
+        EXPECT_EQ(a->recNo(), it->recNo);
+      } else if (soft && it != rows.end()) {
+        EXPECT_EQ(result, xbase::SeekResult::After);
+        EXPECT_EQ(a->recNo(), it->recNo);
+      } else {
+        EXPECT_EQ(result, xbase::SeekResult::End);
+        EXPECT_TRUE(a->eof());
+      }
+    }
+  }
+  const auto elo = rowsFor(*a, "elo");
+  a->setOrder("elo");
+  EXPECT_EQ(a->seek(Value::number(elo[10].number), false), xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), elo[10].recNo);
+}
+
+TEST_F(PlayerIndexTest, WritesMoveRecordsInEveryTagAndPersist) {
+  {
+    Workspace ws;
+    WorkArea* a = openPlayers(ws);
+    std::mt19937 rng(9);
+    for (int i = 0; i < 120; ++i) {
+      a->goTo(1 + rng() % a->recCount());
+      switch (i % 4) {
+        case 0: a->writeField(1, Value::character(randomName(rng))); break;
+        case 1: a->writeField(2, Value::number(1000 + rng() % 1800, 4)); break;
+        case 2: a->writeField(0, Value::character(std::to_string(rng() % 99999))); break;
+        case 3: a->setDeleted(!a->deleted()); break;
+      }
+    }
+    for (int i = 0; i < 30; ++i) {
+      a->appendBlank();
+      a->writeField(1, Value::character(randomName(rng)));
+    }
+    expectOrdersAgree(*a);
+  }
+  Workspace ws;
+  WorkArea* a = openPlayers(ws);
+  expectOrdersAgree(*a);
+}
+
+TEST_F(PlayerIndexTest, KeyNamingAMissingFieldFailsWithNoVariable) {
+  Workspace ws;
+  WorkArea* a = openPlayers(ws);
+  xbase::Failure f = failureOf([&] { a->createTag("", "bad", "upper(Nope)"); });
+  EXPECT_EQ(f.kind, xbase::FailureKind::NoVariable);
+
+  // An index file made for a table with another field, attached to this one.
+  const std::string other = dir_.file("other.dbf");
+  Workspace::createTable(other, {{"Nope", 'C', 5, 0}});
+  {
+    Workspace ws2;
+    ws2.use(other, "other")->createTag(dir_.file("other.cdx"), "nope", "Nope");
+  }
+  f = failureOf([&] { a->attachIndex(dir_.file("other.cdx")); });
+  EXPECT_EQ(f.kind, xbase::FailureKind::NoVariable);
+}
+
+TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
+  TempDir dir;
+  const fs::path from = sharedDir() + "/fixtures/foreign";
+  for (const auto& e : fs::directory_iterator(from)) {
+    if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
+  }
+  int walked = 0;
+  for (const auto& e : fs::directory_iterator(dir.path())) {
+    if (e.path().extension() != ".CDX") continue;
+    const fs::path dbf = fs::path(e.path()).replace_extension(".DBF");
+    SCOPED_TRACE(dbf.filename().string());
+    Workspace ws;
+    ws.settings().deletedHidden = false;
+    WorkArea* a = ws.use(dbf.string(), "t");
+    ASSERT_NE(a, nullptr);
+    for (const xbase::TagInfo& t : a->tags()) {
+      SCOPED_TRACE(t.name);
+      const xbase::CdxKeyRules rules(t.keyType == 'N' || t.keyType == 'D' ? xbase::CdxKeyKind::Binary
+                                                                          : xbase::CdxKeyKind::Character,
+                                     t.keyLength);
+      auto key = a->compile(t.keyExpr);
+      auto cond = t.forExpr.empty() ? nullptr : a->compile(t.forExpr);
+      std::vector<Entry> model;
+      for (std::uint32_t r = 1; r <= a->recCount(); ++r) {
+        a->goTo(r);
+        if (!cond || cond->test()) model.push_back({rules.keyOf(key->evaluate()), r});
+      }
+      std::stable_sort(model.begin(), model.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+      auto file = xbase::CdxFile::open(e.path().string(), false, nullptr);
+      const xbase::CdxTagHeader& header = file->tag(t.name)->header();
+      std::vector<std::uint32_t> want;
+      for (std::size_t i = 0; i < model.size(); ++i) {
+        if (!header.unique() || i == 0 || model[i - 1].key != model[i].key) want.push_back(model[i].recNo);
+      }
+      if (header.descending) std::reverse(want.begin(), want.end());
+      a->setOrder(t.name);
+      auto got = walk(*a);
+      // This record was changed after its index was last written: its entries are stale.
+      if (dbf.filename() == "EXAMPLE.DBF") {
+        std::erase(got, 4u);
+        std::erase(want, 4u);
+      }
+      EXPECT_EQ(got, want);
+      ++walked;
+    }
+  }
+  EXPECT_GE(walked, 40);
+}
+
+}  // namespace

@@ -1,0 +1,29 @@
+// ListGenerator: writes a made-up but realistic Elo list (listaelo.dbf and clubs.dbf) for the
+// sample, the tests and the benchmarks.
+//
+// The same arguments always give the same records. The list carries what the viewer has to
+// cope with: Basque and Spanish names with accented capitals, some names stored in lower case,
+// licences beginning with "K" and "k", deleted players and a deleted club, a club key with an
+// apostrophe, a player whose club key matches no club, empty dates, both spellings of the sex
+// letters, players with 0 games and with 1,000 or more, and a last club of exactly 20 visible
+// players. Any index files left in the folder are removed, since they would not match.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace genlist {
+
+constexpr int kDefaultPlayers = 3000;
+constexpr int kDefaultClubs = 60;
+constexpr std::uint64_t kDefaultSeed = 2004;
+constexpr int kMinClubs = 3;                    // the deleted club, the club of 20, one more
+constexpr int kLastClubPlayers = 20;            // visible players of the last club
+constexpr const char* kUnknownClub = "ZZ9999";  // a club key that no club has
+
+// Writes folder/listaelo.dbf and folder/clubs.dbf, creating folder when needed. Engine
+// failures are raised through xbase::raise().
+// REQUIRES: players >= 0, clubs >= kMinClubs.
+void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed);
+
+}  // namespace genlist

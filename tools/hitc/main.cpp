@@ -1,0 +1,87 @@
+// hitc: compiles a gettext translation source into a ".hit" catalogue file.
+//
+//   hitc INPUT.po -o OUTPUT.hit
+//
+// Exit status 0 on success; 1 when the source cannot be read or compiled (the message names
+// the line) or the output cannot be written; 2 on a usage error. A failed run leaves no
+// output file behind.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "PoFile.h"
+#include "app/CatalogueWriter.h"
+
+namespace {
+
+constexpr std::size_t kMaxSourceBytes = 64u << 20;
+
+int usage() {
+  std::cerr << "usage: hitc INPUT.po -o OUTPUT.hit\n";
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string input;
+  std::string output;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-o") {
+      if (++i >= argc || !output.empty()) return usage();
+      output = argv[i];
+    } else if (input.empty() && !arg.empty() && arg[0] != '-') {
+      input = arg;
+    } else {
+      return usage();
+    }
+  }
+  if (input.empty() || output.empty()) return usage();
+
+  std::ifstream in(input, std::ios::binary);
+  if (!in) {
+    std::cerr << "hitc: cannot open " << input << "\n";
+    return 1;
+  }
+  std::ostringstream source;
+  source << in.rdbuf();
+  if (in.bad() || source.str().size() > kMaxSourceBytes) {
+    std::cerr << "hitc: cannot read " << input << "\n";
+    return 1;
+  }
+
+  const hitc::PoCompileResult po = hitc::compilePo(source.str());
+  if (!po.ok) {
+    std::cerr << input << ":" << po.errorLine << ": error: " << po.error << "\n";
+    return 1;
+  }
+
+  app::CatalogueHeaderTexts texts;
+  texts.text1 = "hitc";
+  texts.language = po.language.empty() ? std::filesystem::path(input).stem().string() : po.language;
+  const std::string bytes = app::encodeCatalogue(po.entries, texts);
+
+  const std::string temp = output + ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+      std::remove(temp.c_str());
+      std::cerr << "hitc: cannot write " << output << "\n";
+      return 1;
+    }
+  }
+  std::error_code ec;
+  std::filesystem::rename(temp, output, ec);
+  if (ec) {
+    std::remove(temp.c_str());
+    std::cerr << "hitc: cannot write " << output << ": " << ec.message() << "\n";
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,62 @@
+#include "Command.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "xbase/DateText.h"
+#include "xbase/NumberText.h"
+#include "xbase/Text.h"
+
+namespace xbtool {
+
+namespace {
+
+std::vector<Command>& table() {
+  static std::vector<Command> t;
+  return t;
+}
+
+}  // namespace
+
+const std::vector<Command>& commands() { return table(); }
+
+CommandRegistration::CommandRegistration(Command c) {
+  auto& t = table();
+  t.push_back(std::move(c));
+  std::sort(t.begin(), t.end(), [](const Command& a, const Command& b) { return a.name < b.name; });
+}
+
+std::string shown(const xbase::Value& v) {
+  switch (v.type()) {
+    case xbase::ValueType::Character: {
+      std::string out;
+      for (char c : xbase::rTrimView(v.text())) {
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else if (c == '\\') out += "\\\\";
+        else out += c;
+      }
+      return out;
+    }
+    case xbase::ValueType::Number: return xbase::lTrim(xbase::numberText(v));
+    case xbase::ValueType::Date: return v.date().empty() ? "" : xbase::dateText(v.date());
+    case xbase::ValueType::Logical: return v.logical() ? "T" : "F";
+  }
+  return {};
+}
+
+bool takeFlag(std::vector<std::string>& args, const std::string& flag) {
+  const auto it = std::find(args.begin(), args.end(), flag);
+  if (it == args.end()) return false;
+  args.erase(it);
+  return true;
+}
+
+xbase::WorkArea* openTable(xbase::Workspace& ws, const std::string& path) {
+  xbase::WorkArea* a = ws.use(path, "t");
+  if (!a) std::cerr << "xbtool: " << path << ": held by another program\n";
+  return a;
+}
+
+}  // namespace xbtool
