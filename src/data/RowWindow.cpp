@@ -310,7 +310,21 @@ int RowWindow::scrollPosition() const {
   xbase::WorkArea& a = area();
   double f = 0;
   keepingPosition(a, [&] {
-    a.goTo(rows_[static_cast<std::size_t>(std::max(selected_, 0))].recNo);
+    const std::uint32_t n = rows_[static_cast<std::size_t>(std::max(selected_, 0))].recNo;
+    // The fraction is approximate; the first and last visible records sit at the ends.
+    a.goTo(n);
+    a.skip(1);
+    if (a.eof()) {
+      f = 1;
+      return;
+    }
+    a.goTo(n);
+    a.skip(-1);
+    if (a.bof()) {
+      f = 0;
+      return;
+    }
+    a.goTo(n);
     f = a.fraction();
   });
   return std::clamp(static_cast<int>(std::lround(f * maximum)), 0, maximum);

@@ -36,6 +36,9 @@ class RowWindow {
   RowWindow(xbase::Workspace& workspace, std::string alias, std::vector<std::string> columns,
             int rowsPerPage);
 
+  // Whether the area is open, so that operations may run.
+  bool ready() const { return workspace_.area(alias_) != nullptr; }
+
   int rowsPerPage() const { return rowsPerPage_; }
   // Re-reads the page for the new height, keeping the selected record (on the same row when it
   // still fits). REQUIRES: rows >= 1.
@@ -71,8 +74,8 @@ class RowWindow {
   // The scroll bar: 0..scrollMaximum(), one step per key while the order holds fewer than 100
   // keys, a percentage from then on.
   int scrollMaximum() const;
-  int scrollPosition() const;            // of the selected row (the first row when none)
-  void scrollTo(int position);           // the thumb's proportional jump
+  int scrollPosition() const;   // of the selected row (the first row when none)
+  void scrollTo(int position);  // the thumb's proportional jump
 
   // The area's field shown in a column; -1 for a column of another area.
   // REQUIRES: 0 <= column < columnCount().

@@ -1,6 +1,7 @@
 #include "report/PlayerListing.h"
 
 #include <filesystem>
+#include <stdexcept>
 
 #include "app/CallChain.h"
 #include "app/Catalogue.h"
@@ -17,43 +18,114 @@ constexpr const char* kClubs = "clubs";
 constexpr const char* kHeading = "Lista de jugadores";
 constexpr const char* kTableStart =
     "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
-constexpr const char* kCrLf = "\r\n";
 constexpr const char* kInitialLimit = "100";
 
-void headerCell(int doc, const char* label) {
-  HTML_TEXT(doc,
-            std::string("<TD align=center><font size=\"1\"><B>") + label + "</B></TD>" + kCrLf);
-}
-
-void textCell(int doc, const std::string& text) {
-  HTML_TEXT(doc, "<TD align=left><font size=\"1\">" + escapeHtml(text) + "</TD>" + kCrLf);
-}
-
-void numberCell(int doc, double value, int width) {
-  HTML_TEXT(
-      doc, "<TD align=right><font size=\"1\">" + xbase::numberText(value, width) + "</TD>" + kCrLf);
-}
-
-void headerRow(int doc, bool numbered) {
-  HTML_TEXT(doc, std::string("<TR>") + kCrLf);
-  if (numbered) headerCell(doc, "#");
-  for (const char* label : {"LIC", "JUGADOR", "CLUB", "CAT", "PROV", "PARTIDAS", "+-ELO", "ELO"}) {
-    headerCell(doc, label);
+// Appends text with "&", "<", ">" and '"' as entities; the runs between them go in whole.
+void appendEscaped(std::string& out, std::string_view text) {
+  std::size_t from = 0;
+  while (true) {
+    const std::size_t at = text.find_first_of("&<>\"", from);
+    out.append(text.substr(from, at == std::string_view::npos ? at : at - from));
+    if (at == std::string_view::npos) return;
+    switch (text[at]) {
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      default:
+        out += "&quot;";
+        break;
+    }
+    from = at + 1;
   }
-  HTML_TEXT(doc, "</TR>");
 }
 
-// The eight cells of a player, without the row's frame.
-void playerCells(xbase::Workspace& workspace, int doc) {
-  const xbase::WorkArea& players = workspace.require(kPlayers);
-  textCell(doc, players.field("LIC").text());
-  textCell(doc, players.field("JUG").text());
-  textCell(doc, workspace.require(kClubs).field("CLUB").text());
-  textCell(doc, players.field("CAT").text());
-  textCell(doc, players.field("PROV").text());
-  numberCell(doc, players.field("N_PAR").number(), 3);
-  numberCell(doc, players.field("VAR_ELO").number(), 4);
-  numberCell(doc, players.field("ELO").number(), 4);
+// Writes the cells of one document through a buffer reused from cell to cell.
+class CellWriter {
+ public:
+  explicit CellWriter(int doc) : doc_(doc) {}
+
+  void text(std::string_view text) { HTML_TEXT(doc_, std::string(text)); }
+  void header(const char* label) {
+    line_.assign("<TD align=center><font size=\"1\"><B>");
+    line_ += label;
+    line_ += "</B></TD>\r\n";
+    HTML_TEXT(doc_, line_);
+  }
+  void left(std::string_view fieldText) {
+    line_.assign("<TD align=left><font size=\"1\">");
+    appendEscaped(line_, fieldText);
+    line_ += "</TD>\r\n";
+    HTML_TEXT(doc_, line_);
+  }
+  void right(double value, int width) {
+    line_.assign("<TD align=right><font size=\"1\">");
+    line_ += xbase::numberText(value, width);
+    line_ += "</TD>\r\n";
+    HTML_TEXT(doc_, line_);
+  }
+
+ private:
+  int doc_;
+  std::string line_;
+};
+
+void headerRow(CellWriter& cells, bool numbered) {
+  cells.text("<TR>\r\n");
+  if (numbered) cells.header("#");
+  for (const char* label : {"LIC", "JUGADOR", "CLUB", "CAT", "PROV", "PARTIDAS", "+-ELO", "ELO"}) {
+    cells.header(label);
+  }
+  cells.text("</TR>");
+}
+
+// The fields a row shows, looked up once per listing.
+struct RowFields {
+  explicit RowFields(xbase::Workspace& workspace)
+      : players(workspace.require(kPlayers)), clubs(workspace.require(kClubs)) {
+    lic = require(players, "LIC");
+    jug = require(players, "JUG");
+    cat = require(players, "CAT");
+    prov = require(players, "PROV");
+    nPar = require(players, "N_PAR");
+    varElo = require(players, "VAR_ELO");
+    elo = require(players, "ELO");
+    club = require(clubs, "CLUB");
+  }
+
+  // The field's index; a missing field raises the engine's failure for it.
+  static int require(const xbase::WorkArea& area, const char* name) {
+    const int index = area.fieldIndex(name);
+    if (index < 0) {
+      area.field(name);
+      throw std::out_of_range(std::string("no field ") + name);
+    }
+    return index;
+  }
+
+  const xbase::WorkArea& players;
+  const xbase::WorkArea& clubs;
+  int lic, jug, cat, prov, nPar, varElo, elo, club;
+};
+
+// One player row; a row number goes in a first cell of its own.
+void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row) {
+  cells.text("<TR>\r\n");
+  if (row) cells.right(*row, xbase::Value::kDefaultWidth);
+  cells.left(f.players.field(f.lic).text());
+  cells.left(f.players.field(f.jug).text());
+  cells.left(f.clubs.field(f.club).text());
+  cells.left(f.players.field(f.cat).text());
+  cells.left(f.players.field(f.prov).text());
+  cells.right(f.players.field(f.nPar).number(), 3);
+  cells.right(f.players.field(f.varElo).number(), 4);
+  cells.right(f.players.field(f.elo).number(), 4);
+  cells.text("</TR>\r\n");
 }
 
 // Ends the document when the walk is left by a failure, so the file is not held open.
@@ -93,40 +165,20 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      default:
-        out += c;
-    }
-  }
+  appendEscaped(out, text);
   return out;
 }
 
 void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
-  HTML_TEXT(state.CFICHHTM, std::string("<TR>") + kCrLf);
-  playerCells(workspace, state.CFICHHTM);
-  HTML_TEXT(state.CFICHHTM, std::string("</TR>") + kCrLf);
+  CellWriter cells(state.CFICHHTM);
+  playerRow(cells, RowFields(workspace), std::nullopt);
 }
 
 void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row) {
   app::Routine guard("RD_HTMLNJUG1", __LINE__);
-  HTML_TEXT(state.CFICHHTM, std::string("<TR>") + kCrLf);
-  numberCell(state.CFICHHTM, row, xbase::Value::kDefaultWidth);
-  playerCells(workspace, state.CFICHHTM);
-  HTML_TEXT(state.CFICHHTM, std::string("</TR>") + kCrLf);
+  CellWriter cells(state.CFICHHTM);
+  playerRow(cells, RowFields(workspace), row);
 }
 
 bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
@@ -138,18 +190,23 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     return false;
   }
   OpenDocument document(doc);
-  HTML_TEXT(doc, kTableStart);
-  headerRow(doc, limit.has_value());
+  CellWriter cells(doc);
+  cells.text(kTableStart);
+  headerRow(cells, limit.has_value());
+  const RowFields fields(workspace);
   xbase::WorkArea& players = workspace.require(kPlayers);
   players.goTop();
+  // The row routines' work, with the fields looked up once for all rows.
   int counter = 0;
   while (!players.eof()) {
     if (limit) {
       if (!(counter < *limit)) break;
       ++counter;
-      RD_HTMLNJUG1(workspace, state, counter);
+      app::Routine row("RD_HTMLNJUG1", __LINE__);
+      playerRow(cells, fields, counter);
     } else {
-      RD_HTMLJUG1(workspace, state);
+      app::Routine row("RD_HTMLJUG1", __LINE__);
+      playerRow(cells, fields, std::nullopt);
     }
     players.skip(1);
   }

@@ -8,10 +8,10 @@
 #include <algorithm>
 
 #include "app/Catalogue.h"
-#include "xbase/Failure.h"
 #include "ui/CellEditor.h"
 #include "ui/PlayerGridModel.h"
 #include "ui/WindowRules.h"
+#include "xbase/Failure.h"
 
 namespace ui {
 namespace {
@@ -24,10 +24,16 @@ struct ColumnSpec {
 };
 
 const ColumnSpec kSpecs[Browse::kColumns] = {
-    {"C\xF3" "d.ZKF", 60, "Lic", false},  {"Jugador", 210, "Jug", true},
-    {"Cat", 38, "Cat", true},             {"Prov", 40, "Prov", true},
-    {"ELO", 40, "ELO", true},             {"Partidas", 50, "N_Par", true},
-    {"Club", 102, "clubs->club", false},  {"F.Nacim.", 70, "fech_nac", true},
+    {"C\xF3"
+     "d.ZKF",
+     60, "Lic", false},
+    {"Jugador", 210, "Jug", true},
+    {"Cat", 38, "Cat", true},
+    {"Prov", 40, "Prov", true},
+    {"ELO", 40, "ELO", true},
+    {"Partidas", 50, "N_Par", true},
+    {"Club", 102, "clubs->club", false},
+    {"F.Nacim.", 70, "fech_nac", true},
     {"Fed", 30, "fed", true},
 };
 
@@ -78,7 +84,8 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
   setToolTip(qs(app::I18N(kTooltip)));
   // The selected row stays marked when the grid loses the focus.
   QPalette p = palette();
-  p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));
+  p.setColor(QPalette::Inactive, QPalette::Highlight,
+             p.color(QPalette::Active, QPalette::Highlight));
   p.setColor(QPalette::Inactive, QPalette::HighlightedText,
              p.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(p);
@@ -134,9 +141,9 @@ void Browse::showSelection() {
   const int row = rows_->selectedRow();
   const int column = std::max(currentIndex().column(), 0);
   if (row >= 0) {
-    selectionModel()->setCurrentIndex(model_->index(row, column),
-                                      QItemSelectionModel::ClearAndSelect |
-                                          QItemSelectionModel::Rows);
+    selectionModel()->setCurrentIndex(
+        model_->index(row, column),
+        QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
   } else {
     selectionModel()->clear();
   }
@@ -145,6 +152,8 @@ void Browse::showSelection() {
 }
 
 void Browse::showScrollBar() {
+  // Layout changes may come after the tables have been closed at the end of the run.
+  if (!rows_->ready()) return;
   QScrollBar* bar = verticalScrollBar();
   const QSignalBlocker block(bar);
   const int maximum = rows_->scrollMaximum();
@@ -201,7 +210,7 @@ void Browse::wheelEvent(QWheelEvent* event) {
 void Browse::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
   const int n = pageRows();
-  if (n != rows_->rowsPerPage()) change([this, n] { rows_->setRowsPerPage(n); });
+  if (rows_->ready() && n != rows_->rowsPerPage()) change([this, n] { rows_->setRowsPerPage(n); });
 }
 
 // The rows on show are the whole page: vertical scrolling is done by re-reading the page, never

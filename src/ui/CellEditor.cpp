@@ -73,9 +73,8 @@ CellEditor::CellEditor(const xbase::FieldInfo& field, const xbase::Value& curren
               : QStringLiteral("[-+]?[0-9]*(\\.[0-9]{0,%1})?").arg(decimalsOf(field));
       line->setValidator(new QRegularExpressionValidator(QRegularExpression(pattern), line));
       if (current.isNumber()) {
-        line->setText(QString::number(current.number(), 'f', isWholeNumberType(field)
-                                                                  ? 0
-                                                                  : decimalsOf(field)));
+        line->setText(QString::number(current.number(), 'f',
+                                      isWholeNumberType(field) ? 0 : decimalsOf(field)));
       }
     }
     line->selectAll();

@@ -28,8 +28,8 @@ namespace {
 QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
 
 // The tag a header click orders by, by the column's place in the grid's column list.
-const char* const kHeaderTags[Browse::kColumns] = {"lic",   "jug",   nullptr, nullptr, "elo",
-                                                   "npar",  nullptr, nullptr, nullptr};
+const char* const kHeaderTags[Browse::kColumns] = {"lic",  "jug",   nullptr, nullptr, "elo",
+                                                   "npar", nullptr, nullptr, nullptr};
 
 // Shows the busy pointer while a long command runs.
 class BusyCursor {
@@ -109,10 +109,10 @@ void FrmLista::buildMenu() {
             const BusyCursor busy;
             report::RD_HTMLJUG(workspace_, state_, dialogs_, shell_);
           });
-  connect(addItem(listings, "mnuHtmlnJug",
-                  tr8("Listado HTML con los &n primeros jugadores visibles")),
-          &QAction::triggered, this,
-          [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+  connect(
+      addItem(listings, "mnuHtmlnJug", tr8("Listado HTML con los &n primeros jugadores visibles")),
+      &QAction::triggered, this,
+      [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),
@@ -122,8 +122,7 @@ void FrmLista::buildMenu() {
   connect(addItem(help, nullptr, tr8("Acerca de...")), &QAction::triggered, this,
           [this] { about(); });
   help->addSeparator();
-  connect(addItem(help, "mnuSalir", tr8("&Salir")), &QAction::triggered, this,
-          [this] { done(0); });
+  connect(addItem(help, "mnuSalir", tr8("&Salir")), &QAction::triggered, this, [this] { done(0); });
 }
 
 void FrmLista::buildSearchRow(QWidget* client) {
@@ -196,7 +195,8 @@ void FrmLista::showEvent(QShowEvent* event) {
   sized_ = true;
   // The outer size counts the window manager's frame, known only once the window is shown.
   const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.width() > 0 || frame.height() > 0) resize(kWidth - frame.width(), kHeight - frame.height());
+  if (frame.width() > 0 || frame.height() > 0)
+    resize(kWidth - frame.width(), kHeight - frame.height());
   if (QScreen* screen = this->screen()) {
     QRect r = frameGeometry();
     r.moveCenter(screen->availableGeometry().center());

@@ -15,8 +15,7 @@ namespace ui {
 class HyperLink : public QLabel {
  public:
   // caption and address: Windows-1252.
-  HyperLink(const std::string& caption, std::string address, app::Shell& shell,
-            QWidget* parent);
+  HyperLink(const std::string& caption, std::string address, app::Shell& shell, QWidget* parent);
 
   const std::string& address() const { return address_; }
 

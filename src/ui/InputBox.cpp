@@ -10,8 +10,8 @@
 
 namespace ui {
 
-InputBox::InputBox(const std::string& prompt, const std::string& title,
-                   const std::string& initial, QWidget* parent)
+InputBox::InputBox(const std::string& prompt, const std::string& title, const std::string& initial,
+                   QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("InputBox"));
   setWindowTitle(qs(title));

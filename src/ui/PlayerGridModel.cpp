@@ -4,8 +4,7 @@
 
 namespace ui {
 
-PlayerGridModel::PlayerGridModel(const data::RowWindow& rows, QStringList headers,
-                                 QObject* parent)
+PlayerGridModel::PlayerGridModel(const data::RowWindow& rows, QStringList headers, QObject* parent)
     : QAbstractTableModel(parent), rows_(rows), headers_(std::move(headers)) {}
 
 int PlayerGridModel::rowCount(const QModelIndex& parent) const {

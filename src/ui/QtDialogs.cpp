@@ -33,8 +33,8 @@ void QtDialogs::stop(const std::string& text, const std::string& title) {
 }
 
 bool QtDialogs::question(const std::string& text, const std::string& title) {
-  return showBox(owner(), QMessageBox::Question, text, title,
-                 QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+  return showBox(owner(), QMessageBox::Question, text, title, QMessageBox::Yes | QMessageBox::No) ==
+         QMessageBox::Yes;
 }
 
 std::string QtDialogs::input(const std::string& prompt, const std::string& title,

@@ -1,6 +1,8 @@
 #include "xbase/CdxBuilder.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace xbase {
@@ -17,62 +19,137 @@ void CdxEntries::reserve(std::size_t n) {
 void CdxEntries::add(std::string_view key, std::uint32_t recNo) {
   keys_.insert(keys_.end(), key.begin(), key.end());
   recNos_.push_back(recNo);
-  order_.clear();
 }
+
+namespace {
+
+// Eight bytes in memory order as a number whose most significant byte is the first, and back.
+std::uint64_t bigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+
+// Keys of up to 8 * W bytes are sorted with their bytes in the items themselves, mapped to
+// their rank and packed big-endian into words: comparisons never leave the item, so the sort
+// runs without touching the key buffer, and the keys are rebuilt from the items afterwards.
+template <std::size_t W>
+void sortInline(std::vector<std::uint8_t>& keys, std::vector<std::uint32_t>& recNos,
+                std::size_t len, const CollationRank* rank) {
+  struct Item {
+    std::array<std::uint64_t, W> words;
+    std::uint32_t recNo;
+  };
+  const std::size_t n = recNos.size();
+  std::vector<Item> items(n);
+  std::array<std::uint8_t, 256> rankOf{};
+  for (int c = 0; c < 256; ++c) rankOf[c] = rank ? (*rank)[c] : static_cast<std::uint8_t>(c);
+  std::uint8_t mapped[8 * W] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* k = keys.data() + i * len;
+    for (std::size_t b = 0; b < len; ++b) mapped[b] = rankOf[k[b]];
+    Item& it = items[i];
+    for (std::size_t w = 0; w < W; ++w) {
+      std::uint64_t v;
+      std::memcpy(&v, mapped + 8 * w, 8);
+      it.words[w] = bigEndian(v);
+    }
+    it.recNo = recNos[i];
+  }
+  if (W == 1 && std::is_sorted(recNos.begin(), recNos.end())) {
+    // Entries come in record order: a stable radix sort on the key alone keeps equal keys in
+    // record order. Byte positions where every key agrees cost nothing.
+    std::vector<Item> other(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+      std::array<std::size_t, 257> at{};
+      for (const Item& it : items) ++at[((it.words[0] >> shift) & 0xFF) + 1];
+      if (std::any_of(at.begin() + 1, at.end(), [n](std::size_t c) { return c == n; })) continue;
+      for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+      for (const Item& it : items) other[at[(it.words[0] >> shift) & 0xFF]++] = it;
+      items.swap(other);
+    }
+  } else {
+    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+      for (std::size_t w = 0; w < W; ++w) {
+        if (x.words[w] != y.words[w]) return x.words[w] < y.words[w];
+      }
+      return x.recNo < y.recNo;
+    });
+  }
+  std::array<std::uint8_t, 256> byteOf{};
+  for (int c = 0; c < 256; ++c) byteOf[rankOf[c]] = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t w = 0; w < W; ++w) {
+      const std::uint64_t v = bigEndian(items[i].words[w]);
+      std::memcpy(mapped + 8 * w, &v, 8);
+    }
+    std::uint8_t* k = keys.data() + i * len;
+    for (std::size_t b = 0; b < len; ++b) k[b] = byteOf[mapped[b]];
+    recNos[i] = items[i].recNo;
+  }
+}
+
+}  // namespace
 
 void CdxEntries::sort(const CdxKeyRules& rules) {
   const std::size_t n = recNos_.size();
   const std::size_t len = static_cast<std::size_t>(keyLength_);
-  // The first eight bytes of each key in rank order, as one number: most comparisons end
-  // there, without touching the keys.
+  const CollationRank* rank = rules.rank();
+  switch ((len + 7) / 8) {
+    case 1:
+      return sortInline<1>(keys_, recNos_, len, rank);
+    case 2:
+      return sortInline<2>(keys_, recNos_, len, rank);
+    case 3:
+      return sortInline<3>(keys_, recNos_, len, rank);
+    case 4:
+      return sortInline<4>(keys_, recNos_, len, rank);
+    case 5:
+      return sortInline<5>(keys_, recNos_, len, rank);
+    case 6:
+      return sortInline<6>(keys_, recNos_, len, rank);
+    default:
+      break;
+  }
+  // Longer keys: the first sixteen bytes in rank order as two numbers settle most comparisons.
   struct Item {
-    std::uint64_t head;
+    std::uint64_t head0;
+    std::uint64_t head1;
+    std::uint32_t recNo;
     std::uint32_t index;
   };
   std::vector<Item> items(n);
-  const CollationRank* rank = rules.rank();
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint8_t* k = keys_.data() + i * len;
-    std::uint64_t head = 0;
-    for (std::size_t b = 0; b < 8; ++b) {
-      std::uint8_t c = b < len ? (rank ? (*rank)[k[b]] : k[b]) : 0;
-      head = (head << 8) | c;
-    }
-    items[i] = Item{head, static_cast<std::uint32_t>(i)};
+    std::uint64_t h[2] = {0, 0};
+    for (std::size_t b = 0; b < 16; ++b) h[b / 8] = (h[b / 8] << 8) | (rank ? (*rank)[k[b]] : k[b]);
+    items[i] = Item{h[0], h[1], recNos_[i], static_cast<std::uint32_t>(i)};
   }
   const std::uint8_t* keys = keys_.data();
-  const std::uint32_t* recNos = recNos_.data();
   std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
-    if (a.head != b.head) return a.head < b.head;
-    if (len > 8) {
-      int c = rules.compare(keys + a.index * len + 8, keys + b.index * len + 8, len - 8);
-      if (c != 0) return c < 0;
-    }
-    return recNos[a.index] < recNos[b.index];
+    if (a.head0 != b.head0) return a.head0 < b.head0;
+    if (a.head1 != b.head1) return a.head1 < b.head1;
+    int c = rules.compare(keys + a.index * len + 16, keys + b.index * len + 16, len - 16);
+    if (c != 0) return c < 0;
+    return a.recNo < b.recNo;
   });
-  order_.resize(n);
-  for (std::size_t i = 0; i < n; ++i) order_[i] = items[i].index;
+  std::vector<std::uint8_t> sorted(n * len);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(sorted.data() + i * len, keys + items[i].index * len, len);
+    recNos_[i] = items[i].recNo;
+  }
+  keys_ = std::move(sorted);
 }
 
 void CdxEntries::keepFirstOfEachKey(const CdxKeyRules& rules) {
-  std::vector<std::uint32_t> kept;
   const std::size_t len = static_cast<std::size_t>(keyLength_);
+  std::size_t kept = 0;
   for (std::size_t i = 0; i < size(); ++i) {
-    if (i > 0 && rules.compare(key(i - 1), key(i), len) == 0) continue;
-    kept.push_back(static_cast<std::uint32_t>(order(i)));
+    if (kept > 0 && rules.compare(key(kept - 1), key(i), len) == 0) continue;
+    std::memmove(keys_.data() + kept * len, keys_.data() + i * len, len);
+    recNos_[kept++] = recNos_[i];
   }
-  order_ = std::move(kept);
-  std::vector<std::uint8_t> keys;
-  std::vector<std::uint32_t> recNos;
-  keys.reserve(order_.size() * len);
-  for (std::uint32_t i : order_) {
-    keys.insert(keys.end(), keys_.begin() + static_cast<std::ptrdiff_t>(i * len),
-                keys_.begin() + static_cast<std::ptrdiff_t>((i + 1) * len));
-    recNos.push_back(recNos_[i]);
-  }
-  keys_ = std::move(keys);
-  recNos_ = std::move(recNos);
-  order_.clear();
+  keys_.resize(kept * len);
+  recNos_.resize(kept);
 }
 
 CdxBuilder::CdxBuilder(CdxPageFile& file, const CdxKeyRules& rules)
@@ -83,19 +160,20 @@ void CdxBuilder::closeLeaf(std::uint32_t right) {
   leaf_.finish(0, leftOffset_, right, page);
   file_.write(leafOffset_, page);
   const std::uint8_t* k = leaf_.lastKey();
-  level_.push_back(Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), leafOffset_});
+  level_.push_back(
+      Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), leafOffset_});
   leftOffset_ = leafOffset_;
 }
 
 void CdxBuilder::add(const std::uint8_t* key, std::uint32_t recNo) {
   if (leafOffset_ == 0) leafOffset_ = file_.allocate();
-  if (!leaf_.empty() && !leaf_.fits(key, recNo)) {
+  if (!leaf_.tryAdd(key, recNo)) {
     const std::uint32_t next = file_.allocate();
     closeLeaf(next);
     leaf_.reset();
     leafOffset_ = next;
+    leaf_.tryAdd(key, recNo);  // always fits an empty leaf
   }
-  leaf_.add(key, recNo);
   ++count_;
 }
 

@@ -25,20 +25,19 @@ class CdxEntries {
   std::size_t size() const { return recNos_.size(); }
   int keyLength() const { return keyLength_; }
   // REQUIRES: i < size().
-  const std::uint8_t* key(std::size_t i) const { return keys_.data() + order(i) * static_cast<std::size_t>(keyLength_); }
-  std::uint32_t recNo(std::size_t i) const { return recNos_[order(i)]; }
+  const std::uint8_t* key(std::size_t i) const {
+    return keys_.data() + i * static_cast<std::size_t>(keyLength_);
+  }
+  std::uint32_t recNo(std::size_t i) const { return recNos_[i]; }
   // Puts the entries in tag order: keys by rules, equal keys by record number.
   void sort(const CdxKeyRules& rules);
   // Keeps the first entry of every run of equal keys (unique tags). REQUIRES: sorted.
   void keepFirstOfEachKey(const CdxKeyRules& rules);
 
  private:
-  std::size_t order(std::size_t i) const { return order_.empty() ? i : order_[i]; }
-
   int keyLength_;
   std::vector<std::uint8_t> keys_;
   std::vector<std::uint32_t> recNos_;
-  std::vector<std::uint32_t> order_;  // empty until sorted
 };
 
 class CdxBuilder {

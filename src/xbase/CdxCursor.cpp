@@ -38,7 +38,8 @@ bool CdxCursor::stepRight() {
   if (next == F::kNoPage) return false;
   if (direction_ != 1) steps_ = 0;
   direction_ = 1;
-  if (++steps_ > tag_->walkLimit()) tag_->file().corrupt(leaf_.offset, F::kNodeRight, "sibling links form a cycle");
+  if (++steps_ > tag_->walkLimit())
+    tag_->file().corrupt(leaf_.offset, F::kNodeRight, "sibling links form a cycle");
   const std::uint32_t from = leaf_.offset;
   tag_->readNode(next, leaf_, "right sibling");
   if (!leaf_.leaf()) tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
@@ -52,7 +53,8 @@ bool CdxCursor::stepLeft() {
   if (next == F::kNoPage) return false;
   if (direction_ != -1) steps_ = 0;
   direction_ = -1;
-  if (++steps_ > tag_->walkLimit()) tag_->file().corrupt(leaf_.offset, F::kNodeLeft, "sibling links form a cycle");
+  if (++steps_ > tag_->walkLimit())
+    tag_->file().corrupt(leaf_.offset, F::kNodeLeft, "sibling links form a cycle");
   const std::uint32_t from = leaf_.offset;
   tag_->readNode(next, leaf_, "left sibling");
   if (!leaf_.leaf()) tag_->file().corrupt(next, 0, "left sibling of a leaf is not a leaf");
@@ -125,13 +127,15 @@ bool CdxCursor::prev() {
 
 bool CdxCursor::seek(std::string_view prefix) {
   CdxTag::Path path;
-  tag_->descend(CdxTag::Target{reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size(), 0}, path);
+  tag_->descend(
+      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size(), 0}, path);
   return land(path);
 }
 
 bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
   CdxTag::Path path;
-  tag_->descend(CdxTag::Target{reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), recNo}, path);
+  tag_->descend(
+      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), recNo}, path);
   return land(path);
 }
 
@@ -142,15 +146,16 @@ bool CdxCursor::positionAt(std::string_view key, std::uint32_t recNo) {
 }
 
 bool CdxCursor::matches(std::string_view prefix) const {
-  return tag_->rules().compare(leaf_.key(index_), reinterpret_cast<const std::uint8_t*>(prefix.data()),
+  return tag_->rules().compare(leaf_.key(index_),
+                               reinterpret_cast<const std::uint8_t*>(prefix.data()),
                                prefix.size()) == 0;
 }
 
 double CdxCursor::fraction() {
   if (!valid_) return 1.0;
   CdxTag::Path path;
-  tag_->descend(CdxTag::Target{reinterpret_cast<const std::uint8_t*>(savedKey_.data()), savedKey_.size(),
-                               savedRecNo_},
+  tag_->descend(CdxTag::Target{reinterpret_cast<const std::uint8_t*>(savedKey_.data()),
+                               savedKey_.size(), savedRecNo_},
                 path);
   double f = 0;
   double scale = 1;

@@ -37,7 +37,8 @@ class CdxCursor {
 
   // REQUIRES: valid().
   std::string_view key() const {
-    return {reinterpret_cast<const char*>(leaf_.key(index_)), static_cast<std::size_t>(leaf_.keyLength)};
+    return {reinterpret_cast<const char*>(leaf_.key(index_)),
+            static_cast<std::size_t>(leaf_.keyLength)};
   }
   std::uint32_t recNo() const { return leaf_.recNos[index_]; }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().

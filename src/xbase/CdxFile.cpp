@@ -44,14 +44,16 @@ CdxFile::CdxFile(std::unique_ptr<CdxPageFile> pages, const CollationRank* rank)
 
 CdxFile::~CdxFile() = default;
 
-std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool writable, const CollationRank* rank) {
+std::unique_ptr<CdxFile> CdxFile::open(const std::string& path, bool writable,
+                                       const CollationRank* rank) {
   std::unique_ptr<CdxFile> file(new CdxFile(CdxPageFile::open(path, writable), rank));
   file->openDirectory();
   return file;
 }
 
 void CdxFile::openDirectory() {
-  directoryTag_ = std::make_unique<CdxTag>(*pages_, std::string(), 0, CdxKeyKind::Character, nullptr);
+  directoryTag_ =
+      std::make_unique<CdxTag>(*pages_, std::string(), 0, CdxKeyKind::Character, nullptr);
   const CdxTagHeader& h = directoryTag_->header();
   if (h.keyLength != F::kDirectoryKeyLength || (h.options & F::kOptCompound) == 0) {
     pages_->corrupt(0, F::kHdrKeyLength, "not a compound index file");
@@ -103,9 +105,11 @@ CdxTag* CdxFile::tag(std::string_view name) {
   if (auto it = tags_.find(upper); it != tags_.end()) return it->second.get();
   for (const DirectoryEntry& e : directory()) {
     if (e.name != upper) continue;
-    auto tag = std::make_unique<CdxTag>(*pages_, e.name, e.headerOffset, CdxKeyKind::Character, rank_);
+    auto tag =
+        std::make_unique<CdxTag>(*pages_, e.name, e.headerOffset, CdxKeyKind::Character, rank_);
     if ((tag->header().options & F::kOptDirectory) != 0) {
-      pages_->corrupt(e.headerOffset, F::kHdrOptions, "tag " + e.name + " is marked as a directory");
+      pages_->corrupt(e.headerOffset, F::kHdrOptions,
+                      "tag " + e.name + " is marked as a directory");
     }
     return tags_.emplace(upper, std::move(tag)).first->second.get();
   }
@@ -130,7 +134,8 @@ CdxTag* CdxFile::addTag(const CdxTagSpec& spec, const CdxEntries& entries) {
   if (upper.empty() || upper.size() > static_cast<std::size_t>(F::kDirectoryKeyLength)) {
     argumentFailure(path(), "tag name \"" + spec.name + "\"");
   }
-  if (spec.keyLength < 1 || spec.keyLength > F::kMaxKeyLength || entries.keyLength() != spec.keyLength) {
+  if (spec.keyLength < 1 || spec.keyLength > F::kMaxKeyLength ||
+      entries.keyLength() != spec.keyLength) {
     argumentFailure(path(), "key length " + std::to_string(spec.keyLength) + " of tag " + upper);
   }
   if (spec.keyExpr.size() + spec.forExpr.size() + 2 > F::kPageSize) {
@@ -140,7 +145,8 @@ CdxTag* CdxFile::addTag(const CdxTagSpec& spec, const CdxEntries& entries) {
 
   CdxTagHeader h;
   h.keyLength = spec.keyLength;
-  h.options = static_cast<std::uint8_t>(F::kOptCompact | F::kOptCompound | (spec.unique ? F::kOptUnique : 0) |
+  h.options = static_cast<std::uint8_t>(F::kOptCompact | F::kOptCompound |
+                                        (spec.unique ? F::kOptUnique : 0) |
                                         (spec.forExpr.empty() ? 0 : F::kOptFor));
   h.keyExpr = spec.keyExpr;
   h.forExpr = spec.forExpr;

@@ -35,7 +35,8 @@ class CdxFile {
  public:
   // rank: the collation of character keys in every tag (null: byte order); not owned, must
   // outlive the file. Raises "Error de apertura" or corruption.
-  static std::unique_ptr<CdxFile> open(const std::string& path, bool writable, const CollationRank* rank);
+  static std::unique_ptr<CdxFile> open(const std::string& path, bool writable,
+                                       const CollationRank* rank);
   // Creates an empty compound file (truncating one that exists); raises "Error de creación".
   static std::unique_ptr<CdxFile> create(const std::string& path, const CollationRank* rank);
   ~CdxFile();

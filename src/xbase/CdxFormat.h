@@ -11,82 +11,81 @@ namespace xbase {
 
 // Constants and helpers as static members, so that the one namespace stays xbase.
 struct CdxFormat {
+  // do not change: on disk
+  static constexpr std::uint32_t kPageSize = 512;  // every node and header half is one page
+  static constexpr std::uint32_t kHeaderSize =
+      1024;  // a tag header: 512 header + 512 expression pool
+  static constexpr std::uint32_t kNoPage = 0xFFFFFFFF;  // "no sibling"
+  static constexpr int kMaxKeyLength = 240;
+  static constexpr int kDirectoryKeyLength = 10;  // tag names, upper case, blank padded
 
-// do not change: on disk
-static constexpr std::uint32_t kPageSize = 512;      // every node and header half is one page
-static constexpr std::uint32_t kHeaderSize = 1024;   // a tag header: 512 header + 512 expression pool
-static constexpr std::uint32_t kNoPage = 0xFFFFFFFF;  // "no sibling"
-static constexpr int kMaxKeyLength = 240;
-static constexpr int kDirectoryKeyLength = 10;       // tag names, upper case, blank padded
+  // Header fields (directory or tag).
+  static constexpr int kHdrRoot = 0;             // u32 LE
+  static constexpr int kHdrFreeList = 4;         // u32 LE, 0 = empty; only the directory's is used
+  static constexpr int kHdrVersion = 8;          // u32 BE change counter
+  static constexpr int kHdrKeyLength = 12;       // u16 LE
+  static constexpr int kHdrOptions = 14;         // u8
+  static constexpr int kHdrSignature = 15;       // u8
+  static constexpr int kHdrDescending = 502;     // u16 LE
+  static constexpr int kHdrForStart = 504;       // u16 LE, offset in the pool
+  static constexpr int kHdrForLength = 506;      // u16 LE, including the NUL
+  static constexpr int kHdrKeyStart = 508;       // u16 LE
+  static constexpr int kHdrKeyExprLength = 510;  // u16 LE, including the NUL
+  static constexpr int kHdrPool = 512;           // expression pool, 512 bytes
 
-// Header fields (directory or tag).
-static constexpr int kHdrRoot = 0;          // u32 LE
-static constexpr int kHdrFreeList = 4;      // u32 LE, 0 = empty; only the directory's is used
-static constexpr int kHdrVersion = 8;       // u32 BE change counter
-static constexpr int kHdrKeyLength = 12;    // u16 LE
-static constexpr int kHdrOptions = 14;      // u8
-static constexpr int kHdrSignature = 15;    // u8
-static constexpr int kHdrDescending = 502;  // u16 LE
-static constexpr int kHdrForStart = 504;    // u16 LE, offset in the pool
-static constexpr int kHdrForLength = 506;   // u16 LE, including the NUL
-static constexpr int kHdrKeyStart = 508;    // u16 LE
-static constexpr int kHdrKeyExprLength = 510;  // u16 LE, including the NUL
-static constexpr int kHdrPool = 512;        // expression pool, 512 bytes
+  static constexpr std::uint8_t kOptUnique = 0x01;
+  static constexpr std::uint8_t kOptFor = 0x08;
+  static constexpr std::uint8_t kOptCompact = 0x20;
+  static constexpr std::uint8_t kOptCompound = 0x40;
+  static constexpr std::uint8_t kOptDirectory = 0x80;
 
-static constexpr std::uint8_t kOptUnique = 0x01;
-static constexpr std::uint8_t kOptFor = 0x08;
-static constexpr std::uint8_t kOptCompact = 0x20;
-static constexpr std::uint8_t kOptCompound = 0x40;
-static constexpr std::uint8_t kOptDirectory = 0x80;
+  // Node fields, both kinds.
+  static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf
+  static constexpr int kNodeKeyCount = 2;    // u16 LE
+  static constexpr int kNodeLeft = 4;        // u32 LE, kNoPage for none
+  static constexpr int kNodeRight = 8;       // u32 LE
+  static constexpr std::uint16_t kAttrRoot = 0x01;
+  static constexpr std::uint16_t kAttrLeaf = 0x02;
 
-// Node fields, both kinds.
-static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf
-static constexpr int kNodeKeyCount = 2;    // u16 LE
-static constexpr int kNodeLeft = 4;        // u32 LE, kNoPage for none
-static constexpr int kNodeRight = 8;       // u32 LE
-static constexpr std::uint16_t kAttrRoot = 0x01;
-static constexpr std::uint16_t kAttrLeaf = 0x02;
+  // Leaf fields.
+  static constexpr int kLeafFreeBytes = 12;  // u16 LE
+  static constexpr int kLeafRecMask = 14;    // u32 LE
+  static constexpr int kLeafDupMask = 18;    // u8
+  static constexpr int kLeafTrailMask = 19;  // u8
+  static constexpr int kLeafRecBits = 20;    // u8
+  static constexpr int kLeafDupBits = 21;    // u8
+  static constexpr int kLeafTrailBits = 22;  // u8
+  static constexpr int kLeafInfoBytes = 23;  // u8
+  static constexpr int kLeafData = 24;       // info fields from here, key bytes from the end back
+  static constexpr int kLeafSpace = kPageSize - kLeafData;  // 488
 
-// Leaf fields.
-static constexpr int kLeafFreeBytes = 12;    // u16 LE
-static constexpr int kLeafRecMask = 14;      // u32 LE
-static constexpr int kLeafDupMask = 18;      // u8
-static constexpr int kLeafTrailMask = 19;    // u8
-static constexpr int kLeafRecBits = 20;      // u8
-static constexpr int kLeafDupBits = 21;      // u8
-static constexpr int kLeafTrailBits = 22;    // u8
-static constexpr int kLeafInfoBytes = 23;    // u8
-static constexpr int kLeafData = 24;         // info fields from here, key bytes from the end back
-static constexpr int kLeafSpace = kPageSize - kLeafData;  // 488
+  // Interior fields: entries of key, record number (u32 BE), child (u32 BE) from byte 12.
+  static constexpr int kInteriorData = 12;
+  static constexpr int kInteriorSpace = kPageSize - kInteriorData;  // 500
 
-// Interior fields: entries of key, record number (u32 BE), child (u32 BE) from byte 12.
-static constexpr int kInteriorData = 12;
-static constexpr int kInteriorSpace = kPageSize - kInteriorData;  // 500
+  static int interiorCapacity(int keyLength) { return kInteriorSpace / (keyLength + 8); }
 
-static int interiorCapacity(int keyLength) { return kInteriorSpace / (keyLength + 8); }
-
-static std::uint16_t getU16(const std::uint8_t* p) {
-  return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-}
-static std::uint32_t getU32(const std::uint8_t* p) {
-  return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-         (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-static std::uint32_t getU32be(const std::uint8_t* p) {
-  return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-         (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-}
-static void putU16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-static void putU32(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-static void putU32be(std::uint8_t* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
-
+  static std::uint16_t getU16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
+  }
+  static std::uint32_t getU32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+  }
+  static std::uint32_t getU32be(const std::uint8_t* p) {
+    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
+           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
+  }
+  static void putU16(std::uint8_t* p, std::uint32_t v) {
+    p[0] = static_cast<std::uint8_t>(v);
+    p[1] = static_cast<std::uint8_t>(v >> 8);
+  }
+  static void putU32(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
+  }
+  static void putU32be(std::uint8_t* p, std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
+  }
 };
 
 }  // namespace xbase

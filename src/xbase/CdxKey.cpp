@@ -26,10 +26,18 @@ std::string cdxEncodeDate(Date d) { return cdxEncodeNumber(d.julian); }
 std::string CdxKeyRules::keyOf(const Value& v) const {
   std::string key;
   switch (v.type()) {
-    case ValueType::Character: key = v.text(); break;
-    case ValueType::Number: key = cdxEncodeNumber(v.number()); break;
-    case ValueType::Date: key = cdxEncodeDate(v.date()); break;
-    case ValueType::Logical: key = v.logical() ? "T" : "F"; break;
+    case ValueType::Character:
+      key = v.text();
+      break;
+    case ValueType::Number:
+      key = cdxEncodeNumber(v.number());
+      break;
+    case ValueType::Date:
+      key = cdxEncodeDate(v.date());
+      break;
+    case ValueType::Logical:
+      key.assign(1, v.logical() ? 'T' : 'F');
+      break;
   }
   key.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
   return key;

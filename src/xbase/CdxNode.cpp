@@ -1,3 +1,19 @@
+// Node layout (doc/cdx-format.md has the whole file):
+//
+//   OFFSET  SIZE        DESCRIPTION
+//   0       2           attributes: bit 0 root, bit 1 leaf
+//   2       2           key count n
+//   4       4           left sibling (0xFFFFFFFF none)
+//   8       4           right sibling
+//   interior:
+//   12      n*(L+8)     key (L bytes), record number (BE), child offset (BE)
+//   leaf:
+//   12      2           free bytes
+//   14      4           record-number mask     18  1  duplicate mask    19  1  trail mask
+//   20      1           record-number bits     21  1  duplicate bits    22  1  trail bits
+//   23      1           B, bytes per key info
+//   24      n*B         key infos: record number | duplicate << R | trail << (R + D)
+//   512-k   k           the keys' new bytes, first key at the very end
 #include "xbase/CdxNode.h"
 
 #include <algorithm>
@@ -35,7 +51,8 @@ std::uint32_t maskOf(int bits) { return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits)
 
 }  // namespace
 
-void CdxNode::insert(std::size_t i, const std::uint8_t* k, std::uint32_t recNo, std::uint32_t child) {
+void CdxNode::insert(std::size_t i, const std::uint8_t* k, std::uint32_t recNo,
+                     std::uint32_t child) {
   auto at = keys.begin() + static_cast<std::ptrdiff_t>(i * static_cast<std::size_t>(keyLength));
   keys.insert(at, k, k + keyLength);
   recNos.insert(recNos.begin() + static_cast<std::ptrdiff_t>(i), recNo);
@@ -94,7 +111,8 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
     out.children.resize(count);
     const std::uint8_t* p = page + F::kInteriorData;
     for (std::size_t i = 0; i < count; ++i, p += entry) {
-      std::memcpy(out.keys.data() + i * static_cast<std::size_t>(keyLength), p, static_cast<std::size_t>(keyLength));
+      std::memcpy(out.keys.data() + i * static_cast<std::size_t>(keyLength), p,
+                  static_cast<std::size_t>(keyLength));
       out.recNos[i] = F::getU32be(p + keyLength);
       out.children[i] = F::getU32be(p + keyLength + 4);
     }
@@ -105,16 +123,19 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
   const int recBits = page[F::kLeafRecBits];
   const int dupBits = page[F::kLeafDupBits];
   const int trailBits = page[F::kLeafTrailBits];
-  if (infoBytes < 1 || infoBytes > 8) return fail(F::kLeafInfoBytes, "bytes per key " + std::to_string(infoBytes));
-  if (recBits > 32 || dupBits > 8 || trailBits > 8 || recBits + dupBits + trailBits > infoBytes * 8) {
+  if (infoBytes < 1 || infoBytes > 8)
+    return fail(F::kLeafInfoBytes, "bytes per key " + std::to_string(infoBytes));
+  if (recBits > 32 || dupBits > 8 || trailBits > 8 ||
+      recBits + dupBits + trailBits > infoBytes * 8) {
     return fail(F::kLeafRecBits, "bit counts do not fit the key info");
   }
-  if (F::getU32(page + F::kLeafRecMask) != maskOf(recBits) || page[F::kLeafDupMask] != maskOf(dupBits) ||
-      page[F::kLeafTrailMask] != maskOf(trailBits)) {
+  if (F::getU32(page + F::kLeafRecMask) != maskOf(recBits) ||
+      page[F::kLeafDupMask] != maskOf(dupBits) || page[F::kLeafTrailMask] != maskOf(trailBits)) {
     return fail(F::kLeafRecMask, "masks disagree with bit counts");
   }
   const std::size_t infoEnd = F::kLeafData + count * static_cast<std::size_t>(infoBytes);
-  if (infoEnd > F::kPageSize) return fail(F::kNodeKeyCount, "key count " + std::to_string(count) + " exceeds the node");
+  if (infoEnd > F::kPageSize)
+    return fail(F::kNodeKeyCount, "key count " + std::to_string(count) + " exceeds the node");
 
   out.keys.resize(count * static_cast<std::size_t>(keyLength));
   out.recNos.resize(count);
@@ -129,8 +150,10 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
     const int dup = static_cast<int>((v >> recBits) & maskOf(dupBits));
     const int trail = static_cast<int>((v >> (recBits + dupBits)) & maskOf(trailBits));
     const int infoOffset = static_cast<int>(info - page);
-    if (dup + trail > keyLength) return fail(infoOffset, "duplicate and trail counts exceed the key length");
-    if (dup > 0 && prev == nullptr) return fail(infoOffset, "first key of a leaf repeats a previous key");
+    if (dup + trail > keyLength)
+      return fail(infoOffset, "duplicate and trail counts exceed the key length");
+    if (dup > 0 && prev == nullptr)
+      return fail(infoOffset, "first key of a leaf repeats a previous key");
     const std::size_t fresh = static_cast<std::size_t>(keyLength - dup - trail);
     if (pos < infoEnd + fresh) return fail(infoOffset, "key bytes run into the key info");
     pos -= fresh;
@@ -149,8 +172,7 @@ bool cdxEncodeNode(const CdxNode& node, const CdxKeyRules& rules, CdxPage& page)
   if (node.leaf()) {
     CdxLeafBuilder builder(rules);
     for (std::size_t i = 0; i < node.count(); ++i) {
-      if (!builder.fits(node.key(i), node.recNos[i])) return false;
-      builder.add(node.key(i), node.recNos[i]);
+      if (!builder.tryAdd(node.key(i), node.recNos[i])) return false;
     }
     builder.finish(node.attributes, node.left, node.right, page);
     return true;
@@ -206,8 +228,10 @@ int CdxLeafBuilder::dupOf(const std::uint8_t* key, int trail) const {
   return dup;
 }
 
-std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count, std::size_t newBytes) const {
-  return count * static_cast<std::size_t>(packingFor(rules_.length(), maxRecNo).infoBytes) + newBytes;
+std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,
+                                     std::size_t newBytes) const {
+  return count * static_cast<std::size_t>(packingFor(rules_.length(), maxRecNo).infoBytes) +
+         newBytes;
 }
 
 std::size_t CdxLeafBuilder::bytesUsed() const { return sizeWith(maxRecNo_, count_, bytes_.size()); }
@@ -220,9 +244,24 @@ bool CdxLeafBuilder::fits(const std::uint8_t* key, std::uint32_t recNo) const {
          static_cast<std::size_t>(F::kLeafSpace);
 }
 
-void CdxLeafBuilder::add(const std::uint8_t* key, std::uint32_t recNo) {
+bool CdxLeafBuilder::tryAdd(const std::uint8_t* key, std::uint32_t recNo) {
   const int trail = trailOf(key);
   const int dup = dupOf(key, trail);
+  const std::size_t fresh = static_cast<std::size_t>(rules_.length() - dup - trail);
+  if (sizeWith(std::max(maxRecNo_, recNo), count_ + 1, bytes_.size() + fresh) >
+      static_cast<std::size_t>(F::kLeafSpace)) {
+    return false;
+  }
+  append(key, recNo, dup, trail);
+  return true;
+}
+
+void CdxLeafBuilder::add(const std::uint8_t* key, std::uint32_t recNo) {
+  const int trail = trailOf(key);
+  append(key, recNo, dupOf(key, trail), trail);
+}
+
+void CdxLeafBuilder::append(const std::uint8_t* key, std::uint32_t recNo, int dup, int trail) {
   const int end = rules_.length() - trail;
   bytes_.insert(bytes_.end(), key + dup, key + end);
   items_.push_back(Item{recNo, static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(trail)});

@@ -32,7 +32,9 @@ struct CdxNode {
   bool root() const { return (attributes & CdxFormat::kAttrRoot) != 0; }
   std::size_t count() const { return recNos.size(); }
   // REQUIRES: i < count().
-  const std::uint8_t* key(std::size_t i) const { return keys.data() + i * static_cast<std::size_t>(keyLength); }
+  const std::uint8_t* key(std::size_t i) const {
+    return keys.data() + i * static_cast<std::size_t>(keyLength);
+  }
   void insert(std::size_t i, const std::uint8_t* key, std::uint32_t recNo, std::uint32_t child);
   void erase(std::size_t i);
   // Moves the entries from i on to the end of `into` (which must have the same key length).
@@ -66,11 +68,14 @@ class CdxLeafBuilder {
   bool fits(const std::uint8_t* key, std::uint32_t recNo) const;
   // REQUIRES: fits(key, recNo); entries arrive in tag order.
   void add(const std::uint8_t* key, std::uint32_t recNo);
+  // Adds the entry when it fits; false (nothing added) when it does not.
+  bool tryAdd(const std::uint8_t* key, std::uint32_t recNo);
   const std::uint8_t* lastKey() const { return last_.data(); }
   std::uint32_t lastRecNo() const { return lastRecNo_; }
   std::size_t bytesUsed() const;
   // Writes the leaf with the given attributes and links. REQUIRES: the entries fit.
-  void finish(std::uint16_t attributes, std::uint32_t left, std::uint32_t right, CdxPage& page) const;
+  void finish(std::uint16_t attributes, std::uint32_t left, std::uint32_t right,
+              CdxPage& page) const;
 
  private:
   struct Item {
@@ -81,6 +86,7 @@ class CdxLeafBuilder {
   std::size_t sizeWith(std::uint32_t maxRecNo, std::size_t count, std::size_t newBytes) const;
   int trailOf(const std::uint8_t* key) const;
   int dupOf(const std::uint8_t* key, int trail) const;
+  void append(const std::uint8_t* key, std::uint32_t recNo, int dup, int trail);
 
   CdxKeyRules rules_;
   int countBits_;  // bits of the duplicate and of the trail count

@@ -21,13 +21,18 @@ constexpr std::uint64_t kMaxFileSize = 0xFFFFFE00ULL;
 
 int osCodeOf(int err) {
   switch (err) {
-    case ENOENT: return oscode::kFileNotFound;
-    case ENOTDIR: return oscode::kPathNotFound;
+    case ENOENT:
+      return oscode::kFileNotFound;
+    case ENOTDIR:
+      return oscode::kPathNotFound;
     case EACCES:
     case EPERM:
-    case EROFS: return oscode::kAccessDenied;
-    case EWOULDBLOCK: return oscode::kSharingViolation;
-    default: return oscode::kNone;
+    case EROFS:
+      return oscode::kAccessDenied;
+    case EWOULDBLOCK:
+      return oscode::kSharingViolation;
+    default:
+      return oscode::kNone;
   }
 }
 
@@ -65,8 +70,8 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
   }
   struct stat st {};
   std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
-  std::unique_ptr<CdxPageFile> file(
-      new CdxPageFile(path, fd, static_cast<std::uint32_t>(size > kMaxFileSize ? 0 : size), writable));
+  std::unique_ptr<CdxPageFile> file(new CdxPageFile(
+      path, fd, static_cast<std::uint32_t>(size > kMaxFileSize ? 0 : size), writable));
   if (size <= CdxFormat::kHeaderSize || size > kMaxFileSize) {
     file->writable_ = false;
     file->corrupt(0, 0, "file size " + std::to_string(size));
@@ -157,14 +162,16 @@ std::uint32_t CdxPageFile::allocate() {
     CdxPage freePage;
     read(head, freePage, "free-list head");
     std::uint32_t next = CdxFormat::getU32(freePage.data());
-    if (next != 0 && !isPage(next)) corrupt(head, 0, "free-list link " + hex(next) + " is not a page");
+    if (next != 0 && !isPage(next))
+      corrupt(head, 0, "free-list link " + hex(next) + " is not a page");
     CdxFormat::putU32(header.data() + CdxFormat::kHdrFreeList, next);
     write(0, header);
     freePage.fill(0);
     write(head, freePage);
     return head;
   }
-  if (size_ + CdxFormat::kPageSize > kMaxFileSize) fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+  if (size_ + CdxFormat::kPageSize > kMaxFileSize)
+    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kPageSize;
   CdxPage zero{};
@@ -173,7 +180,8 @@ std::uint32_t CdxPageFile::allocate() {
 }
 
 std::uint32_t CdxPageFile::allocateHeader() {
-  if (size_ + CdxFormat::kHeaderSize > kMaxFileSize) fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+  if (size_ + CdxFormat::kHeaderSize > kMaxFileSize)
+    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kHeaderSize;
   CdxPage zero{};

@@ -1,3 +1,16 @@
+// Header layout (tag directory and tags; doc/cdx-format.md):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//   0       4     root node
+//   4       4     free-list head (directory only; 0 = empty)
+//   8       4     change counter, BE
+//   12      2     key length, 1..240
+//   14      1     options: 0x01 unique, 0x08 FOR, 0x20 compact, 0x40 compound, 0x80 directory
+//   15      1     signature
+//   502     2     descending
+//   504     2     FOR expression start in the pool    506  2  its length with the NUL
+//   508     2     key expression start in the pool    510  2  its length with the NUL
+//   512     512   expression pool
 #include "xbase/CdxTag.h"
 
 #include <algorithm>
@@ -20,7 +33,8 @@ std::string poolText(const std::uint8_t* pool, std::size_t start, std::size_t le
 
 }  // namespace
 
-bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader& out, CdxDecodeError& err) {
+bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader& out,
+                          CdxDecodeError& err) {
   if (limit < F::kHeaderSize) {
     err = {0, "tag header shorter than 1,024 bytes"};
     return false;
@@ -73,7 +87,8 @@ void CdxTagHeader::encode(CdxPage& first, CdxPage& pool) const {
 CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
                const CollationRank* rank)
     : file_(file), name_(std::move(name)), headerOffset_(headerOffset), rank_(rank) {
-  if (headerOffset % F::kPageSize != 0 || headerOffset > file.size() - std::min(file.size(), F::kHeaderSize)) {
+  if (headerOffset % F::kPageSize != 0 ||
+      headerOffset > file.size() - std::min(file.size(), F::kHeaderSize)) {
     file.corrupt(headerOffset, 0, "tag header of " + name_ + " is not inside the file");
   }
   std::uint8_t both[F::kHeaderSize];
@@ -83,8 +98,10 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
   file.read(headerOffset + F::kPageSize, page, "tag expression pool");
   std::memcpy(both + F::kPageSize, page.data(), F::kPageSize);
   CdxDecodeError err;
-  if (!CdxTagHeader::decode(both, sizeof both, header_, err)) file.corrupt(headerOffset, err.offset, err.what);
-  if ((header_.options & F::kOptCompact) == 0) file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
+  if (!CdxTagHeader::decode(both, sizeof both, header_, err))
+    file.corrupt(headerOffset, err.offset, err.what);
+  if ((header_.options & F::kOptCompact) == 0)
+    file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
   rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
 }
 
@@ -94,17 +111,20 @@ void CdxTag::setKeyKind(CdxKeyKind kind) {
 }
 
 void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
-  if (!file_.isPage(offset)) file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  if (!file_.isPage(offset))
+    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
   CdxPage page;
   file_.read(offset, page, what);
   CdxDecodeError err;
-  if (!cdxDecodeNode(page.data(), page.size(), rules_, out, err)) file_.corrupt(offset, err.offset, err.what);
+  if (!cdxDecodeNode(page.data(), page.size(), rules_, out, err))
+    file_.corrupt(offset, err.offset, err.what);
   out.offset = offset;
 }
 
 void CdxTag::writeNode(const CdxNode& node) {
   CdxPage page;
-  if (!cdxEncodeNode(node, rules_, page)) file_.corrupt(node.offset, 0, "node entries do not fit a page");
+  if (!cdxEncodeNode(node, rules_, page))
+    file_.corrupt(node.offset, 0, "node entries do not fit a page");
   file_.write(node.offset, page);
 }
 
@@ -140,7 +160,10 @@ void CdxTag::descend(const Target& t, Path& path) {
     std::size_t hi = s.node.count();
     while (lo < hi) {
       std::size_t mid = lo + (hi - lo) / 2;
-      if (atOrAfter(s.node, mid, t)) hi = mid; else lo = mid + 1;
+      if (atOrAfter(s.node, mid, t))
+        hi = mid;
+      else
+        lo = mid + 1;
     }
     s.index = lo;
     if (s.node.leaf()) return;
@@ -196,12 +219,14 @@ void CdxTag::descendFraction(double f, Path& path) {
 }
 
 bool CdxTag::fitsOnePage(const CdxNode& node) const {
-  if (!node.leaf()) return node.count() <= static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
+  if (!node.leaf())
+    return node.count() <= static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
   return cdxLeafBytes(node, rules_) <= static_cast<std::size_t>(F::kLeafSpace);
 }
 
 bool CdxTag::underfull(const CdxNode& node) const {
-  if (!node.leaf()) return node.count() * 2 < static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
+  if (!node.leaf())
+    return node.count() * 2 < static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
   return cdxLeafBytes(node, rules_) * 2 < static_cast<std::size_t>(F::kLeafSpace);
 }
 
@@ -238,7 +263,8 @@ void CdxTag::fixParents(Path& path, std::size_t level) {
     const std::size_t i = parent.index;
     const std::uint8_t* maxKey = child.key(child.count() - 1);
     const std::uint32_t maxRec = child.recNos.back();
-    std::uint8_t* entryKey = parent.node.keys.data() + i * static_cast<std::size_t>(rules_.length());
+    std::uint8_t* entryKey =
+        parent.node.keys.data() + i * static_cast<std::size_t>(rules_.length());
     if (std::memcmp(entryKey, maxKey, static_cast<std::size_t>(rules_.length())) == 0 &&
         parent.node.recNos[i] == maxRec) {
       return;
@@ -305,7 +331,8 @@ bool CdxTag::contains(const std::uint8_t* key, std::uint32_t recNo) {
   descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
   const Step& leaf = path.back();
   return leaf.index < leaf.node.count() && leaf.node.recNos[leaf.index] == recNo &&
-         std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) == 0;
+         std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) ==
+             0;
 }
 
 void CdxTag::unlink(const CdxNode& node) {
@@ -400,9 +427,11 @@ std::uint32_t CdxTag::keyCount() {
   CdxPage page;
   for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
     if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
-    if (!file_.isPage(offset)) file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
+    if (!file_.isPage(offset))
+      file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
     file_.read(offset, page, "right sibling");
-    if ((F::getU16(page.data()) & F::kAttrLeaf) == 0) file_.corrupt(offset, 0, "leaf chain reaches an interior node");
+    if ((F::getU16(page.data()) & F::kAttrLeaf) == 0)
+      file_.corrupt(offset, 0, "leaf chain reaches an interior node");
     total += F::getU16(page.data() + F::kNodeKeyCount);
     offset = F::getU32(page.data() + F::kNodeRight);
   }
@@ -432,7 +461,8 @@ std::vector<std::uint32_t> CdxTag::pages() {
       offset = n.right;
     }
     if (first.leaf()) return out;
-    if (first.count() == 0) file_.corrupt(levelStart, F::kNodeKeyCount, "interior node without keys");
+    if (first.count() == 0)
+      file_.corrupt(levelStart, F::kNodeKeyCount, "interior node without keys");
     levelStart = first.children[0];
   }
   file_.corrupt(levelStart, 0, "child links deeper than any tree (a cycle)");
@@ -467,7 +497,8 @@ std::string CdxTag::verify() {
       for (std::size_t k = 0; k < n.count(); ++k) {
         std::string key(reinterpret_cast<const char*>(n.key(k)), keyLength);
         if (haveLast) {
-          int c = rules_.compare(reinterpret_cast<const std::uint8_t*>(lastKey.data()), n.key(k), keyLength);
+          int c = rules_.compare(reinterpret_cast<const std::uint8_t*>(lastKey.data()), n.key(k),
+                                 keyLength);
           if (c > 0 || (c == 0 && lastRec >= n.recNos[k])) return where + "entries out of order";
         }
         lastKey = key;
@@ -480,7 +511,8 @@ std::string CdxTag::verify() {
       }
       if (depth > 0 && n.count() > 0) {
         const auto& want = expectedMax[i];
-        if (want.first != std::string(reinterpret_cast<const char*>(n.key(n.count() - 1)), keyLength) ||
+        if (want.first !=
+                std::string(reinterpret_cast<const char*>(n.key(n.count() - 1)), keyLength) ||
             want.second != n.recNos.back()) {
           return where + "parent entry is not the node's last entry";
         }
@@ -489,7 +521,8 @@ std::string CdxTag::verify() {
       prev = expected[i];
     }
     if (leafLevel) {
-      if (keyCount_ >= 0 && static_cast<std::uint64_t>(keyCount_) != entries) return "key count out of step";
+      if (keyCount_ >= 0 && static_cast<std::uint64_t>(keyCount_) != entries)
+        return "key count out of step";
       return {};
     }
     expected = std::move(children);

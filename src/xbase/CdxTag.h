@@ -31,7 +31,8 @@ struct CdxTagHeader {
 
   bool unique() const { return (options & CdxFormat::kOptUnique) != 0; }
   // Decodes header[0, limit); false and err on damage (key length, expression pool).
-  static bool decode(const std::uint8_t* header, std::size_t limit, CdxTagHeader& out, CdxDecodeError& err);
+  static bool decode(const std::uint8_t* header, std::size_t limit, CdxTagHeader& out,
+                     CdxDecodeError& err);
   // Writes both pages of a header. REQUIRES: expressions together shorter than 510 bytes.
   void encode(CdxPage& first, CdxPage& pool) const;
 };

@@ -43,15 +43,21 @@ struct OpenFile {
 
 char keyTypeOf(ValueType t) {
   switch (t) {
-    case ValueType::Number: return 'N';
-    case ValueType::Date: return 'D';
-    case ValueType::Logical: return 'L';
-    case ValueType::Character: break;
+    case ValueType::Number:
+      return 'N';
+    case ValueType::Date:
+      return 'D';
+    case ValueType::Logical:
+      return 'L';
+    case ValueType::Character:
+      break;
   }
   return 'C';
 }
 
-CdxKeyKind kindOf(char keyType) { return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character; }
+CdxKeyKind kindOf(char keyType) {
+  return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
+}
 
 std::string withCdxExtension(const std::string& path) {
   std::filesystem::path p(path);
@@ -61,7 +67,8 @@ std::string withCdxExtension(const std::string& path) {
 bool samePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
-  return std::filesystem::absolute(a, ec).lexically_normal() == std::filesystem::absolute(b, ec).lexically_normal();
+  return std::filesystem::absolute(a, ec).lexically_normal() ==
+         std::filesystem::absolute(b, ec).lexically_normal();
 }
 
 // The table's name with ".cdx"; on a case-sensitive file system the extension follows the
@@ -69,9 +76,12 @@ bool samePath(const std::string& a, const std::string& b) {
 std::string ownIndexPath(const std::string& tablePath) {
   std::filesystem::path p(tablePath);
   const std::string ext = p.extension().string();
-  const bool upperExt = !ext.empty() && std::none_of(ext.begin(), ext.end(), [](char c) { return c >= 'a' && c <= 'z'; });
-  const std::string preferred = std::filesystem::path(p).replace_extension(upperExt ? ".CDX" : ".cdx").string();
-  const std::string other = std::filesystem::path(p).replace_extension(upperExt ? ".cdx" : ".CDX").string();
+  const bool upperExt = !ext.empty() && std::none_of(ext.begin(), ext.end(),
+                                                     [](char c) { return c >= 'a' && c <= 'z'; });
+  const std::string preferred =
+      std::filesystem::path(p).replace_extension(upperExt ? ".CDX" : ".cdx").string();
+  const std::string other =
+      std::filesystem::path(p).replace_extension(upperExt ? ".cdx" : ".CDX").string();
   std::error_code ec;
   if (!std::filesystem::exists(preferred, ec) && std::filesystem::exists(other, ec)) return other;
   return preferred;
@@ -89,10 +99,15 @@ std::string ownIndexPath(const std::string& tablePath) {
 // and walked backwards.
 class TagOrder : public Order {
  public:
-  explicit TagOrder(std::shared_ptr<OpenTag> tag) : tag_(tag), cursor_(*tag->tag), descending_(tag->tag->header().descending) {}
+  explicit TagOrder(std::shared_ptr<OpenTag> tag)
+      : tag_(tag), cursor_(*tag->tag), descending_(tag->tag->header().descending) {}
 
-  std::uint32_t first() override { return live() ? at(descending_ ? cursor_.last() : cursor_.first()) : 0; }
-  std::uint32_t last() override { return live() ? at(descending_ ? cursor_.first() : cursor_.last()) : 0; }
+  std::uint32_t first() override {
+    return live() ? at(descending_ ? cursor_.last() : cursor_.first()) : 0;
+  }
+  std::uint32_t last() override {
+    return live() ? at(descending_ ? cursor_.first() : cursor_.last()) : 0;
+  }
   std::uint32_t next() override {
     if (!live() || !cursor_.valid()) return 0;
     return at(descending_ ? cursor_.prev() : cursor_.next());
@@ -150,7 +165,9 @@ class TagOrder : public Order {
   bool descending_;
 };
 
-const std::uint8_t* bytesOf(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+const std::uint8_t* bytesOf(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
 
 // Adds the record's entry; a unique tag keeps only the first record of each key.
 void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
@@ -228,7 +245,8 @@ struct TableIndexes::Impl {
   }
 };
 
-TableIndexes::TableIndexes(std::string tablePath, KeyContext context) : impl_(std::make_unique<Impl>()) {
+TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
+    : impl_(std::make_unique<Impl>()) {
   impl_->ownPath = ownIndexPath(tablePath);
   impl_->tablePath = std::move(tablePath);
   impl_->context = std::move(context);
@@ -254,7 +272,8 @@ void TableIndexes::attach(const std::string& path) {
   impl_->open(p, samePath(p, impl_->ownPath) || p == impl_->ownPath);
 }
 
-bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName, const std::string& keyExpr) {
+bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
+                             const std::string& keyExpr) {
   Impl& m = *impl_;
   const std::string path = indexPath.empty() ? m.ownPath : withCdxExtension(indexPath);
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
@@ -265,7 +284,9 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   const Value blank = key->evaluate();
   const char keyType = keyTypeOf(blank.type());
   int keyLength = 8;
-  if (keyType == 'C') keyLength = static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
+  if (keyType == 'C')
+    keyLength =
+        static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
   if (keyType == 'L') keyLength = 1;
   if (keyLength < 1) {
     Failure f;
@@ -310,7 +331,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     t->tag = nullptr;
     return true;
   });
-  CdxTag* tag = file->file->addTag(CdxTagSpec{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
+  CdxTag* tag =
+      file->file->addTag(CdxTagSpec{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
   auto t = std::make_shared<OpenTag>();
   t->tag = tag;
   t->indexPath = file->file->path();
@@ -364,6 +386,8 @@ void TableIndexes::recordChanged(std::uint32_t recNo) {
     if (t.pendingIn) t.tag->remove(bytesOf(t.pendingKey), recNo);
     if (in) addEntry(t, key, recNo);
   });
+  // An edit is on disk, in the table and in its indexes, once the write returns.
+  flush();
 }
 
 void TableIndexes::recordAppended(std::uint32_t recNo) {
@@ -371,6 +395,7 @@ void TableIndexes::recordAppended(std::uint32_t recNo) {
     std::string key;
     if (t.keyOf(recNo, key)) addEntry(t, key, recNo);
   });
+  flush();
 }
 
 void TableIndexes::flush() {

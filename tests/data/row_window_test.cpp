@@ -1,13 +1,12 @@
 // The grid's row window over small tables in record order: the grid's "Value" and "Refresh",
 // the moves, the scroll range, cell texts, and that the table's current record never moves.
-#include "data/RowWindow.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "data/RowWindow.h"
 #include "support/ListTables.h"
 #include "xbase/Failure.h"
 
@@ -22,8 +21,8 @@ class RowWindowTest : public ::testing::Test {
  protected:
   void open(int count, std::vector<int> hidden = {}, std::vector<int> deleted = {}) {
     const std::string path = dir_.file("p.dbf");
-    xbase::Workspace::createTable(path, {{"LIC", 'C', 4, 0}, {"JUG", 'C', 10, 0},
-                                         {"ELO", 'N', 4, 0}});
+    xbase::Workspace::createTable(path,
+                                  {{"LIC", 'C', 4, 0}, {"JUG", 'C', 10, 0}, {"ELO", 'N', 4, 0}});
     players_ = ws_.use(path, "listaelo");
     ASSERT_NE(players_, nullptr);
     for (int i = 1; i <= count; ++i) {

@@ -146,7 +146,7 @@ TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
        "jug",
        {.sinceYear = "2002", .withGames = true},
        std::nullopt},
-      {{"--province", "A"}, "jug", {.province = 'A'}, "100"},
+      {{"--province", "B", "--first", "100"}, "jug", {.province = 'B'}, "100"},
   };
   for (const Case& c : cases) {
     std::string shown;

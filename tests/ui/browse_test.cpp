@@ -2,14 +2,16 @@
 // "Refresh", keys, header clicks and the scroll bar; Qt's model tester watches throughout.
 #include "ui/Browse.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractItemModelTester>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
-#include <gtest/gtest.h>
 
-#include "ui/support/ListWindow.h"
 #include "ui/PlayerGridModel.h"
+#include "ui/support/ListWindow.h"
+#include "ui/support/QStringPrinter.h"
 #include "xbase/Text.h"
 
 namespace {
@@ -32,9 +34,14 @@ TEST(Browse, ColumnsHeadersAndWidths) {
     QString header;
     int width;
   };
-  const std::vector<Column> columns = {{QString::fromUtf8("Cód.ZKF"), 60}, {"Jugador", 210},
-                                       {"Cat", 38},  {"Prov", 40},  {"ELO", 40},
-                                       {"Partidas", 50}, {"Club", 102}, {"F.Nacim.", 70},
+  const std::vector<Column> columns = {{QString::fromUtf8("Cód.ZKF"), 60},
+                                       {"Jugador", 210},
+                                       {"Cat", 38},
+                                       {"Prov", 40},
+                                       {"ELO", 40},
+                                       {"Partidas", 50},
+                                       {"Club", 102},
+                                       {"F.Nacim.", 70},
                                        {"Fed", 30}};
   ASSERT_EQ(w.grid().model()->columnCount(), 9);
   for (int c = 0; c < 9; ++c) {
@@ -90,10 +97,10 @@ TEST(Browse, KeysMoveThroughTheOrderWithoutMovingTheTable) {
     const char* selected;
   };
   const std::vector<Case> cases = {
-      {Qt::Key_Down, "Bengoa, Bea"},      {Qt::Key_Down, "Etxeberria, Eneko"},
-      {Qt::Key_Up, "Bengoa, Bea"},        {Qt::Key_End, "Zubia, Jon"},
-      {Qt::Key_Home, "Alonso, Ane"},      {Qt::Key_PageDown, "Zubia, Jon"},
-      {Qt::Key_PageUp, "Alonso, Ane"},    {Qt::Key_Up, "Alonso, Ane"},
+      {Qt::Key_Down, "Bengoa, Bea"},   {Qt::Key_Down, "Etxeberria, Eneko"},
+      {Qt::Key_Up, "Bengoa, Bea"},     {Qt::Key_End, "Zubia, Jon"},
+      {Qt::Key_Home, "Alonso, Ane"},   {Qt::Key_PageDown, "Zubia, Jon"},
+      {Qt::Key_PageUp, "Alonso, Ane"}, {Qt::Key_Up, "Alonso, Ane"},
   };
   const std::uint32_t current = w.players().recNo();
   for (const Case& c : cases) {
@@ -121,8 +128,10 @@ TEST(Browse, HeaderClicksOrderByTheirTagAndTheOthersChangeNothing) {
     std::string order;  // the table's active tag afterwards
   };
   const std::vector<Case> cases = {
-      {0, "Zubia, Jon", "LIC"},   {1, "Alonso, Ane", "JUG"},
-      {4, "Ibarra, Iker", "ELO"}, {5, "Etxeberria, Eneko", "NPAR"},
+      {0, "Zubia, Jon", "LIC"},
+      {1, "Alonso, Ane", "JUG"},
+      {4, "Ibarra, Iker", "ELO"},
+      {5, "Etxeberria, Eneko", "NPAR"},
   };
   ListWindow w;
   for (const Case& c : cases) {

@@ -1,13 +1,16 @@
 // In-place editing in the grid: what opens an editor, what Enter and Escape store, the walk
 // along a row, and the refusal of a number too wide for its field.
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include "ui/Browse.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
-#include "ui/Browse.h"
+#include "ui/support/QStringPrinter.h"
+#include "xbase/Text.h"
 
 namespace {
 
@@ -101,15 +104,16 @@ TEST(CellEdit, EnterWalksTheRowsEditableCellsUntilEscape) {
   ListWindow w;
   QString name, cat;
   uitest::ModalAnswerer answers;
-  answers.onNamed("CellEditor", type(QString(), Qt::Key_Return, &name))  // Jugador, kept
-      .onNamed("CellEditor", type("M", Qt::Key_Return, &cat))           // Cat
-      .onNamed("CellEditor", type(QString(), Qt::Key_Escape));          // Prov: ends the walk
+  answers
+      .onNamed("CellEditor", type(QString(), Qt::Key_Return, &name))  // Jugador, kept
+      .onNamed("CellEditor", type("M", Qt::Key_Return, &cat))         // Cat
+      .onNamed("CellEditor", type(QString(), Qt::Key_Escape));        // Prov: ends the walk
   QTest::keyClick(&w.grid(), Qt::Key_Return);
   EXPECT_TRUE(answers.done());
   EXPECT_EQ(name, QStringLiteral("Alonso, Ane"));
   EXPECT_EQ(cat, QStringLiteral("1"));
-  EXPECT_EQ(w.onDisk(2, "CAT"), "M  ");
-  EXPECT_EQ(w.onDisk(2, "PROV"), "B");
+  EXPECT_EQ(xbase::rTrim(w.onDisk(2, "CAT")), "M");
+  EXPECT_EQ(xbase::rTrim(w.onDisk(2, "PROV")), "B");
 }
 
 }  // namespace

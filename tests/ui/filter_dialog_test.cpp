@@ -5,15 +5,16 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "data/Tables.h"
 #include "data/support/ListTables.h"
-#include "ui/support/ModalAnswerer.h"
 #include "ui/FilterDialog.h"
 #include "ui/WindowRules.h"
+#include "ui/support/ModalAnswerer.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ T* child(QWidget* dialog, const char* name) {
   T* w = dialog->findChild<T*>(QString::fromLatin1(name));
   if (w == nullptr) ADD_FAILURE() << "no control " << name;
   return w;
+}
+
+// A click on the check box's square, where a user ticks it.
+void tick(QCheckBox* box) {
+  QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(6, box->height() / 2));
 }
 
 // What the user does in the dialog before pressing Ok; -1 leaves a list alone.
@@ -81,9 +87,8 @@ class FilterDialogTest : public ::testing::Test {
       if (choice.prov >= 0) child<QComboBox>(dialog, "cbxProvs")->setCurrentIndex(choice.prov);
       if (choice.club >= 0) child<QComboBox>(dialog, "cbxClubs")->setCurrentIndex(choice.club);
       if (choice.ano >= 0) child<QComboBox>(dialog, "cbxAnos")->setCurrentIndex(choice.ano);
-      if (choice.parLista)
-        QTest::mouseClick(child<QCheckBox>(dialog, "chkParLista"), Qt::LeftButton);
-      if (choice.mujeres) QTest::mouseClick(child<QCheckBox>(dialog, "chkMujeres"), Qt::LeftButton);
+      if (choice.parLista) tick(child<QCheckBox>(dialog, "chkParLista"));
+      if (choice.mujeres) tick(child<QCheckBox>(dialog, "chkMujeres"));
       QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
     });
     ui::RD_ELEJUGS(nullptr, ws, state, grid);
@@ -216,7 +221,8 @@ TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
       .onNamed("rd_elejugs",
                [](QWidget* dialog) {
                  QTest::keyClick(dialog, Qt::Key_Escape);
-                 dialog->close();
+                 // The refusal's box runs its own loop: let this step end before it opens.
+                 QTimer::singleShot(0, dialog, [dialog] { dialog->close(); });
                })
       .answerBox(QMessageBox::Ok, &seen)
       .onNamed("rd_elejugs", [](QWidget* dialog) {

@@ -1,6 +1,6 @@
 // The main window as built: its size, menu, status bar, search row, link, focus order, the
 // tournaments and About commands, Exit and the close refusal.
-#include "ui/FrmLista.h"
+#include <gtest/gtest.h>
 
 #include <QAction>
 #include <QLabel>
@@ -10,11 +10,12 @@
 #include <QStatusBar>
 #include <QTest>
 #include <fstream>
-#include <gtest/gtest.h>
 
+#include "ui/FrmLista.h"
+#include "ui/MakerInfo.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
-#include "ui/MakerInfo.h"
+#include "ui/support/QStringPrinter.h"
 
 namespace {
 
@@ -75,14 +76,18 @@ TEST(FrmLista, SearchRowLinkAndStatusBarSitWhereTheyShould) {
     QString toolTip;
   };
   const std::vector<Case> cases = {
-      {"Browse_1", {5, 5, 660, 180}, "",
+      {"Browse_1",
+       {5, 5, 660, 180},
+       "",
        QString::fromUtf8("Pincha en las cabeceras de las columnas para ordenar por Jugador, "
                          "Licencia, Elo o Número de partidas en la lista")},
       {"lblBuscar", {5, 205, 40, 24}, "&Buscar", ""},
       {"txtBuscar", {50, 200, 120, 24}, "", "Buscar comienzo del jugador"},
       {"lblBuscarT", {200, 205, 80, 25}, "Buscar &Texto", ""},
       {"txtBuscarTexto", {270, 200, 120, 24}, "", "Buscar cualquier parte del nombre del jugador"},
-      {"btnBuscarTexto", {400, 200, 100, 25}, "Buscar &Siguiente",
+      {"btnBuscarTexto",
+       {400, 200, 100, 25},
+       "Buscar &Siguiente",
        "Buscar desde el jugador actual hasta el final del fichero"},
   };
   for (const Case& c : cases) {

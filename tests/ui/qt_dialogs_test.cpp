@@ -1,12 +1,13 @@
 // The program's message boxes and input box, answered as a user would.
-#include "ui/QtDialogs.h"
+#include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
-#include <gtest/gtest.h>
 
+#include "ui/QtDialogs.h"
 #include "ui/support/ModalAnswerer.h"
+#include "ui/support/QStringPrinter.h"
 
 namespace {
 
@@ -20,13 +21,33 @@ TEST(QtDialogs, MessageBoxesShowTheirIconTitleAndText) {
     bool result;
   };
   const std::vector<Case> cases = {
-      {"information", [&] { dialogs.information("Texto no encontrado", ""); return true; },
+      {"information",
+       [&] {
+         dialogs.information("Texto no encontrado", "");
+         return true;
+       },
        QMessageBox::Ok, QMessageBox::Information, true},
-      {"stop", [&] { dialogs.stop("Texto no encontrado", ""); return true; }, QMessageBox::Ok,
-       QMessageBox::Critical, true},
-      {"question answered Yes", [&] { return dialogs.question("\xBF" "Ana?", "Es este?"); },
+      {"stop",
+       [&] {
+         dialogs.stop("Texto no encontrado", "");
+         return true;
+       },
+       QMessageBox::Ok, QMessageBox::Critical, true},
+      {"question answered Yes",
+       [&] {
+         return dialogs.question(
+             "\xBF"
+             "Ana?",
+             "Es este?");
+       },
        QMessageBox::Yes, QMessageBox::Question, true},
-      {"question answered No", [&] { return dialogs.question("\xBF" "Ana?", "Es este?"); },
+      {"question answered No",
+       [&] {
+         return dialogs.question(
+             "\xBF"
+             "Ana?",
+             "Es este?");
+       },
        QMessageBox::No, QMessageBox::Question, false},
   };
   for (const Case& c : cases) {
@@ -40,7 +61,10 @@ TEST(QtDialogs, MessageBoxesShowTheirIconTitleAndText) {
   uitest::BoxSeen seen;
   uitest::ModalAnswerer answers;
   answers.answerBox(QMessageBox::Yes, &seen);
-  dialogs.question("\xBF" "Ana?", "Es este?");
+  dialogs.question(
+      "\xBF"
+      "Ana?",
+      "Es este?");
   EXPECT_EQ(seen.text, QString::fromUtf8("¿Ana?"));
   EXPECT_EQ(seen.title, QStringLiteral("Es este?"));
 }

@@ -1,11 +1,12 @@
 // The rules every window shares: the close refusal, the control font, the icon and the
 // Windows-1252 boundary.
-#include "ui/WindowRules.h"
-
-#include <QDialog>
 #include <gtest/gtest.h>
 
+#include <QDialog>
+
+#include "ui/WindowRules.h"
 #include "ui/support/ModalAnswerer.h"
+#include "ui/support/QStringPrinter.h"
 
 namespace {
 
@@ -15,8 +16,12 @@ TEST(WindowRules, TextsCrossTheWidgetBoundaryAsWindows1252) {
     QString text;
   };
   const std::vector<Case> cases = {
-      {"C\xF3" "d.ZKF", QString::fromUtf8("Cód.ZKF")},
-      {"\xBF" "Es este?", QString::fromUtf8("¿Es este?")},
+      {"C\xF3"
+       "d.ZKF",
+       QString::fromUtf8("Cód.ZKF")},
+      {"\xBF"
+       "Es este?",
+       QString::fromUtf8("¿Es este?")},
       {"\x80 \x9F \xD1", QString::fromUtf8("€ Ÿ Ñ")},
       {"", QString()},
   };

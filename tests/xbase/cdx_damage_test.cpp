@@ -16,7 +16,7 @@ using Image = std::vector<std::uint8_t>;
 // Where things are in the sound file.
 struct Layout {
   std::uint32_t tagHeader;
-  std::uint32_t root;         // interior
+  std::uint32_t root;  // interior
   std::uint32_t firstLeaf;
   std::uint32_t secondLeaf;
 };
@@ -33,7 +33,8 @@ class CdxDamageTest : public ::testing::TestWithParam<DamageCase> {
  protected:
   void SetUp() override {
     Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 10));
-    for (std::uint32_t r = 1; r <= 600; ++r) model.add("K" + std::to_string(100000 + r * 7 % 600) + "   ", r);
+    for (std::uint32_t r = 1; r <= 600; ++r)
+      model.add("K" + std::to_string(100000 + r * 7 % 600) + "   ", r);
     {
       auto file = xbase::CdxFile::create(sound_, nullptr);
       file->addTag({"t", "k", "", xbase::CdxKeyKind::Character, 10, false}, model.entries());
@@ -76,7 +77,8 @@ TEST_P(CdxDamageTest, EndsInCorruptionNamingTheFile) {
   const std::string path = dir_.file("damaged.cdx");
   {
     std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(damaged.data()), static_cast<std::streamsize>(damaged.size()));
+    out.write(reinterpret_cast<const char*>(damaged.data()),
+              static_cast<std::streamsize>(damaged.size()));
   }
   const xbase::Failure f = failureOf([&] { useFully(path); });
   EXPECT_EQ(f.subsystem, "DBFCDX");
@@ -90,30 +92,42 @@ const DamageCase kDamage[] = {
     {"TruncatedMidTree", [](Image& b, const Layout& l) { b.resize(l.secondLeaf); }},
     {"DirectoryRootOffPage", [](Image& b, const Layout&) { put32(b, F::kHdrRoot, 0x401); }},
     {"DirectoryRootPastEnd", [](Image& b, const Layout&) { put32(b, F::kHdrRoot, 0x7FFFFE00); }},
-    {"TagHeaderOffPage", [](Image& b, const Layout&) {
+    {"TagHeaderOffPage",
+     [](Image& b, const Layout&) {
        // the directory leaf's single entry: record-number field of the first key info
        b[0x400 + F::kLeafData] ^= 0x01;
      }},
-    {"TagKeyLengthZero", [](Image& b, const Layout& l) { put16(b, l.tagHeader + F::kHdrKeyLength, 0); }},
-    {"TagRootPastEnd", [](Image& b, const Layout& l) { put32(b, l.tagHeader + F::kHdrRoot, 0x00100000); }},
+    {"TagKeyLengthZero",
+     [](Image& b, const Layout& l) { put16(b, l.tagHeader + F::kHdrKeyLength, 0); }},
+    {"TagRootPastEnd",
+     [](Image& b, const Layout& l) { put32(b, l.tagHeader + F::kHdrRoot, 0x00100000); }},
     {"TagRootIsHeader", [](Image& b, const Layout& l) { put32(b, l.tagHeader + F::kHdrRoot, 0); }},
-    {"ChildPointsToRoot", [](Image& b, const Layout& l) {
+    {"ChildPointsToRoot",
+     [](Image& b, const Layout& l) {
        F::putU32be(b.data() + l.root + F::kInteriorData + 10 + 4, l.root);
      }},
-    {"InteriorKeyCountTooBig", [](Image& b, const Layout& l) { put16(b, l.root + F::kNodeKeyCount, 200); }},
-    {"LeafKeyCountTooBig", [](Image& b, const Layout& l) { put16(b, l.firstLeaf + F::kNodeKeyCount, 0xFFFF); }},
-    {"LeafInfoBytesZero", [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafInfoBytes] = 0; }},
+    {"InteriorKeyCountTooBig",
+     [](Image& b, const Layout& l) { put16(b, l.root + F::kNodeKeyCount, 200); }},
+    {"LeafKeyCountTooBig",
+     [](Image& b, const Layout& l) { put16(b, l.firstLeaf + F::kNodeKeyCount, 0xFFFF); }},
+    {"LeafInfoBytesZero",
+     [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafInfoBytes] = 0; }},
     {"LeafBitsOverflow", [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafRecBits] = 30; }},
     {"LeafMaskWrong", [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafDupMask] = 0xFF; }},
-    {"LeafCountsExceedKey", [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafData + 2] = 0xFF; }},
+    {"LeafCountsExceedKey",
+     [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafData + 2] = 0xFF; }},
     {"AttributesUnknown", [](Image& b, const Layout& l) { put16(b, l.firstLeaf, 0x40); }},
-    {"SiblingPointsToItself", [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.firstLeaf); }},
-    {"SiblingCycleWithAgreeingLinks", [](Image& b, const Layout& l) {
+    {"SiblingPointsToItself",
+     [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.firstLeaf); }},
+    {"SiblingCycleWithAgreeingLinks",
+     [](Image& b, const Layout& l) {
        put32(b, l.secondLeaf + F::kNodeRight, l.firstLeaf);
        put32(b, l.firstLeaf + F::kNodeLeft, l.secondLeaf);
      }},
-    {"SiblingOffPage", [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.secondLeaf + 3); }},
-    {"SiblingIsInterior", [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.root); }},
+    {"SiblingOffPage",
+     [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.secondLeaf + 3); }},
+    {"SiblingIsInterior",
+     [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.root); }},
     {"NotCompound", [](Image& b, const Layout&) { b[F::kHdrOptions] = 0x20; }},
 };
 

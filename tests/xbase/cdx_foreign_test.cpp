@@ -30,7 +30,8 @@ TableFacts tableFacts(const fs::path& dbf) {
   for (std::size_t at = 32; at + 32 <= b.size() && b[at] != 0x0D; at += 32) {
     std::string name(reinterpret_cast<const char*>(&b[at]), 11);
     name.resize(name.find('\0') == std::string::npos ? 11 : name.find('\0'));
-    if (std::string("NFDIBY").find(static_cast<char>(b[at + 11])) != std::string::npos) t.binaryFields.push_back(name);
+    if (std::string("NFDIBY").find(static_cast<char>(b[at + 11])) != std::string::npos)
+      t.binaryFields.push_back(name);
   }
   return t;
 }

@@ -56,13 +56,17 @@ struct Entry {
 class Model {
  public:
   explicit Model(xbase::CdxKeyRules rules) : rules_(rules) {}
-  void add(std::string key, std::uint32_t recNo) { entries_.push_back({std::move(key), recNo}); sorted_ = false; }
+  void add(std::string key, std::uint32_t recNo) {
+    entries_.push_back({std::move(key), recNo});
+    sorted_ = false;
+  }
   void remove(const std::string& key, std::uint32_t recNo) {
     std::erase_if(entries_, [&](const Entry& e) { return e.key == key && e.recNo == recNo; });
   }
   const std::vector<Entry>& sorted() {
     if (!sorted_) {
-      std::sort(entries_.begin(), entries_.end(), [this](const Entry& a, const Entry& b) { return less(a, b); });
+      std::sort(entries_.begin(), entries_.end(),
+                [this](const Entry& a, const Entry& b) { return less(a, b); });
       sorted_ = true;
     }
     return entries_;
@@ -84,7 +88,9 @@ class Model {
     out.sort(rules_);
     return out;
   }
-  static const std::uint8_t* bytes(const std::string& s) { return reinterpret_cast<const std::uint8_t*>(s.data()); }
+  static const std::uint8_t* bytes(const std::string& s) {
+    return reinterpret_cast<const std::uint8_t*>(s.data());
+  }
 
  private:
   xbase::CdxKeyRules rules_;
@@ -107,15 +113,47 @@ inline std::vector<Entry> walkBackward(xbase::CdxTag& tag) {
   return out;
 }
 
-inline bool operator==(const Entry& a, const Entry& b) { return a.key == b.key && a.recNo == b.recNo; }
-inline std::ostream& operator<<(std::ostream& os, const Entry& e) { return os << '"' << e.key << "\"#" << e.recNo; }
+inline bool operator==(const Entry& a, const Entry& b) {
+  return a.key == b.key && a.recNo == b.recNo;
+}
+inline std::ostream& operator<<(std::ostream& os, const Entry& e) {
+  return os << '"' << e.key << "\"#" << e.recNo;
+}
 
 // Names of the kind a rating list holds, with the letters whose place the collation decides.
 inline std::string randomName(std::mt19937& rng) {
-  static const std::vector<std::string> parts = {
-      "ARRIETA", "\xC1" "LVAREZ", "IB\xC1" "\xD1" "EZ", "NU\xD1" "EZ", "NUNEZ", "ETXEBERRIA",
-      "GOIKOETXEA", "ZUBIZARRETA", "\xDA" "RIZ", "\xDC" "BEDA", "URIBE", "OLANO", "\xD3" "RTIZ", "agirre",
-      "MIKEL", "JON", "I\xD1" "AKI", "ANE", "MAITE", "ZIGOR", "A", "B", "\xE0" "LEX"};
+  static const std::vector<std::string> parts = {"ARRIETA",
+                                                 "\xC1"
+                                                 "LVAREZ",
+                                                 "IB\xC1"
+                                                 "\xD1"
+                                                 "EZ",
+                                                 "NU\xD1"
+                                                 "EZ",
+                                                 "NUNEZ",
+                                                 "ETXEBERRIA",
+                                                 "GOIKOETXEA",
+                                                 "ZUBIZARRETA",
+                                                 "\xDA"
+                                                 "RIZ",
+                                                 "\xDC"
+                                                 "BEDA",
+                                                 "URIBE",
+                                                 "OLANO",
+                                                 "\xD3"
+                                                 "RTIZ",
+                                                 "agirre",
+                                                 "MIKEL",
+                                                 "JON",
+                                                 "I\xD1"
+                                                 "AKI",
+                                                 "ANE",
+                                                 "MAITE",
+                                                 "ZIGOR",
+                                                 "A",
+                                                 "B",
+                                                 "\xE0"
+                                                 "LEX"};
   std::uniform_int_distribution<std::size_t> pick(0, parts.size() - 1);
   std::uniform_int_distribution<int> words(1, 3);
   std::string s;

@@ -45,7 +45,9 @@ class CdxTreeTest : public ::testing::TestWithParam<TreeCase> {
     const TreeCase& c = GetParam();
     return CdxKeyRules(c.kind, c.keyLength, rank());
   }
-  const xbase::CollationRank* rank() const { return GetParam().eswin ? &xbase::collationRank() : nullptr; }
+  const xbase::CollationRank* rank() const {
+    return GetParam().eswin ? &xbase::collationRank() : nullptr;
+  }
   std::unique_ptr<CdxFile> reopen(std::unique_ptr<CdxFile> file) {
     file->close();
     auto again = CdxFile::open(path_, true, rank());
@@ -106,7 +108,8 @@ TEST_P(CdxTreeTest, BuiltTagAgreesWithModelBeforeAndAfterReopen) {
   std::mt19937 rng(7);
   Model model(rules());
   for (int i = 0; i < c.entries; ++i) {
-    model.add(keyFor(c, rng), static_cast<std::uint32_t>(i) * (c.maxRecNo / std::max(c.entries, 1)) + 1);
+    model.add(keyFor(c, rng),
+              static_cast<std::uint32_t>(i) * (c.maxRecNo / std::max(c.entries, 1)) + 1);
   }
   auto file = CdxFile::create(path_, rank());
   CdxTag* tag = file->addTag({"t", "KEY", "", c.kind, c.keyLength, false}, model.entries());

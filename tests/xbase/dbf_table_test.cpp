@@ -1,5 +1,6 @@
 // dBase tables: creating, opening, locking, reading and writing fields, and damaged files.
 #include <gtest/gtest.h>
+#include <errno.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,7 @@
 
 #include "support/TempDir.h"
 #include "xbase/DbfTable.h"
+#include "xbase/OsFile.h"
 #include "xbase/Failure.h"
 #include "xbase/Workspace.h"
 
@@ -297,6 +299,27 @@ TEST(DbfTableMemo, MissingMemoFileIsAnOpenFailure) {
   const Failure f = failureOf([&] { DbfTable::open(path); });
   EXPECT_EQ(f.kind, FailureKind::Open);
   EXPECT_EQ(f.fileName, dir.file("m.fpt"));
+}
+
+}  // namespace
+}  // namespace xbase
+
+namespace xbase {
+namespace {
+
+// What each refusal of the OS becomes in the failure record (the open then turns 5 into 32).
+TEST(OsFileCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
+  TempDir dir;
+  struct Case { int err; std::string path; int code; };
+  const Case cases[] = {
+      {ENOENT, dir.file("none.dbf"), oscode::kFileNotFound},
+      {ENOENT, dir.file("missing/none.dbf"), oscode::kPathNotFound},
+      {ENOTDIR, dir.file("x/none.dbf"), oscode::kPathNotFound},
+      {EACCES, dir.file("t.dbf"), oscode::kAccessDenied},
+      {EROFS, dir.file("t.dbf"), oscode::kAccessDenied},
+      {EWOULDBLOCK, dir.file("t.dbf"), oscode::kSharingViolation},
+  };
+  for (const Case& c : cases) EXPECT_EQ(OsFile::osCodeOf(c.err, c.path), c.code) << c.err;
 }
 
 }  // namespace

@@ -19,14 +19,18 @@ using xbase::WorkArea;
 using xbase::Workspace;
 namespace fs = std::filesystem;
 
-const std::vector<xbase::FieldInfo> kPlayerFields = {
-    {"Lic", 'C', 8, 0}, {"Jug", 'C', 30, 0}, {"ELO", 'N', 4, 0}, {"N_Par", 'N', 3, 0}, {"Club", 'C', 4, 0}};
+const std::vector<xbase::FieldInfo> kPlayerFields = {{"Lic", 'C', 8, 0},
+                                                     {"Jug", 'C', 30, 0},
+                                                     {"ELO", 'N', 4, 0},
+                                                     {"N_Par", 'N', 3, 0},
+                                                     {"Club", 'C', 4, 0}};
 
 struct PlayerTag {
   const char* name;
   const char* expr;
 };
-const PlayerTag kPlayerTags[] = {{"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
+const PlayerTag kPlayerTags[] = {
+    {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
 
 std::vector<std::uint32_t> walk(WorkArea& a) {
   std::vector<std::uint32_t> out;
@@ -88,7 +92,10 @@ class PlayerIndexTest : public ::testing::Test {
     std::mt19937 rng(5);
     for (int i = 0; i < 900; ++i) {
       a->appendBlank();
-      std::string lic = (i % 37 == 0 ? "K" : i % 41 == 0 ? "k" : "") + std::to_string(20000 + rng() % 9000);
+      std::string lic = (i % 37 == 0   ? "K"
+                         : i % 41 == 0 ? "k"
+                                       : "") +
+                        std::to_string(20000 + rng() % 9000);
       a->writeField(0, Value::character(lic));
       a->writeField(1, Value::character(randomName(rng)));
       a->writeField(2, Value::number(1200 + rng() % 1300, 4));
@@ -160,13 +167,23 @@ TEST_F(PlayerIndexTest, SeeksFindTheFirstKeyNotLessThanTheValue) {
   Workspace ws;
   WorkArea* a = openPlayers(ws);
   const auto rows = rowsFor(*a, "jug");
-  const char* probes[] = {"NU", "NU\xD1", "\xC1", "A ", "Z", "ZZZZ", "", "agirre", "IB\xC1\xD1" "EZ ARRIETA"};
+  const char* probes[] = {"NU",
+                          "NU\xD1",
+                          "\xC1",
+                          "A ",
+                          "Z",
+                          "ZZZZ",
+                          "",
+                          "agirre",
+                          "IB\xC1\xD1"
+                          "EZ ARRIETA"};
   for (const char* probe : probes) {
     for (bool soft : {false, true}) {
       SCOPED_TRACE(std::string(probe) + (soft ? " soft" : " hard"));
       const std::string v = probe;
-      auto it = std::find_if(rows.begin(), rows.end(),
-                             [&](const Row& r) { return xbase::collate(r.key.substr(0, v.size()), v) >= 0; });
+      auto it = std::find_if(rows.begin(), rows.end(), [&](const Row& r) {
+        return xbase::collate(r.key.substr(0, v.size()), v) >= 0;
+      });
       const bool found = it != rows.end() && it->key.compare(0, v.size(), v) == 0;
       a->setOrder("jug");
       const auto result = a->seek(Value::character(v), soft);
@@ -197,10 +214,18 @@ TEST_F(PlayerIndexTest, WritesMoveRecordsInEveryTagAndPersist) {
     for (int i = 0; i < 120; ++i) {
       a->goTo(1 + rng() % a->recCount());
       switch (i % 4) {
-        case 0: a->writeField(1, Value::character(randomName(rng))); break;
-        case 1: a->writeField(2, Value::number(1000 + rng() % 1800, 4)); break;
-        case 2: a->writeField(0, Value::character(std::to_string(rng() % 99999))); break;
-        case 3: a->setDeleted(!a->deleted()); break;
+        case 0:
+          a->writeField(1, Value::character(randomName(rng)));
+          break;
+        case 1:
+          a->writeField(2, Value::number(1000 + rng() % 1800, 4));
+          break;
+        case 2:
+          a->writeField(0, Value::character(std::to_string(rng() % 99999)));
+          break;
+        case 3:
+          a->setDeleted(!a->deleted());
+          break;
       }
     }
     for (int i = 0; i < 30; ++i) {
@@ -248,8 +273,9 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
     ASSERT_NE(a, nullptr);
     for (const xbase::TagInfo& t : a->tags()) {
       SCOPED_TRACE(t.name);
-      const xbase::CdxKeyRules rules(t.keyType == 'N' || t.keyType == 'D' ? xbase::CdxKeyKind::Binary
-                                                                          : xbase::CdxKeyKind::Character,
+      const xbase::CdxKeyRules rules(t.keyType == 'N' || t.keyType == 'D'
+                                         ? xbase::CdxKeyKind::Binary
+                                         : xbase::CdxKeyKind::Character,
                                      t.keyLength);
       auto key = a->compile(t.keyExpr);
       auto cond = t.forExpr.empty() ? nullptr : a->compile(t.forExpr);
@@ -258,12 +284,14 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
         a->goTo(r);
         if (!cond || cond->test()) model.push_back({rules.keyOf(key->evaluate()), r});
       }
-      std::stable_sort(model.begin(), model.end(), [](const Entry& x, const Entry& y) { return x.key < y.key; });
+      std::stable_sort(model.begin(), model.end(),
+                       [](const Entry& x, const Entry& y) { return x.key < y.key; });
       auto file = xbase::CdxFile::open(e.path().string(), false, nullptr);
       const xbase::CdxTagHeader& header = file->tag(t.name)->header();
       std::vector<std::uint32_t> want;
       for (std::size_t i = 0; i < model.size(); ++i) {
-        if (!header.unique() || i == 0 || model[i - 1].key != model[i].key) want.push_back(model[i].recNo);
+        if (!header.unique() || i == 0 || model[i - 1].key != model[i].key)
+          want.push_back(model[i].recNo);
       }
       if (header.descending) std::reverse(want.begin(), want.end());
       a->setOrder(t.name);
@@ -278,6 +306,61 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
     }
   }
   EXPECT_GE(walked, 40);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
+  TempDir dir;
+  const fs::path from = sharedDir() + "/fixtures/foreign/odd";
+  for (const auto& e : fs::directory_iterator(from))
+    fs::copy_file(e.path(), dir.path() / e.path().filename());
+  for (const char* name : {"INVENT", "TEST"}) {
+    SCOPED_TRACE(name);
+    const std::string dbf = (dir.path() / (std::string(name) + ".DBF")).string();
+    const std::string cdx = (dir.path() / (std::string(name) + ".CDX")).string();
+    const xbase::Failure f = failureOf([&] {
+      Workspace ws;
+      WorkArea* a = ws.use(dbf, "t");
+      for (const xbase::TagInfo& t : a->tags()) {
+        a->setOrder(t.name);
+        walk(*a);
+        walkBack(*a);
+        a->seek(Value::character("A"), true);
+        if (!a->eof()) a->writeField(0, a->field(0));
+      }
+    });
+    if (f.subsystem != "none") {
+      EXPECT_EQ(f.fileName, cdx) << f.operation;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ClubIndexTest, EmptyTableGetsEmptyTagsThatGrowWithAppends) {
+  TempDir dir;
+  const std::string table = dir.file("clubs.dbf");
+  Workspace::createTable(table, {{"clave", 'C', 6, 0}, {"club", 'C', 20, 0}});
+  Workspace ws;
+  WorkArea* a = ws.use(table, "clubs");
+  a->createTag(dir.file("clubs.cdx"), "clave", "clave");
+  a->createTag("", "club", "club");
+  EXPECT_TRUE(walk(*a).empty());
+  EXPECT_EQ(a->seek(Value::character("A"), true), xbase::SeekResult::End);
+  const char* names[] = {"ZUMAIA", "ARRASATE", "\xC1" "LAVA", "BILBO"};
+  for (const char* name : names) {
+    a->appendBlank();
+    a->writeField(1, Value::character(name));
+  }
+  a->setOrder("club");
+  EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{2, 3, 4, 1}));
+  EXPECT_EQ(a->seek(Value::character("B"), false), xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), 4u);
 }
 
 }  // namespace

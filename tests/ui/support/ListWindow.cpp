@@ -34,12 +34,7 @@ ListWindow::ListWindow(const std::vector<testlists::Player>& playerList,
   state_.cPathFichs = dir_.path();
   state_.cTitLista = "Lista Elo ZKF";
   state_.CREALIZADOCON = "g++ 12 & Qt 6";
-  {
-    workspace_.use(dir_.file("clubs.dbf"), "clubs");
-    auto* pl = workspace_.use(dir_.file("listaelo.dbf"), "listaelo");
-    pl->setFilter(pl->compile("left(lic,1)<>\"K\""), "x");
-    pl->goTop();
-  }
+  data::ABRIRFICHEROS(workspace_, state_);
   window_ = std::make_unique<ui::FrmLista>(workspace_, state_, dialogs_, shell_, nullptr);
   window_->grid()->setValue(players().recNo());
   window_->show();
@@ -60,7 +55,8 @@ std::vector<std::string> ListWindow::names() {
 
 std::string ListWindow::selectedName() {
   const int row = grid().rowWindow().selectedRow();
-  return row < 0 ? std::string() : grid().rowWindow().rows()[static_cast<std::size_t>(row)].cells[1];
+  return row < 0 ? std::string()
+                 : grid().rowWindow().rows()[static_cast<std::size_t>(row)].cells[1];
 }
 
 // dBase layout: header length at 8 (2 bytes), record length at 10 (2 bytes), 32-byte field

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "data/support/ListTables.h"
 #include "app/ModuleState.h"
 #include "app/Ports.h"
+#include "data/support/ListTables.h"
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
 #include "ui/QtDialogs.h"

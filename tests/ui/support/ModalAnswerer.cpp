@@ -1,10 +1,11 @@
 #include "ui/support/ModalAnswerer.h"
 
+#include <gtest/gtest.h>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 namespace uitest {
 namespace {
@@ -12,21 +13,18 @@ namespace {
 constexpr int kMaxLooks = 20000;
 }  // namespace
 
-ModalAnswerer::ModalAnswerer() {
-  timer_.setInterval(0);
-  connect(&timer_, &QTimer::timeout, this, [this] { look(); });
-}
+ModalAnswerer::ModalAnswerer() = default;
 
 ModalAnswerer::~ModalAnswerer() {
-  timer_.stop();
   for (const Step& s : steps_) {
     ADD_FAILURE() << "modal window never seen: " << s.description.toStdString();
   }
 }
 
 ModalAnswerer& ModalAnswerer::on(Match match, Action action, QString description) {
+  const bool idle = steps_.empty();
   steps_.push_back({std::move(match), std::move(action), std::move(description)});
-  timer_.start();
+  if (idle) scheduleLook();
   return *this;
 }
 
@@ -51,11 +49,15 @@ ModalAnswerer& ModalAnswerer::answerBox(QMessageBox::StandardButton button, BoxS
             QStringLiteral("message box"));
 }
 
+// A fresh single-shot for every look: a step's action may run a nested event loop, in which a
+// timer still inside its own handler would never fire again.
+void ModalAnswerer::scheduleLook() {
+  QTimer::singleShot(0, this, [this] { look(); });
+}
+
 void ModalAnswerer::look() {
-  if (steps_.empty()) {
-    timer_.stop();
-    return;
-  }
+  if (steps_.empty()) return;
+  scheduleLook();
   QWidget* modal = QApplication::activeModalWidget();
   if (modal == nullptr || !steps_.front().match(modal)) {
     if (modal != nullptr && ++looks_ > kMaxLooks) {

@@ -1,8 +1,8 @@
 // ModalAnswerer: answers the modal windows a test's action opens, one step per window.
 //
 // A test queues steps, then triggers the action that opens modal windows (message boxes, the
-// input box, the cell editor, a dialog). While the action's nested event loop runs, a zero
-// timer looks at QApplication::activeModalWidget(); when it matches the first queued step,
+// input box, the cell editor, a dialog). While the action's nested event loop runs, zero
+// timers look at QApplication::activeModalWidget(); when it matches the first queued step,
 // the step is taken off the queue and run on it. Steps may open further modal windows, which
 // later steps answer. The answerer lives on the test's stack; at its end every step must have
 // run, otherwise the test fails. A window that never matches is rejected after a fixed number
@@ -52,9 +52,9 @@ class ModalAnswerer : public QObject {
     QString description;
   };
   void look();
+  void scheduleLook();
 
   std::deque<Step> steps_;
-  QTimer timer_;
   int looks_ = 0;
 };
 

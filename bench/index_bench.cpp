@@ -1,0 +1,164 @@
+// The player tags on a generated list of RANKDESK_BENCH_PLAYERS players (default 5000):
+// building the four tags, opening the table with its index, a name-prefix seek plus 20 records
+// in tag order, walking a whole tag, and one key-field write with its index update.
+// Budgets at 1,000,000 players on one core: four tags < 1.2 s together, open < 5 ms,
+// seek + 20 < 30 us, one write < 1 ms, index file <= 27 MB.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ListGenerator.h"
+#include "xbase/CdxCursor.h"
+#include "xbase/CdxFile.h"
+#include "xbase/CodePage.h"
+#include "xbase/Workspace.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int playerCount() {
+  const char* env = std::getenv("RANKDESK_BENCH_PLAYERS");
+  const int n = env != nullptr ? std::atoi(env) : 0;
+  return n > 0 ? n : 5000;
+}
+
+struct PlayerTag {
+  const char* name;
+  const char* expr;
+};
+const PlayerTag kTags[] = {
+    {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
+
+// The generated table, once per run, in a folder removed at exit; with its index built.
+struct PlayerList {
+  fs::path folder;
+  std::string table;
+  std::string index;
+  std::vector<std::string> prefixes;  // name beginnings found in the list
+
+  PlayerList() {
+    std::string pattern = (fs::temp_directory_path() / "rankdesk-index-bench-XXXXXX").string();
+    folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
+    genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
+                       genlist::kDefaultSeed);
+    table = (folder / "listaelo.dbf").string();
+    index = (folder / "listaelo.cdx").string();
+    build();
+    xbase::Workspace ws;
+    xbase::WorkArea* a = ws.use(table, "listaelo");
+    std::mt19937 rng(3);
+    for (int i = 0; i < 256; ++i) {
+      a->goTo(1 + rng() % a->recCount());
+      prefixes.push_back(a->field("Jug").text().substr(0, 1 + rng() % 4));
+    }
+  }
+  ~PlayerList() {
+    std::error_code ec;
+    fs::remove_all(folder, ec);
+  }
+  void build() const {
+    fs::remove(index);
+    xbase::Workspace ws;
+    xbase::WorkArea* a = ws.use(table, "listaelo");
+    for (const PlayerTag& t : kTags)
+      a->createTag(t.name == kTags[0].name ? index : std::string(), t.name, t.expr);
+    ws.closeAll();
+  }
+};
+
+const PlayerList& list() {
+  static PlayerList generated;
+  return generated;
+}
+
+void BM_BuildFourTags(benchmark::State& state) {
+  const PlayerList& l = list();
+  for (auto _ : state) l.build();
+  state.counters["index_MB"] = static_cast<double>(fs::file_size(l.index)) / 1e6;
+}
+BENCHMARK(BM_BuildFourTags)->Unit(benchmark::kMillisecond);
+
+void BM_OpenIndexFile(benchmark::State& state) {
+  const PlayerList& l = list();
+  for (auto _ : state) {
+    auto file = xbase::CdxFile::open(l.index, true, &xbase::collationRank());
+    benchmark::DoNotOptimize(file->tag("JUG"));
+  }
+}
+BENCHMARK(BM_OpenIndexFile)->Unit(benchmark::kMicrosecond);
+
+void BM_OpenTableWithIndex(benchmark::State& state) {
+  const PlayerList& l = list();
+  for (auto _ : state) {
+    xbase::Workspace ws;
+    xbase::WorkArea* a = ws.use(l.table, "listaelo");
+    a->setOrder("jug");
+    benchmark::DoNotOptimize(a->recNo());
+  }
+}
+BENCHMARK(BM_OpenTableWithIndex)->Unit(benchmark::kMicrosecond);
+
+void BM_SeekPrefixPlus20(benchmark::State& state) {
+  const PlayerList& l = list();
+  xbase::Workspace ws;
+  xbase::WorkArea* a = ws.use(l.table, "listaelo");
+  a->setOrder("jug");
+  std::size_t i = 0;
+  for (auto _ : state) {
+    a->seek(xbase::Value::character(l.prefixes[i++ % l.prefixes.size()]), true);
+    for (int r = 0; r < 20 && !a->eof(); ++r) {
+      benchmark::DoNotOptimize(a->recNo());
+      a->skip(1);
+    }
+  }
+}
+BENCHMARK(BM_SeekPrefixPlus20)->Unit(benchmark::kMicrosecond);
+
+void BM_WalkTagKeys(benchmark::State& state) {
+  const PlayerList& l = list();
+  auto file = xbase::CdxFile::open(l.index, false, &xbase::collationRank());
+  xbase::CdxTag* tag = file->tag("JUG");
+  for (auto _ : state) {
+    xbase::CdxCursor c(*tag);
+    std::size_t n = 0;
+    for (bool ok = c.first(); ok; ok = c.next()) n += c.recNo();
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_WalkTagKeys)->Unit(benchmark::kMillisecond);
+
+void BM_WalkTagRecords(benchmark::State& state) {
+  const PlayerList& l = list();
+  xbase::Workspace ws;
+  xbase::WorkArea* a = ws.use(l.table, "listaelo");
+  a->setOrder("jug");
+  for (auto _ : state) {
+    std::size_t n = 0;
+    for (a->goTop(); !a->eof(); a->skip(1)) ++n;
+    benchmark::DoNotOptimize(n);
+  }
+}
+BENCHMARK(BM_WalkTagRecords)->Unit(benchmark::kMillisecond);
+
+void BM_WriteKeyField(benchmark::State& state) {
+  const PlayerList& l = list();
+  xbase::Workspace ws;
+  xbase::WorkArea* a = ws.use(l.table, "listaelo");
+  a->setOrder("elo");
+  const int elo = a->fieldIndex("ELO");
+  std::mt19937 rng(4);
+  for (auto _ : state) {
+    a->goTo(1 + rng() % a->recCount());
+    a->writeField(elo, xbase::Value::number(1000 + rng() % 1800, 4));
+  }
+}
+BENCHMARK(BM_WriteKeyField)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

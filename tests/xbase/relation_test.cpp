@@ -1,0 +1,90 @@
+// The player-to-club relation through the club table's tag, and seeks under a filter.
+#include <gtest/gtest.h>
+
+#include "support/SmallTables.h"
+#include "support/TempDir.h"
+#include "xbase/Failure.h"
+#include "xbase/Workspace.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+
+class RelationTest : public ::testing::Test {
+ protected:
+  TempDir dir;
+  Workspace ws;
+  WorkArea* p = nullptr;
+  WorkArea* c = nullptr;
+
+  void SetUp() override {
+    testing::makePlayers(dir.file("listaelo.dbf"), {
+        {"A1", "ANA", 2100, "C1"}, {"A2", "BEA", 1900, "C9"},  // C9: no such club
+        {"A3", "EDU", 2000, "C2"}, {"A4", "IKER", 1800, "C3"},  // C3: a deleted club
+        {"K5", "KOLDO", 1700, "C1"},
+    });
+    testing::makeClubs(dir.file("clubs.dbf"), {{"C3", "Tres"}, {"C2", "Dos"}, {"C1", "Uno"}});
+    {
+      Workspace w;
+      WorkArea* a = w.use(dir.file("clubs"), "clubs");
+      a->goTo(1);
+      a->setDeleted(true);
+    }
+    p = ws.use(dir.file("listaelo"), "listaelo");
+    c = ws.use(dir.file("clubs"), "clubs");
+    ASSERT_TRUE(p && c);
+    c->createTag(dir.file("clubs.cdx"), "clave", "clave");
+    ws.select("listaelo");
+    p->setRelation(*c, p->compile("listaelo->club"), "listaelo->club");
+  }
+};
+
+TEST_F(RelationTest, ChildFollowsEveryMoveOfTheParent) {
+  struct Step { std::uint32_t player; const char* club; };
+  const Step steps[] = {{1, "Uno       "}, {2, "          "}, {3, "Dos       "},
+                        {4, "          "}, {1, "Uno       "}};
+  for (const Step& s : steps) {
+    p->goTo(s.player);
+    EXPECT_EQ(c->field("club").text(), s.club) << s.player;
+  }
+  p->goTop();
+  EXPECT_EQ(c->field("club").text(), "Uno       ");
+  p->skip(2);
+  EXPECT_EQ(c->field("clave").text(), "C2 ");
+  p->goBottom();
+  EXPECT_EQ(c->field("clave").text(), "C1 ");
+  p->skip(1);
+  EXPECT_TRUE(c->eof());
+}
+
+TEST_F(RelationTest, CreatedTagIsActiveAndMarksTheTable) {
+  EXPECT_EQ(c->order(), "CLAVE");
+  ws.closeAll();
+  std::FILE* f = std::fopen(dir.file("clubs.dbf").c_str(), "rb");
+  ASSERT_NE(f, nullptr);
+  unsigned char header[32];
+  ASSERT_EQ(std::fread(header, 1, sizeof header, f), sizeof header);
+  std::fclose(f);
+  EXPECT_EQ(header[28], 1);
+}
+
+TEST_F(RelationTest, SeekSoftAndNotSoftUnderAFilter) {
+  p->createTag("", "jug", "upper(Jug)");
+  p->setFilter(p->compile("left(lic,1)<>\"K\""), "left(lic,1)<>\"K\"");
+  struct Case { const char* key; bool soft; SeekResult result; std::uint32_t rec; };
+  const Case cases[] = {
+      {"BEA", false, SeekResult::Found, 2}, {"B", true, SeekResult::Found, 2},
+      {"C", true, SeekResult::After, 3},    {"C", false, SeekResult::End, 6},
+      {"KOLDO", true, SeekResult::End, 6},  // hidden by the filter, nothing after it
+      {"", true, SeekResult::Found, 1},     {"ZZZ", true, SeekResult::End, 6},
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(p->seek(Value::character(k.key), k.soft), k.result) << k.key;
+    EXPECT_EQ(p->recNo(), k.rec) << k.key;
+    EXPECT_EQ(p->found(), k.result == SeekResult::Found) << k.key;
+  }
+}
+
+}  // namespace
+}  // namespace xbase

@@ -1,0 +1,49 @@
+#include "IndexTools.h"
+
+#include <charconv>
+
+#include "Command.h"
+#include "xbase/CdxKey.h"
+#include "xbase/CodePage.h"
+#include "xbase/DateText.h"
+
+namespace xbtool {
+
+std::optional<xbase::TagInfo> findTag(xbase::WorkArea& area, const std::string& name) {
+  const std::string upper = xbase::cdxTagName(name);
+  for (const xbase::TagInfo& t : area.tags()) {
+    if (t.name == upper) return t;
+  }
+  return std::nullopt;
+}
+
+StoredTag openStored(const xbase::TagInfo& info) {
+  StoredTag s;
+  s.file = xbase::CdxFile::open(info.indexPath, false, &xbase::collationRank());
+  s.tag = s.file->tag(info.name);
+  if (s.tag) {
+    s.tag->setKeyKind(info.keyType == 'N' || info.keyType == 'D' ? xbase::CdxKeyKind::Binary
+                                                                 : xbase::CdxKeyKind::Character);
+  }
+  return s;
+}
+
+std::string shownKey(std::string_view key, char keyType) {
+  if ((keyType == 'N' || keyType == 'D') && key.size() == 8) {
+    const double n = xbase::cdxDecodeNumber(key);
+    if (keyType == 'D') {
+      xbase::Date d{static_cast<std::int32_t>(n)};
+      return d.empty() ? std::string() : xbase::dateText(d);
+    }
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, n);
+    return std::string(buf, r.ptr);
+  }
+  return shown(xbase::Value::character(std::string(key)));
+}
+
+void attachGiven(xbase::WorkArea& area, const std::vector<std::string>& args, std::size_t at) {
+  if (args.size() > at) area.attachIndex(args[at]);
+}
+
+}  // namespace xbtool
