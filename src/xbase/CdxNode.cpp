@@ -294,7 +294,7 @@ void CdxLeafBuilder::finish(std::uint16_t attributes, std::uint32_t left, std::u
     const Item& it = items_[i];
     const std::size_t fresh = static_cast<std::size_t>(rules_.length() - it.dup - it.trail);
     pos -= fresh;
-    std::memcpy(d + pos, bytes_.data() + byteAt, fresh);
+    if (fresh > 0) std::memcpy(d + pos, bytes_.data() + byteAt, fresh);
     byteAt += fresh;
     std::uint64_t v = it.recNo | (static_cast<std::uint64_t>(it.dup) << p.recBits) |
                       (static_cast<std::uint64_t>(it.trail) << (p.recBits + p.dupBits));
