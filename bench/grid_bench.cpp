@@ -1,11 +1,14 @@
 // The grid's page reads on a generated list of RANKDESK_BENCH_PLAYERS players (default 5000),
-// under the base filter in name order: Page Down (budget 2 ms at 1,000,000 players), setting
-// the grid's value, and the scroll-bar thumb's jump.
+// under the base filter in name order: opening the tables with their index files and showing
+// the first page (budget 300 ms at 1,000,000 players), Page Down (budget 2 ms), setting the
+// grid's value, and the scroll-bar thumb's jump.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "ListGenerator.h"
 #include "app/ModuleState.h"
@@ -25,38 +28,81 @@ int playerCount() {
   return n > 0 ? n : 5000;
 }
 
-// The list as start-up leaves it: tables open, tags built (outside every measurement), base
-// filter and relation in force, the grid's columns as the main window shows them.
-struct OpenList {
-  fs::path folder;
-  xbase::Workspace ws;
-  app::ModuleState state;
-  data::RowWindow rows{
-      ws,
-      "listaelo",
-      {"Lic", "Jug", "Cat", "Prov", "ELO", "N_Par", "clubs->club", "fech_nac", "fed"},
-      kRowsPerPage};
+const std::vector<std::string> kColumns = {"Lic",   "Jug",         "Cat",      "Prov", "ELO",
+                                           "N_Par", "clubs->club", "fech_nac", "fed"};
 
-  OpenList() {
+// The generated list, written once per run into a folder removed at exit; its index files are
+// built by the first opening, outside every measurement.
+struct GeneratedList {
+  fs::path folder;
+
+  GeneratedList() {
     std::string pattern = (fs::temp_directory_path() / "rankdesk-grid-bench-XXXXXX").string();
     folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
     genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
                        genlist::kDefaultSeed);
+    xbase::Workspace build;
+    app::ModuleState state;
     state.cPathFichs = folder.string();
-    data::ABRIRFICHEROS(ws, state);
-    rows.setValue(ws.require("listaelo").recNo());
+    data::ABRIRFICHEROS(build, state);
+    build.closeAll();
   }
-  ~OpenList() {
-    ws.closeAll();
+  ~GeneratedList() {
     std::error_code ec;
     fs::remove_all(folder, ec);
   }
 };
 
-OpenList& list() {
-  static OpenList l;
+const GeneratedList& generated() {
+  static GeneratedList g;
+  return g;
+}
+
+// The list as start-up leaves it: tables open, base filter and relation in force, the grid's
+// columns as the main window shows them.
+struct OpenList {
+  xbase::Workspace ws;
+  app::ModuleState state;
+  data::RowWindow rows{ws, "listaelo", kColumns, kRowsPerPage};
+
+  OpenList() {
+    state.cPathFichs = generated().folder.string();
+    data::ABRIRFICHEROS(ws, state);
+    rows.setValue(ws.require("listaelo").recNo());
+  }
+  ~OpenList() { ws.closeAll(); }
+};
+
+// Shared by the page benchmarks; closed while a benchmark opens the tables itself, since a
+// table is opened exclusively.
+std::unique_ptr<OpenList>& shared() {
+  static std::unique_ptr<OpenList> l;
   return l;
 }
+
+OpenList& list() {
+  if (!shared()) shared() = std::make_unique<OpenList>();
+  return *shared();
+}
+
+void BM_OpenAndFirstPage(benchmark::State& state) {
+  shared().reset();
+  const std::string folder = generated().folder.string();
+  for (auto _ : state) {
+    xbase::Workspace ws;
+    app::ModuleState st;
+    st.cPathFichs = folder;
+    data::ABRIRFICHEROS(ws, st);
+    data::RowWindow rows(ws, "listaelo", kColumns, kRowsPerPage);
+    rows.setValue(ws.require("listaelo").recNo());
+    rows.refresh();
+    benchmark::DoNotOptimize(rows.rows().data());
+    state.PauseTiming();
+    ws.closeAll();
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_OpenAndFirstPage)->Unit(benchmark::kMillisecond);
 
 void BM_PageDown(benchmark::State& state) {
   data::RowWindow& rows = list().rows;

@@ -1,6 +1,9 @@
 // CatalogueKeys: the fixed Spanish texts the viewer passes through I18N, as Windows-1252
 // bytes, in one list so that catalogues can be checked for completeness. The list title from
 // the settings file is looked up too; only its default, "Lista Elo ZKF", is listed here.
+//
+// Header-only: a compile-time constant list of views into string literals, valid for the
+// whole process.
 #pragma once
 
 #include <array>

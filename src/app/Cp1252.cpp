@@ -84,7 +84,13 @@ std::string toUtf8(std::string_view cp1252) {
   return out;
 }
 
-std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOffset) {
+namespace {
+
+// Without a replacement the first malformed or unrepresentable sequence ends the conversion
+// (its offset in *errorOffset); with one, it stands for the sequence (a malformed one counts
+// as one byte) and the conversion goes on.
+std::optional<std::string> convertUtf8(std::string_view utf8, std::optional<char> replacement,
+                                       std::size_t* errorOffset) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
@@ -92,28 +98,24 @@ std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOff
     char32_t cp = 0;
     const std::size_t len = decodeUtf8(utf8, pos, cp);
     const auto byte = len == 0 ? std::nullopt : unicodeToCp1252(cp);
-    if (!byte) {
+    if (!byte && !replacement) {
       if (errorOffset) *errorOffset = pos;
       return std::nullopt;
     }
-    out.push_back(static_cast<char>(*byte));
-    pos += len;
+    out.push_back(byte ? static_cast<char>(*byte) : *replacement);
+    pos += len == 0 ? 1 : len;
   }
   return out;
 }
 
+}  // namespace
+
+std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOffset) {
+  return convertUtf8(utf8, std::nullopt, errorOffset);
+}
+
 std::string fromUtf8Lossy(std::string_view utf8, char replacement) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8(utf8, pos, cp);
-    const auto byte = len == 0 ? std::nullopt : unicodeToCp1252(cp);
-    out.push_back(byte ? static_cast<char>(*byte) : replacement);
-    pos += len == 0 ? 1 : len;
-  }
-  return out;
+  return *convertUtf8(utf8, replacement, nullptr);
 }
 
 }  // namespace app

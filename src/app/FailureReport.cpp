@@ -18,15 +18,27 @@ std::string failureHeadline(const xbase::Failure& f) {
   std::string text = f.severity > 1 ? "Error" : "Warning";
   text += ' ';
   text += f.subsystem.empty() ? std::string("???") : f.subsystem;
-  text += f.subcode != 0 ? "/" + std::to_string(f.subcode) : std::string("/???");
+  // Appended piece by piece: literal + temporary chains draw false -Wrestrict alarms from g++ 12.
+  if (f.subcode != 0) {
+    text += '/';
+    text += std::to_string(f.subcode);
+  } else {
+    text += "/???";
+  }
   text += "  ";
   text += f.description.empty() ? std::string(xbase::describe(f.kind)) : f.description;
   if (!f.fileName.empty()) {
-    text += ": " + f.fileName;
+    text += ": ";
+    text += f.fileName;
   } else if (!f.operation.empty()) {
-    text += ": " + f.operation;
+    text += ": ";
+    text += f.operation;
   }
-  if (f.osCode != 0) text += " (DOS Error " + std::to_string(f.osCode) + ")";
+  if (f.osCode != 0) {
+    text += " (DOS Error ";
+    text += std::to_string(f.osCode);
+    text += ')';
+  }
   return text;
 }
 

@@ -65,9 +65,11 @@ int windowsErrorCode(int err) {
 }
 
 std::string iniOpenErrorText(int osCode) {
-  std::string code = std::to_string(osCode);
-  if (code.size() < 2) code.insert(0, 2 - code.size(), ' ');
-  return "Error opening a file INI. DOS ERROR: " + code;
+  const std::string code = std::to_string(osCode);
+  std::string text = "Error opening a file INI. DOS ERROR: ";
+  text.append(code.size() < 2 ? 2 - code.size() : 0, ' ');  // the code takes two places
+  text += code;
+  return text;
 }
 
 IniOpenResult openIniFile(const std::string& path) {
@@ -105,9 +107,11 @@ void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folde
   IniOpenResult opened = openIniFile(path);
   if (!opened.ini) {
     dialogs.information(iniOpenErrorText(opened.osCode), "");
-    state.cLista = kDefaultLista;
-    state.cPathFichs = kDefaultPathFichs;
-    state.cTitLista = kDefaultTitLista;
+    // Whole strings moved in: assigning the char pointers draws a false -Wrestrict alarm from
+    // g++ 12 in optimised builds.
+    state.cLista = std::string(kDefaultLista);
+    state.cPathFichs = std::string(kDefaultPathFichs);
+    state.cTitLista = std::string(kDefaultTitLista);
     return;
   }
   const IniFile& ini = *opened.ini;

@@ -23,56 +23,67 @@ constexpr const char* kInitialLimit = "100";
 // Appends text with "&", "<", ">" and '"' as entities; the runs between them go in whole.
 void appendEscaped(std::string& out, std::string_view text) {
   std::size_t from = 0;
-  while (true) {
-    const std::size_t at = text.find_first_of("&<>\"", from);
-    out.append(text.substr(from, at == std::string_view::npos ? at : at - from));
-    if (at == std::string_view::npos) return;
-    switch (text[at]) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char* entity = nullptr;
+    switch (text[i]) {
       case '&':
-        out += "&amp;";
+        entity = "&amp;";
         break;
       case '<':
-        out += "&lt;";
+        entity = "&lt;";
         break;
       case '>':
-        out += "&gt;";
+        entity = "&gt;";
+        break;
+      case '"':
+        entity = "&quot;";
         break;
       default:
-        out += "&quot;";
-        break;
+        continue;
     }
-    from = at + 1;
+    out.append(text.data() + from, i - from);
+    out += entity;
+    from = i + 1;
   }
+  out.append(text.data() + from, text.size() - from);
 }
 
-// Writes the cells of one document through a buffer reused from cell to cell.
+// Gathers the cells of one document and hands them to the writer a row at a time (at the
+// latest when it goes away). Every piece ends in a line break, so the writer's dropping of
+// trailing blanks treats the row as it would treat each piece.
 class CellWriter {
  public:
   explicit CellWriter(int doc) : doc_(doc) {}
+  ~CellWriter() { endRow(); }
+  CellWriter(const CellWriter&) = delete;
+  CellWriter& operator=(const CellWriter&) = delete;
 
-  void text(std::string_view text) { HTML_TEXT(doc_, std::string(text)); }
+  // REQUIRES: text is not empty and does not end in a blank, or nothing is pending.
+  void text(std::string_view text) { row_.append(text); }
   void header(const char* label) {
-    line_.assign("<TD align=center><font size=\"1\"><B>");
-    line_ += label;
-    line_ += "</B></TD>\r\n";
-    HTML_TEXT(doc_, line_);
+    row_ += "<TD align=center><font size=\"1\"><B>";
+    row_ += label;
+    row_ += "</B></TD>\r\n";
   }
   void left(std::string_view fieldText) {
-    line_.assign("<TD align=left><font size=\"1\">");
-    appendEscaped(line_, fieldText);
-    line_ += "</TD>\r\n";
-    HTML_TEXT(doc_, line_);
+    row_ += "<TD align=left><font size=\"1\">";
+    appendEscaped(row_, fieldText);
+    row_ += "</TD>\r\n";
   }
   void right(double value, int width) {
-    line_.assign("<TD align=right><font size=\"1\">");
-    line_ += xbase::numberText(value, width);
-    line_ += "</TD>\r\n";
-    HTML_TEXT(doc_, line_);
+    row_ += "<TD align=right><font size=\"1\">";
+    row_ += xbase::numberText(value, width);
+    row_ += "</TD>\r\n";
+  }
+  void endRow() {
+    if (row_.empty()) return;
+    HTML_TEXT(doc_, row_);
+    row_.clear();
   }
 
  private:
   int doc_;
-  std::string line_;
+  std::string row_;
 };
 
 void headerRow(CellWriter& cells, bool numbered) {
@@ -82,6 +93,7 @@ void headerRow(CellWriter& cells, bool numbered) {
     cells.header(label);
   }
   cells.text("</TR>");
+  cells.endRow();
 }
 
 // The fields a row shows, looked up once per listing.
@@ -126,6 +138,7 @@ void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row) {
   cells.right(f.players.field(f.varElo).number(), 4);
   cells.right(f.players.field(f.elo).number(), 4);
   cells.text("</TR>\r\n");
+  cells.endRow();
 }
 
 // Ends the document when the walk is left by a failure, so the file is not held open.
@@ -192,6 +205,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   OpenDocument document(doc);
   CellWriter cells(doc);
   cells.text(kTableStart);
+  cells.endRow();
   headerRow(cells, limit.has_value());
   const RowFields fields(workspace);
   xbase::WorkArea& players = workspace.require(kPlayers);
@@ -210,6 +224,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     }
     players.skip(1);
   }
+  cells.endRow();
   HTML_TEXT(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.

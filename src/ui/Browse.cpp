@@ -16,14 +16,14 @@
 namespace ui {
 namespace {
 
-struct ColumnSpec {
+struct ColumnLayout {
   const char* header;  // Spanish, translated when the grid is built
   int width;
   const char* source;  // field of listaelo, or alias->field
   bool editable;
 };
 
-const ColumnSpec kSpecs[Browse::kColumns] = {
+const ColumnLayout kColumnLayouts[Browse::kColumns] = {
     {"C\xF3"
      "d.ZKF",
      60, "Lic", false},
@@ -44,20 +44,20 @@ constexpr int kWheelRows = 3;
 
 std::vector<std::string> sources() {
   std::vector<std::string> out;
-  for (const ColumnSpec& c : kSpecs) out.emplace_back(c.source);
+  for (const ColumnLayout& c : kColumnLayouts) out.emplace_back(c.source);
   return out;
 }
 
 QStringList headers() {
   QStringList out;
-  for (const ColumnSpec& c : kSpecs) out << qs(app::I18N(c.header));
+  for (const ColumnLayout& c : kColumnLayouts) out << qs(app::I18N(c.header));
   return out;
 }
 
 }  // namespace
 
 bool Browse::editable(int column) {
-  return column >= 0 && column < kColumns && kSpecs[column].editable;
+  return column >= 0 && column < kColumns && kColumnLayouts[column].editable;
 }
 
 Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
@@ -93,7 +93,7 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
   rows_ = std::make_unique<data::RowWindow>(workspace, "listaelo", sources(), 1);
   model_ = new PlayerGridModel(*rows_, headers(), this);
   setModel(model_);
-  for (int c = 0; c < kColumns; ++c) setColumnWidth(c, kSpecs[c].width);
+  for (int c = 0; c < kColumns; ++c) setColumnWidth(c, kColumnLayouts[c].width);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (showing_ || !current.isValid()) return;

@@ -31,15 +31,6 @@ QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
 const char* const kHeaderTags[Browse::kColumns] = {"lic",  "jug",   nullptr, nullptr, "elo",
                                                    "npar", nullptr, nullptr, nullptr};
 
-// Shows the busy pointer while a long command runs.
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
-
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
   if (name != nullptr) action->setObjectName(QString::fromLatin1(name));

@@ -1,6 +1,9 @@
 // MakerInfo: the maker's details fixed at build time (web site, contact, version) and the
 // About text made from them. The values come from the build's settings RANKDESK_WEB_HOST,
 // RANKDESK_WEB_URL, RANKDESK_EMAIL and RANKDESK_VERSION, read in MakerInfo.cpp alone.
+//
+// Stateless: the texts returned as char pointers are string literals, valid for the whole
+// process; aboutText() returns its own copy.
 #pragma once
 
 #include <string>

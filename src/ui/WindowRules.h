@@ -2,11 +2,13 @@
 //
 // The one close refusal (the user's close box, Alt+F4 and the system menu's Close are answered
 // with a stop box "Close not allowed" and the window stays), the controls' font, the program's
-// icon "AV", and the conversion between the program's Windows-1252 texts and Qt's QString,
-// done only here at the widget boundary. Free functions without state of their own; the close
-// filter is owned by the window it is installed on and lives as long as that window.
+// icon "AV", the busy pointer, and the conversion between the program's Windows-1252 texts and
+// Qt's QString, done only here at the widget boundary. Free functions without state of their
+// own; the close filter is owned by the window it is installed on and lives as long as that
+// window; a BusyCursor lives for the scope it guards.
 #pragma once
 
+#include <QApplication>
 #include <QFont>
 #include <QIcon>
 #include <QString>
@@ -33,6 +35,16 @@ void applyControlFont(QWidget* widget);
 
 // The program's icon "AV", 32 x 32 in 16 colours.
 QIcon appIcon();
+
+// Shows the busy pointer over every window of the program for as long as it lives, while a
+// long command runs. REQUIRES: a QApplication.
+class BusyCursor {
+ public:
+  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
+  BusyCursor(const BusyCursor&) = delete;
+  BusyCursor& operator=(const BusyCursor&) = delete;
+};
 
 // Windows-1252 bytes to QString and back. Characters Windows-1252 cannot hold become '?'.
 QString qs(const std::string& cp1252);

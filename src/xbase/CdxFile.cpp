@@ -129,28 +129,29 @@ void CdxFile::dropTag(const std::string& upperName) {
   directory_.reset();
 }
 
-CdxTag* CdxFile::addTag(const CdxTagSpec& spec, const CdxEntries& entries) {
-  const std::string upper = cdxTagName(spec.name);
+CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& entries) {
+  const std::string upper = cdxTagName(definition.name);
   if (upper.empty() || upper.size() > static_cast<std::size_t>(F::kDirectoryKeyLength)) {
-    argumentFailure(path(), "tag name \"" + spec.name + "\"");
+    argumentFailure(path(), "tag name \"" + definition.name + "\"");
   }
-  if (spec.keyLength < 1 || spec.keyLength > F::kMaxKeyLength ||
-      entries.keyLength() != spec.keyLength) {
-    argumentFailure(path(), "key length " + std::to_string(spec.keyLength) + " of tag " + upper);
+  if (definition.keyLength < 1 || definition.keyLength > F::kMaxKeyLength ||
+      entries.keyLength() != definition.keyLength) {
+    argumentFailure(path(),
+                    "key length " + std::to_string(definition.keyLength) + " of tag " + upper);
   }
-  if (spec.keyExpr.size() + spec.forExpr.size() + 2 > F::kPageSize) {
+  if (definition.keyExpr.size() + definition.forExpr.size() + 2 > F::kPageSize) {
     argumentFailure(path(), "expressions of tag " + upper + " too long");
   }
   dropTag(upper);
 
   CdxTagHeader h;
-  h.keyLength = spec.keyLength;
+  h.keyLength = definition.keyLength;
   h.options = static_cast<std::uint8_t>(F::kOptCompact | F::kOptCompound |
-                                        (spec.unique ? F::kOptUnique : 0) |
-                                        (spec.forExpr.empty() ? 0 : F::kOptFor));
-  h.keyExpr = spec.keyExpr;
-  h.forExpr = spec.forExpr;
-  const CdxKeyRules rules(spec.kind, spec.keyLength, rank_);
+                                        (definition.unique ? F::kOptUnique : 0) |
+                                        (definition.forExpr.empty() ? 0 : F::kOptFor));
+  h.keyExpr = definition.keyExpr;
+  h.forExpr = definition.forExpr;
+  const CdxKeyRules rules(definition.kind, definition.keyLength, rank_);
   const std::uint32_t at = pages_->allocateHeader();
   CdxBuilder builder(*pages_, rules);
   for (std::size_t i = 0; i < entries.size(); ++i) builder.add(entries.key(i), entries.recNo(i));
@@ -164,7 +165,7 @@ CdxTag* CdxFile::addTag(const CdxTagSpec& spec, const CdxEntries& entries) {
   const std::string key = paddedName(upper);
   directoryTag_->insert(reinterpret_cast<const std::uint8_t*>(key.data()), at);
   directory_.reset();
-  auto tag = std::make_unique<CdxTag>(*pages_, upper, at, spec.kind, rank_);
+  auto tag = std::make_unique<CdxTag>(*pages_, upper, at, definition.kind, rank_);
   tag->setRoot(h.root, builder.count());
   return tags_.insert_or_assign(upper, std::move(tag)).first->second.get();
 }

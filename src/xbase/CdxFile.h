@@ -22,7 +22,7 @@
 
 namespace xbase {
 
-struct CdxTagSpec {
+struct CdxTagDefinition {
   std::string name;  // 1 to 10 characters
   std::string keyExpr;
   std::string forExpr;  // empty: none
@@ -56,9 +56,9 @@ class CdxFile {
   // The tag of that name, its keys taken as character keys until told otherwise
   // (CdxTag::setKeyKind); null when the file has none.
   CdxTag* tag(std::string_view name);
-  // Builds a tag over the entries (sorted with CdxEntries::sort under spec's rules), replacing
+  // Builds a tag over the entries (sorted with CdxEntries::sort under its rules), replacing
   // a tag of the same name. Raises "Error de argumento" for a bad name, length or expression.
-  CdxTag* addTag(const CdxTagSpec& spec, const CdxEntries& sortedEntries);
+  CdxTag* addTag(const CdxTagDefinition& definition, const CdxEntries& sortedEntries);
 
   void flush();
   void close();  // flushes; the tags go away

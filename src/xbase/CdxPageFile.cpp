@@ -36,6 +36,21 @@ int osCodeOf(int err) {
   }
 }
 
+// Raises the failure and throws it when the handler lets it pass: no page operation can go on
+// after one.
+[[noreturn]] void failOn(const std::string& path, FailureKind kind, int subcode,
+                         const std::string& operation, int err) {
+  Failure f;
+  f.subsystem = "DBFCDX";
+  f.kind = kind;
+  f.subcode = subcode;
+  f.fileName = path;
+  f.operation = operation;
+  f.osCode = osCodeOf(err);
+  raise(f);
+  throw FailureError(f);
+}
+
 std::string hex(std::uint32_t v) {
   static const char* digits = "0123456789abcdef";
   std::string s = "0x";
@@ -57,17 +72,7 @@ CdxPageFile::CdxPageFile(std::string path, int fd, std::uint32_t size, bool writ
 
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
   int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) {
-    Failure f;
-    f.subsystem = "DBFCDX";
-    f.kind = FailureKind::Open;
-    f.subcode = kSubcodeOpen;
-    f.fileName = path;
-    f.operation = "open index";
-    f.osCode = osCodeOf(errno);
-    raise(f);
-    throw FailureError(f);
-  }
+  if (fd < 0) failOn(path, FailureKind::Open, kSubcodeOpen, "open index", errno);
   struct stat st {};
   std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::unique_ptr<CdxPageFile> file(new CdxPageFile(
@@ -81,17 +86,7 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    Failure f;
-    f.subsystem = "DBFCDX";
-    f.kind = FailureKind::Create;
-    f.subcode = kSubcodeCreate;
-    f.fileName = path;
-    f.operation = "create index";
-    f.osCode = osCodeOf(errno);
-    raise(f);
-    throw FailureError(f);
-  }
+  if (fd < 0) failOn(path, FailureKind::Create, kSubcodeCreate, "create index", errno);
   return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, fd, 0, true));
 }
 
@@ -105,15 +100,7 @@ CdxPageFile::~CdxPageFile() {
 }
 
 void CdxPageFile::fail(FailureKind kind, int subcode, const std::string& what, int err) const {
-  Failure f;
-  f.subsystem = "DBFCDX";
-  f.kind = kind;
-  f.subcode = subcode;
-  f.fileName = path_;
-  f.operation = what;
-  f.osCode = osCodeOf(err);
-  raise(f);
-  throw FailureError(f);
+  failOn(path_, kind, subcode, what, err);
 }
 
 void CdxPageFile::corrupt(std::uint32_t page, int offset, const std::string& what) const {

@@ -1,5 +1,7 @@
 // DateText: dates to text and back in the program's date format "dd-mm-yyyy", and the
 // "yyyymmdd" form dBase date fields and dtos() use.
+//
+// Pure functions over values; they keep nothing and own nothing.
 #pragma once
 
 #include <string>

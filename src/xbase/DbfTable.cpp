@@ -328,12 +328,7 @@ void DbfTable::setDeleted(std::uint32_t recNo, bool deleted) {
   if (writeBytes(at, &flag, 1)) touch();
 }
 
-std::uint32_t DbfTable::appendBlank() {
-  if (recCount_ == 0xFFFFFFFFu) {
-    raise(tableFailure(FailureKind::Write, 1011, path_, "append"));
-    return 0;
-  }
-  const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
+std::vector<std::uint8_t> DbfTable::newRecord() const {
   std::vector<std::uint8_t> bytes(blank_);
   for (const DbfField& f : fields_) {
     // Visual FoxPro's binary fields are blank as zero bytes.
@@ -342,13 +337,32 @@ std::uint32_t DbfTable::appendBlank() {
       std::fill_n(bytes.begin() + f.offset, f.info.length, 0);
     }
   }
+  return bytes;
+}
+
+std::uint32_t DbfTable::appendBlank() {
+  const std::vector<std::uint8_t> bytes = newRecord();
+  return appendRecords(bytes.data(), 1);
+}
+
+std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t count) {
+  if (count == 0) return recCount_;
+  if (count > 0xFFFFFFFFu - recCount_) {
+    raise(tableFailure(FailureKind::Write, 1011, path_, "append"));
+    return 0;
+  }
+  const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
+  const std::uint64_t length = std::uint64_t{count} * recordLength_;
+  std::vector<std::uint8_t> bytes;
+  bytes.reserve(length + 1);
+  bytes.assign(records, records + length);
   bytes.push_back(kEndOfFile);
   if (!remap(at + bytes.size())) return 0;
   if (!writeBytes(at, bytes.data(), bytes.size())) return 0;
-  std::uint8_t count[4];
-  putLe32(count, recCount_ + 1);
-  if (!writeBytes(4, count, sizeof count)) return 0;
-  ++recCount_;
+  std::uint8_t counter[4];
+  putLe32(counter, recCount_ + count);
+  if (!writeBytes(4, counter, sizeof counter)) return 0;
+  recCount_ += count;
   fileSize_ = std::max(fileSize_, at + bytes.size());
   touch();
   return recCount_;

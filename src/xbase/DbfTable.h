@@ -70,6 +70,11 @@ class DbfTable {
   void setDeleted(std::uint32_t recNo, bool deleted);
   // Appends a blank record; returns its number, or 0 after a failure.
   std::uint32_t appendBlank();
+  // The bytes of a freshly appended record: blanks, zero bytes in Visual FoxPro's binary fields.
+  std::vector<std::uint8_t> newRecord() const;
+  // Appends count whole records (count * recordLength() bytes from records) with one write;
+  // returns the number of the last one, or 0 after a failure (nothing counted).
+  std::uint32_t appendRecords(const std::uint8_t* records, std::uint32_t count);
 
   // Header date of last update and structural-index flag (byte 28).
   Date lastUpdate() const;

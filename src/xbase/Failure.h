@@ -5,6 +5,10 @@
 // fails without a result) or raises it: raise() throws FailureError, which unwinds to the
 // program's outermost level, the only place that shows failures. Nothing below ui/ and app/
 // opens a window.
+//
+// A Failure is a plain value. The handler belongs to the process: the program installs its
+// own at start-up, tests install theirs for a scope, and it stays until the next
+// setFailureHandler().
 #pragma once
 
 #include <functional>

@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 namespace xbase {
 
@@ -17,6 +19,25 @@ double roundedScaled(double n, int decimals) {
   return std::round(scaled + std::copysign(std::fabs(scaled) * 4e-16, scaled));
 }
 
+// The decimal digits of an integral r >= 0, written at the end of buf; returns where they start.
+// Exact: below 1e18 the double converts to the integer it holds, larger ones are printed.
+char* integralDigits(double r, char* buf, std::size_t size) {
+  char* end = buf + size;
+  char* p = end;
+  if (r < 1e18) {
+    auto v = static_cast<std::uint64_t>(r);
+    do {
+      *--p = static_cast<char>('0' + v % 10);
+      v /= 10;
+    } while (v != 0);
+    return p;
+  }
+  const int len = std::snprintf(buf, size, "%.0f", r);
+  if (len <= 0 || static_cast<std::size_t>(len) >= size) return nullptr;
+  std::memmove(end - len, buf, static_cast<std::size_t>(len));
+  return end - len;
+}
+
 }  // namespace
 
 std::string numberText(double n, int width, int decimals) {
@@ -26,19 +47,32 @@ std::string numberText(double n, int width, int decimals) {
   const double r = roundedScaled(n, decimals);
   if (!std::isfinite(r) || std::fabs(r) >= 1e300) return std::string(width, '*');
 
-  char digits[400];
-  const int len = std::snprintf(digits, sizeof digits, "%.0f", std::fabs(r));
-  if (len <= 0 || len >= static_cast<int>(sizeof digits)) return std::string(width, '*');
-  std::string body(digits, len);
+  // The text is put together from the right: digits, point, sign; the digits leave room in
+  // front of them for the rest (at most 301 digits are printed).
+  char buf[400];
+  char* p = integralDigits(std::fabs(r), buf, sizeof buf);
+  if (p == nullptr) return std::string(width, '*');
+  std::size_t len = static_cast<std::size_t>(buf + sizeof buf - p);
   if (decimals > 0) {
-    if (static_cast<int>(body.size()) <= decimals) {
-      body.insert(0, decimals + 1 - body.size(), '0');
+    const auto d = static_cast<std::size_t>(decimals);
+    while (len <= d) {
+      *--p = '0';
+      ++len;
     }
-    body.insert(body.size() - decimals, 1, '.');
+    // The whole part moves one place left to make room for the point.
+    std::memmove(p - 1, p, len - d);
+    --p;
+    p[len - d] = '.';
+    ++len;
   }
-  if (r < 0) body.insert(0, 1, '-');
-  if (static_cast<int>(body.size()) > width) return std::string(width, '*');
-  return std::string(width - body.size(), ' ') + body;
+  if (r < 0) {
+    *--p = '-';
+    ++len;
+  }
+  if (len > static_cast<std::size_t>(width)) return std::string(width, '*');
+  std::string out(static_cast<std::size_t>(width) - len, ' ');
+  out.append(p, len);
+  return out;
 }
 
 std::string numberText(const Value& v) { return numberText(v.number(), v.width(), v.decimals()); }

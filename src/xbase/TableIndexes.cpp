@@ -331,8 +331,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     t->tag = nullptr;
     return true;
   });
-  CdxTag* tag =
-      file->file->addTag(CdxTagSpec{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
+  CdxTag* tag = file->file->addTag(
+      CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
   auto t = std::make_shared<OpenTag>();
   t->tag = tag;
   t->indexPath = file->file->path();

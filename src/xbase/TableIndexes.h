@@ -21,7 +21,11 @@ namespace xbase {
 
 struct KeyContext {
   std::function<ExpressionPtr(std::string_view text)> compile;  // raises on a bad text
-  std::function<void(std::uint32_t recNo)> loadRecord;          // REQUIRES: 1..recCount
+  // Makes recNo the record expressions read. 0 or recCount + 1 loads the blank record (every
+  // field blank, not deleted): createTag evaluates the key on it to fix the key's type and
+  // width, so that they do not depend on whichever record happens to be first.
+  // REQUIRES: recNo <= recCount + 1
+  std::function<void(std::uint32_t recNo)> loadRecord;
   std::function<std::uint32_t()> recCount;
   std::function<bool()> deleted;  // of the loaded record
 };

@@ -10,6 +10,7 @@ namespace xbase {
 namespace {
 
 constexpr int kMaxRelationDepth = 16;  // a relation chain that loops back stops here
+constexpr std::size_t kMaxSeekMemo = 4096;  // keys remembered by a relation's child
 
 Failure commandFailure(FailureKind kind, int subcode, std::string operation) {
   Failure f;
@@ -56,6 +57,7 @@ void WorkAreaImpl::start() {
 
 void WorkAreaImpl::close() {
   relations_.clear();
+  forgetSeeks();
   indexes_->flush();
   indexes_->closeAll();
 }
@@ -75,7 +77,123 @@ Value WorkAreaImpl::field(int index) const {
 bool WorkAreaImpl::visible(std::uint32_t r) {
   loaded_ = r;
   if (workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord())) return false;
-  return !filter_ || filter_->test();
+  if (!filter_) return true;
+  if (cache_.valid() && r >= 1 && r <= cache_.records()) return cache_.passes(r);
+  return filter_->test();
+}
+
+// --- the filter cache ---
+
+void WorkAreaImpl::prepareCache() {
+  if (!filter_ || !filterCacheable_) return;
+  if (!cache_.valid()) {
+    const std::uint32_t n = table_->recCount();
+    cache_.reset(n);
+    try {
+      for (std::uint32_t r = 1; r <= n; ++r) {
+        loaded_ = r;
+        cache_.set(r, filter_->test());
+      }
+    } catch (...) {
+      cache_.clear();
+      restoreLoaded();
+      throw;
+    }
+    restoreLoaded();
+  }
+  if (cache_.sparse() && !cache_.hasList()) buildList();
+}
+
+void WorkAreaImpl::buildList() {
+  std::vector<std::uint32_t> list;
+  list.reserve(cache_.passing());
+  const std::uint32_t n = cache_.records();
+  if (!hasTag()) {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (cache_.passes(r)) list.push_back(r);
+    }
+  } else {
+    // A tag holds each record once at most, so the walk ends with the last passing one.
+    synced_ = false;
+    for (std::uint32_t r = order_->first(); r != 0 && list.size() < cache_.passing();
+         r = order_->next()) {
+      if (r <= n && cache_.passes(r)) list.push_back(r);
+    }
+  }
+  cache_.setList(std::move(list));
+}
+
+long WorkAreaImpl::listVisible(long i, int step) {
+  const std::vector<std::uint32_t>& list = cache_.list();
+  for (; i >= 0 && i < static_cast<long>(list.size()); i += step) {
+    if (visible(list[static_cast<std::size_t>(i)])) return i;
+  }
+  return -1;
+}
+
+void WorkAreaImpl::settleOnList(long i) {
+  settle(i < 0 ? 0 : cache_.list()[static_cast<std::size_t>(i)]);
+  // The order's cursor stays where it was; it is placed again when next needed.
+  synced_ = false;
+}
+
+bool WorkAreaImpl::skipOnList(long n) {
+  if (n > 0) {
+    if (eof_) {
+      settle(0);
+      return true;
+    }
+    long i = cache_.placeOf(recNo_);
+    if (i < 0) return false;
+    for (long k = 0; k < n && i >= 0; ++k) i = listVisible(i + 1, 1);
+    settleOnList(i);
+    return true;
+  }
+  long steps = -n;
+  long i = 0;
+  if (eof_) {
+    i = listVisible(static_cast<long>(cache_.list().size()) - 1, -1);
+    --steps;
+    if (i < 0) {
+      settle(0);
+      bof_ = true;
+      return true;
+    }
+  } else {
+    i = cache_.placeOf(recNo_);
+    if (i < 0) return false;
+  }
+  for (; steps > 0; --steps) {
+    const long p = listVisible(i - 1, -1);
+    if (p < 0) {
+      goTop();
+      bof_ = true;
+      return true;
+    }
+    i = p;
+  }
+  settleOnList(i);
+  return true;
+}
+
+void WorkAreaImpl::filterInputChanged(std::uint32_t r, bool keysMoved) {
+  if (!filter_ || !cache_.valid()) return;
+  if (r > cache_.records()) {
+    cache_.clear();
+    return;
+  }
+  loaded_ = r;
+  bool pass = false;
+  try {
+    pass = filter_->test();
+  } catch (...) {
+    cache_.clear();
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
+  // The list changes when r joins or leaves it, or moves in the order while on it.
+  if (cache_.set(r, pass) || (pass && keysMoved && hasTag())) cache_.dropList();
 }
 
 std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r) {
@@ -103,11 +221,17 @@ void WorkAreaImpl::settle(std::uint32_t r) {
 
 void WorkAreaImpl::goTop() {
   bof_ = false;
+  prepareCache();
+  if (usingList()) return settleOnList(listVisible(0, 1));
   settle(nextVisible(order_->first()));
 }
 
 void WorkAreaImpl::goBottom() {
   bof_ = false;
+  prepareCache();
+  if (usingList()) {
+    return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+  }
   settle(prevVisible(order_->last()));
 }
 
@@ -125,6 +249,8 @@ void WorkAreaImpl::skip(long n) {
     synced_ = false;
     return;
   }
+  prepareCache();
+  if (usingList() && skipOnList(n)) return;
   if (n > 0) {
     if (eof_) return settle(0);
     ensureSynced();
@@ -169,6 +295,7 @@ SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
     raise(commandFailure(FailureKind::NoIndex, 1201, "seek"));
     return SeekResult::End;
   }
+  prepareCache();
   const std::uint32_t r = nextVisible(order_->seek(key));
   found_ = r != 0 && order_->currentMatches(key);
   if (r == 0 || (!found_ && !soft)) {
@@ -231,6 +358,12 @@ void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
   }
   filter_ = std::move(condition);
   filterText_ = std::move(text);
+  forgetSeeks();
+  cache_.clear();
+  filterCacheable_ = false;
+  for (const std::weak_ptr<const Expression>& own : ownExpressions_) {
+    if (filter_ && own.lock() == filter_) filterCacheable_ = true;
+  }
 }
 
 void WorkAreaImpl::setRelation(WorkArea& child, ExpressionPtr key, std::string keyText) {
@@ -262,7 +395,27 @@ void WorkAreaImpl::followParent(const Value& key) {
              ? static_cast<std::uint32_t>(key.number()) : 0);
     return;
   }
+  // The outcome of a seek depends only on the key while nothing else changes; a filter that
+  // reads other areas depends on them too.
+  if (!hasTag() || !key.isCharacter() || (filter_ && !filterCacheable_)) {
+    seek(key, false);
+    return;
+  }
+  const bool hidden = workspace_.settings().deletedHidden;
+  if (hidden != seekMemoDeletedHidden_) {
+    forgetSeeks();
+    seekMemoDeletedHidden_ = hidden;
+  }
+  if (const auto it = seekMemo_.find(key.text()); it != seekMemo_.end()) {
+    bof_ = false;
+    found_ = it->second.found;
+    settle(it->second.recNo);
+    synced_ = false;
+    return;
+  }
   seek(key, false);
+  if (seekMemo_.size() >= kMaxSeekMemo) forgetSeeks();
+  seekMemo_.emplace(key.text(), SeekOutcome{eof_ ? 0 : recNo_, found_});
 }
 
 // --- writing ---
@@ -275,28 +428,41 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
   if (eof_) return;
   std::string bytes;
   if (!table_->encodeField(index, value, bytes)) return;
+  forgetSeeks();
   indexes_->recordChanging(recNo_);
   restoreLoaded();
   table_->storeField(recNo_, index, bytes);
   indexes_->recordChanged(recNo_);
   synced_ = false;
   restoreLoaded();
+  filterInputChanged(recNo_, true);
   updateRelations();
 }
 
 void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
+  forgetSeeks();
   indexes_->recordChanging(recNo_);
   table_->setDeleted(recNo_, deleted);
   indexes_->recordChanged(recNo_);
   synced_ = false;
   restoreLoaded();
+  filterInputChanged(recNo_, false);
 }
 
 void WorkAreaImpl::appendBlank() {
+  forgetSeeks();
   const std::uint32_t r = table_->appendBlank();
   if (r == 0) return;
   indexes_->recordAppended(r);
+  if (filter_ && cache_.valid()) {
+    if (r == cache_.records() + 1) {
+      cache_.append(false);
+      filterInputChanged(r, true);
+    } else {
+      cache_.clear();
+    }
+  }
   bof_ = false;
   settle(r);
   synced_ = false;
@@ -337,6 +503,8 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   } else {
     order_ = std::make_unique<RecordOrder>(*table_);
   }
+  cache_.dropList();
+  forgetSeeks();
   synced_ = false;
 }
 
@@ -353,6 +521,7 @@ double WorkAreaImpl::fraction() const {
 
 void WorkAreaImpl::goFraction(double f) {
   bof_ = false;
+  prepareCache();
   std::uint32_t r = nextVisible(order_->goFraction(f));
   if (r == 0) r = prevVisible(order_->goFraction(f));
   settle(r);
@@ -362,12 +531,20 @@ ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& vari
   CompileScope scope;
   scope.home = this;
   scope.homeAlias = alias_;
-  scope.area = [this](std::string_view alias) -> RecordSource* {
-    return dynamic_cast<WorkAreaImpl*>(workspace_.area(alias));
+  bool readsOthers = false;
+  scope.area = [this, &readsOthers](std::string_view alias) -> RecordSource* {
+    auto* area = dynamic_cast<WorkAreaImpl*>(workspace_.area(alias));
+    if (area != nullptr && area != this) readsOthers = true;
+    return area;
   };
   scope.variables = &variables;
   ExpressionPtr e = compileExpression(text, scope);
   restoreLoaded();
+  if (e && !readsOthers) {
+    std::erase_if(ownExpressions_,
+                  [](const std::weak_ptr<const Expression>& w) { return w.expired(); });
+    ownExpressions_.push_back(e);
+  }
   return e;
 }
 

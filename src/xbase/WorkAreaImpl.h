@@ -5,13 +5,20 @@
 // TableIndexes and the active Order. The record loaded in its buffer (what expressions read) is
 // the current record, except while the index code loads others to compute keys; every
 // operation puts the current one back before it returns.
+//
+// When the filter reads only this area, the area keeps the filter's outcome per record
+// (FilterCache), filled by one pass over the table at the first move after setFilter() and
+// kept in step with this area's writes, appends and deletions; a filter that few records pass
+// is then walked as the short list of those records in the active order.
 #pragma once
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/DbfTable.h"
+#include "xbase/FilterCache.h"
 #include "xbase/Order.h"
 #include "xbase/RecordSource.h"
 #include "xbase/TableIndexes.h"
@@ -99,9 +106,22 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void restoreLoaded() { loaded_ = eof_ ? table_->recCount() + 1 : recNo_; }
   void updateRelations();
   void followParent(const Value& key);  // as a relation's child
+  void forgetSeeks() { seekMemo_.clear(); }
   bool testCurrent(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
+  // Fills the filter cache, and its list when few records pass, if the filter allows one.
+  void prepareCache();
+  void buildList();
+  bool usingList() const { return filter_ && cache_.hasList(); }
+  // The first place from i on, going by step (1 or -1), whose record is visible; -1 if none.
+  // REQUIRES: usingList().
+  long listVisible(long i, int step);
+  void settleOnList(long i);  // REQUIRES: usingList(); i from listVisible()
+  // skip(n) along the list; false when the current record is not on it. REQUIRES: n != 0.
+  bool skipOnList(long n);
+  // After record r changed (keysMoved: its keys may have changed too).
+  void filterInputChanged(std::uint32_t r, bool keysMoved);
 
   Workspace& workspace_;
   std::unique_ptr<DbfTable> table_;
@@ -117,8 +137,21 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool synced_ = false;
   ExpressionPtr filter_;
   std::string filterText_;
+  bool filterCacheable_ = false;  // the filter was compiled here and reads no other area
+  FilterCache cache_;
+  // Expressions compiled here that read no other area; the filter is cached only when it is
+  // one of them.
+  std::vector<std::weak_ptr<const Expression>> ownExpressions_;
   ExpressionPtr locate_;
   std::vector<Relation> relations_;
+  // As a relation's child: where seeking each character key has led, while the table, its
+  // order, its filter and the deleted setting stay as they were (0: past the end).
+  struct SeekOutcome {
+    std::uint32_t recNo;
+    bool found;
+  };
+  std::unordered_map<std::string, SeekOutcome> seekMemo_;
+  bool seekMemoDeletedHidden_ = false;
   int relationDepth_ = 0;
 };
 

@@ -121,12 +121,7 @@ class ApplyFilterTest : public ::testing::Test {
     return 0;
   }
 
-  std::vector<std::uint32_t> visible() {
-    xbase::WorkArea& players = ws.require("listaelo");
-    std::vector<std::uint32_t> recs;
-    for (players.goTop(); !players.eof(); players.skip(1)) recs.push_back(players.recNo());
-    return recs;
-  }
+  std::vector<std::uint32_t> visible() { return testlists::visibleRecords(ws.require("listaelo")); }
 
   testlists::TempDir dir;
   xbase::Workspace ws;

@@ -28,7 +28,9 @@ class RowWindowTest : public ::testing::Test {
     for (int i = 1; i <= count; ++i) {
       players_->appendBlank();
       const bool k = std::find(hidden.begin(), hidden.end(), i) != hidden.end();
-      testlists::put(*players_, "LIC", Value::character((k ? "K" : "L") + std::to_string(i)));
+      std::string lic(k ? "K" : "L");
+      lic += std::to_string(i);
+      testlists::put(*players_, "LIC", Value::character(lic));
       testlists::put(*players_, "JUG", Value::character(name(i)));
       testlists::put(*players_, "ELO", Value::number(2000 + i, 4));
       if (std::find(deleted.begin(), deleted.end(), i) != deleted.end()) {

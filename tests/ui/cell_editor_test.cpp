@@ -15,15 +15,22 @@ using xbase::FieldInfo;
 using xbase::Value;
 
 TEST(CellEditor, TextAndNumberBoxesAcceptWhatTheFieldCanHold) {
+  // The field as plain literals: a table of FieldInfo draws a false -Wmaybe-uninitialized
+  // alarm from g++ 12 in optimised builds.
+  struct Field {
+    const char* name;
+    char type;
+    int length, decimals;
+  };
   struct Case {
     const char* what;
-    FieldInfo field;
+    Field field;
     Value current;
     QString shown;   // the editor's text when it opens
     QString typed;   // typed over it
     QString result;  // the editor's text afterwards
   };
-  const std::vector<Case> cases = {
+  const Case cases[] = {
       {"character: trailing blanks gone, cut to the width",
        {"JUG", 'C', 6, 0},
        Value::character("Ane   "),
@@ -46,7 +53,8 @@ TEST(CellEditor, TextAndNumberBoxesAcceptWhatTheFieldCanHold) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ui::CellEditor editor(
-        c.field, c.current, [](const Value&) { return true; }, nullptr);
+        FieldInfo{c.field.name, c.field.type, c.field.length, c.field.decimals}, c.current,
+        [](const Value&) { return true; }, nullptr);
     auto* edit = editor.findChild<QLineEdit*>("edtCell");
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), c.shown);

@@ -34,7 +34,7 @@ class CdxDamageTest : public ::testing::TestWithParam<DamageCase> {
   void SetUp() override {
     Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 10));
     for (std::uint32_t r = 1; r <= 600; ++r)
-      model.add("K" + std::to_string(100000 + r * 7 % 600) + "   ", r);
+      model.add(std::string("K").append(std::to_string(100000 + r * 7 % 600)).append("   "), r);
     {
       auto file = xbase::CdxFile::create(sound_, nullptr);
       file->addTag({"t", "k", "", xbase::CdxKeyKind::Character, 10, false}, model.entries());

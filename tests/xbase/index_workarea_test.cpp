@@ -92,10 +92,8 @@ class PlayerIndexTest : public ::testing::Test {
     std::mt19937 rng(5);
     for (int i = 0; i < 900; ++i) {
       a->appendBlank();
-      std::string lic = (i % 37 == 0   ? "K"
-                         : i % 41 == 0 ? "k"
-                                       : "") +
-                        std::to_string(20000 + rng() % 9000);
+      std::string lic = i % 37 == 0 ? "K" : i % 41 == 0 ? "k" : "";
+      lic += std::to_string(20000 + rng() % 9000);
       a->writeField(0, Value::character(lic));
       a->writeField(1, Value::character(randomName(rng)));
       a->writeField(2, Value::number(1200 + rng() % 1300, 4));

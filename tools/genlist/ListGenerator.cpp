@@ -2,10 +2,11 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string_view>
 #include <vector>
 
-#include "xbase/Workspace.h"
+#include "xbase/TableBuilder.h"
 
 namespace genlist {
 
@@ -127,7 +128,7 @@ std::vector<ClubRow> makeClubs(int count, Random& rnd) {
   return clubs;
 }
 
-void put(xbase::WorkArea& area, int field, const Value& v) { area.writeField(field, v); }
+void put(xbase::TableBuilder& table, int field, const Value& v) { table.writeField(field, v); }
 
 xbase::Date randomDate(Random& rnd, int fromYear, int toYear) {
   return xbase::Date::fromYmd(rnd.between(fromYear, toYear), rnd.between(1, 12),
@@ -148,20 +149,21 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
   const int lastClub = static_cast<int>(clubRows.size()) - 1;
   const int deletedClub = static_cast<int>(clubRows.size()) / 2;
 
-  xbase::Workspace ws;
   const std::string clubPath = (fs::path(folder) / "clubs.dbf").string();
-  xbase::Workspace::createTable(clubPath, {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}});
-  if (xbase::WorkArea* area = ws.use(clubPath, "clubs")) {
+  if (auto area = xbase::TableBuilder::create(clubPath,
+                                              {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}})) {
     for (const ClubRow& c : clubRows) {
       area->appendBlank();
       put(*area, 0, Value::character(c.clave));
       put(*area, 1, Value::character(c.name));
       if (c.deleted) area->setDeleted(true);
     }
+    area->finish();
   }
 
   const std::string playerPath = (fs::path(folder) / "listaelo.dbf").string();
-  xbase::Workspace::createTable(playerPath, {{"LIC", 'C', 8, 0},
+  const std::unique_ptr<xbase::TableBuilder> area =
+      xbase::TableBuilder::create(playerPath, {{"LIC", 'C', 8, 0},
                                              {"JUG", 'C', 40, 0},
                                              {"CAT", 'C', 3, 0},
                                              {"PROV", 'C', 2, 0},
@@ -173,7 +175,6 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
                                              {"FED", 'C', 3, 0},
                                              {"FECHA_ULT", 'D', 8, 0},
                                              {"SEXO", 'C', 1, 0}});
-  xbase::WorkArea* area = ws.use(playerPath, "listaelo");
   if (area == nullptr) return;
 
   // Every stride-th player belongs to the last club, which so holds exactly 20 ordinary ones.
@@ -239,7 +240,7 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
     put(*area, 11, Value::character(sexo));
     if (special && i % 173 == 17) area->setDeleted(true);
   }
-  ws.closeAll();
+  area->finish();
 }
 
 }  // namespace genlist

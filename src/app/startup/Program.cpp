@@ -15,19 +15,11 @@
 #include "data/Tables.h"
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
+#include "ui/WindowRules.h"
 
 namespace app::startup {
 
 namespace {
-
-// Busy cursor while the tables open (building missing index files may take a while).
-class BusyCursor {
- public:
-  BusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-  ~BusyCursor() { QApplication::restoreOverrideCursor(); }
-  BusyCursor(const BusyCursor&) = delete;
-  BusyCursor& operator=(const BusyCursor&) = delete;
-};
 
 // The window beneath a modal window is disabled while it runs and enabled again after. Qt
 // passes the disabling on to owned windows, so the modal window itself is enabled again.
@@ -103,7 +95,7 @@ void Program::SELIDIOMA(int nIdioma) {
 
   routine.at(__LINE__);
   {
-    BusyCursor busy;
+    const ui::BusyCursor busy;  // building missing index files may take a while
     data::ABRIRFICHEROS(ws_, st_);
   }
 

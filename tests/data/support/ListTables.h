@@ -2,10 +2,12 @@
 //
 // A TempDir is a fresh folder removed with everything in it when the object ends;
 // CurrentFolder switches the current folder for a scope. writePlayers() and writeClubs() write
-// listaelo.dbf and clubs.dbf (no index files: opening them builds the tags). Header
+// listaelo.dbf and clubs.dbf (no index files: opening them builds the tags); visibleRecords()
+// walks what an area shows. Header
 // only, shared by the data, report and ui tests; nothing outlives the test that uses it.
 #pragma once
 
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "xbase/Workspace.h"
+#include "xbase/support/TempDir.h"
 
 namespace testlists {
 
@@ -36,25 +39,14 @@ struct Club {
   bool deleted = false;
 };
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "rankdesk-lists-XXXXXX").string();
-    path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  const std::string& path() const { return path_; }
-  std::string file(const std::string& name) const { return path_ + "/" + name; }
+using xbase::testing::TempDir;
 
- private:
-  std::string path_;
-};
+// The records the area shows, in its order.
+inline std::vector<std::uint32_t> visibleRecords(xbase::WorkArea& area) {
+  std::vector<std::uint32_t> recs;
+  for (area.goTop(); !area.eof(); area.skip(1)) recs.push_back(area.recNo());
+  return recs;
+}
 
 // Makes dir the current folder while it lives.
 class CurrentFolder {

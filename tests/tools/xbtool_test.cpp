@@ -1,0 +1,216 @@
+// The built xbtool program, run in a temporary folder on copies of tables written by another
+// engine and on a small table made here: what it prints, its exit code and its messages.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "xbase/support/SmallTables.h"
+#include "xbase/support/TempDir.h"
+
+namespace xbtool {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int code = -1;
+  std::string out, err;
+};
+
+struct Case {
+  const char* name;
+  std::vector<std::string> args;
+  int code;
+  std::string out;          // the whole of stdout
+  std::string errContains;  // empty: stderr stays empty
+};
+
+class XbtoolTest : public ::testing::Test {
+ protected:
+  // Copies fixtures/foreign/<name> into the folder, writable.
+  void copyForeign(const std::vector<std::string>& names) {
+    const fs::path from = fs::path(RANKDESK_SHARED_DIR) / "fixtures" / "foreign";
+    for (const std::string& n : names) {
+      const fs::path to = fs::path(dir_.path()) / fs::path(n).filename();
+      fs::copy_file(from / n, to, fs::copy_options::overwrite_existing);
+      fs::permissions(to, fs::perms::owner_write, fs::perm_options::add);
+    }
+  }
+
+  // Runs xbtool inside the folder, so that the file names it prints are the short ones.
+  Outcome run(const std::vector<std::string>& args) const {
+    std::string command = "cd '" + dir_.path() + "' && '" RANKDESK_XBTOOL "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >out.txt 2>err.txt";
+    const int status = std::system(command.c_str());
+    Outcome o;
+    o.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    o.out = read("out.txt");
+    o.err = read("err.txt");
+    return o;
+  }
+
+  std::string read(const std::string& name) const {
+    std::ifstream in(dir_.file(name), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+  }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(dir_.file(name), std::ios::binary | std::ios::trunc) << bytes;
+  }
+
+  void expectCases(const std::vector<Case>& cases) const {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.name);
+      const Outcome o = run(c.args);
+      EXPECT_EQ(o.code, c.code) << o.err;
+      EXPECT_EQ(o.out, c.out);
+      if (c.errContains.empty()) {
+        EXPECT_EQ(o.err, "");
+      } else {
+        EXPECT_NE(o.err.find(c.errContains), std::string::npos) << o.err;
+      }
+    }
+  }
+
+  xbase::testing::TempDir dir_;
+};
+
+TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
+  copyForeign({"SAMPLE.DBF", "SAMPLE.CDX", "DBF.DBF", "DBF.CDX", "PEOPLE.DBF", "PEOPLE.CDX",
+               "PEOPLE.FPT"});
+  expectCases({
+      {"InfoHeaderAndFields", {"info", "SAMPLE.DBF"}, 0,
+       "file\tSAMPLE.DBF\nversion\t0x03\nupdated\t07-07-1995\nrecords\t3\nheader length\t129\n"
+       "record length\t29\nflags\t1\nfields\t3\n"
+       "FIELD1\tC\t10\t0\nFIELD2\tC\t10\t0\nDATE\tD\t8\t0\n",
+       ""},
+      {"RecordsHideDeleted", {"records", "DBF.DBF"}, 0,
+       "joy\nmark\nkeith\nlesley\nned\nvinny\n\n", ""},
+      {"RecordsWithDeletedMarkThem", {"records", "DBF.DBF", "--deleted"}, 0,
+       "*\tjane\n\tjoy\n\tmark\n\tkeith\n\tlesley\n\tned\n\tvinny\n\t\n", ""},
+      {"RecordsOfEveryType", {"records", "PEOPLE.DBF"}, 0,
+       "Sarah\tWebber\t132-43 St.\t35\t12-02-1960\tT\t147.99\tNew Customer\n"
+       "John\tAlbridge\t1232-76 Ave.\t37\t23-10-1958\tF\t98.99\t\n",
+       ""},
+      {"EvalFirstVisibleRecord", {"eval", "DBF.DBF", "recno()"}, 0, "2\n", ""},
+      {"EvalAll", {"eval", "SAMPLE.DBF", "upper(field1)+\"|\"+dtos(date)", "--all"}, 0,
+       "1\tSAMPLE1   |19950707\n2\tSAMPLE3   |19950707\n3\tSAMPLE5   |19950707\n", ""},
+      {"EvalMemoAndNumbers",
+       {"eval", "PEOPLE.DBF", "str(amount,8,2)+iif(married,\"y\",\"n\")+comment", "--all"}, 0,
+       "1\t  147.99yNew Customer\n2\t   98.99n\n", ""},
+      {"TagsWithForCondition", {"tags", "DBF.DBF"}, 0,
+       "DBF_NAME\tname\t.NOT.DELETED()\tC\t10\t7\tDBF.CDX\n", ""},
+      {"KeysInTagOrder", {"keys", "DBF.DBF", "dbf_name"}, 0,
+       "8\t\n2\tjoy\n4\tkeith\n5\tlesley\n3\tmark\n6\tned\n7\tvinny\n", ""},
+      {"KeysOfDates", {"keys", "PEOPLE.DBF", "PPL_BRTH"}, 0, "2\t23-10-1958\n1\t12-02-1960\n", ""},
+      {"SeekFound", {"seek", "SAMPLE.DBF", "field1", "sample3"}, 0, "found\t2\n", ""},
+      {"SeekPrefixFound", {"seek", "SAMPLE.DBF", "field1", "sam"}, 0, "found\t1\n", ""},
+      {"SeekMissedEndsAtEof", {"seek", "SAMPLE.DBF", "field1", "sample4"}, 0, "not found\t4\n", ""},
+      {"SoftSeekStopsOnNext", {"seek", "SAMPLE.DBF", "field1", "sample4", "--soft"}, 0,
+       "not found\t3\n", ""},
+      {"SoftSeekPastLastEndsAtEof", {"seek", "SAMPLE.DBF", "field1", "zzz", "--soft"}, 0,
+       "not found\t4\n", ""},
+      {"SeekNumber", {"seek", "PEOPLE.DBF", "ppl_age", "36", "--soft"}, 0, "not found\t2\n", ""},
+      {"SeekDate", {"seek", "PEOPLE.DBF", "ppl_brth", "12-02-1960"}, 0, "found\t1\n", ""},
+      {"CheckConsistent", {"check", "PEOPLE.DBF"}, 0,
+       "PPL_ADDR\tok\t2\nPPL_AGE\tok\t2\nPPL_AMNT\tok\t2\nPPL_BRTH\tok\t2\nPPL_NAME\tok\t2\n", ""},
+      {"CheckForConditionLeavesDeletedOut", {"check", "DBF.DBF"}, 0, "DBF_NAME\tok\t7\n", ""},
+      {"UnknownTag", {"keys", "SAMPLE.DBF", "nosuch"}, 1, "", "no tag nosuch"},
+      {"UnknownField", {"eval", "SAMPLE.DBF", "nofield"}, 1, "", "No existe la variable: nofield"},
+      {"SyntaxError", {"eval", "SAMPLE.DBF", "field1+"}, 1, "", "Error de sintaxis: field1+"},
+      {"MissingTable", {"info", "NONE.DBF"}, 1, "", "NONE.DBF"},
+      {"UnknownCommand", {"frob"}, 2, "", "unknown command frob"},
+      {"WrongUsage", {"seek", "SAMPLE.DBF", "field1"}, 2, "", ""},
+  });
+}
+
+TEST_F(XbtoolTest, CheckNamesTheFaultOfStaleIndexes) {
+  copyForeign({"odd/INVENT.DBF", "odd/INVENT.CDX", "odd/TEST.DBF", "odd/TEST.CDX"});
+  expectCases({
+      {"EntryAgainstItsRecord", {"check", "INVENT.DBF"}, 1,
+       "ITEM\tbad\tentry 1: record 4 key \"123\", expected record 2 key \"gadget\"\n", ""},
+      {"KeyOfAFieldTheTableLacks", {"check", "TEST.DBF"}, 1, "", "TEST.CDX"},
+  });
+}
+
+// Each case damages fresh copies of SAMPLE.DBF and SAMPLE.CDX, saved as S.DBF and S.CDX.
+TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
+  const std::string corrupt = "Se detect\xF3 corrupci\xF3n: ";
+  using Damage = std::function<void(std::string& dbf, std::string& cdx)>;
+  const struct {
+    const char* name;
+    Damage damage;
+    Case run;
+  } cases[] = {
+      {"RecordChangedBehindTheIndex",
+       [](std::string& dbf, std::string&) { dbf.replace(dbf.find("sample3"), 7, "aaaaaa3"); },
+       {"", {"check", "S.DBF"}, 1,
+        "FIELD1\tbad\tentry 1: record 1 key \"sample1\", expected record 2 key \"aaaaaa3\"\n", ""}},
+      {"IndexCutAfterItsHeader", [](std::string&, std::string& cdx) { cdx.resize(1024); },
+       {"", {"check", "S.DBF"}, 1, "", corrupt + "S.CDX"}},
+      {"IndexPageOverwritten",
+       [](std::string&, std::string& cdx) { cdx.replace(1024, 512, std::string(512, '\xFF')); },
+       {"", {"tags", "S.DBF"}, 1, "", corrupt + "S.CDX"}},
+      {"TableCutInItsHeader", [](std::string& dbf, std::string&) { dbf.resize(40); },
+       {"", {"records", "S.DBF"}, 1, "", corrupt + "S.DBF"}},
+      {"NotATable", [](std::string& dbf, std::string&) { dbf = "hello\n"; },
+       {"", {"info", "S.DBF"}, 1, "", corrupt + "S.DBF"}},
+  };
+  copyForeign({"SAMPLE.DBF", "SAMPLE.CDX"});
+  const std::string dbf = read("SAMPLE.DBF"), cdx = read("SAMPLE.CDX");
+  ASSERT_FALSE(dbf.empty());
+  ASSERT_FALSE(cdx.empty());
+  for (const auto& c : cases) {
+    std::string d = dbf, x = cdx;
+    c.damage(d, x);
+    write("S.DBF", d);
+    write("S.CDX", x);
+    Case run = c.run;
+    run.name = c.name;
+    expectCases({run});
+  }
+}
+
+TEST_F(XbtoolTest, BuildsTagsOnATableMadeHere) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000003", "Zubia", 1800, "BIL"},
+                                                   {"000001", "arana", 2100, "DON", true},
+                                                   {"000002", "Mendi", 1650, "BIL"},
+                                                   {"000004", "Etxe", 1800, "VIT"}});
+  expectCases({
+      {"Index", {"index", "p.dbf", "lic=lic", "elo=elo", "jug=upper(jug)"}, 0,
+       "lic\t4\nelo\t4\njug\t4\n", ""},
+      // The key's width is taken from the blank record, where this key is the whole field.
+      {"KeyWidthFromTheBlankRecord", {"index", "p.dbf", "two=iif(empty(jug),jug,left(jug,2))"}, 0,
+       "two\t4\n", ""},
+      // Tag names are kept upper-case, in name order, as the index file's directory holds them.
+      {"Tags", {"tags", "p.dbf"}, 0,
+       "ELO\telo\t\tN\t8\t4\tp.cdx\nJUG\tupper(jug)\t\tC\t12\t4\tp.cdx\n"
+       "LIC\tlic\t\tC\t6\t4\tp.cdx\n"
+       "TWO\tiif(empty(jug),jug,left(jug,2))\t\tC\t12\t4\tp.cdx\n",
+       ""},
+      {"NumberKeysAscendingTiesInRecordOrder", {"keys", "p.dbf", "elo"}, 0,
+       "3\t1650\n1\t1800\n4\t1800\n2\t2100\n", ""},
+      {"KeysOfAnExpression", {"keys", "p.dbf", "JUG"}, 0,
+       "2\tARANA\n4\tETXE\n3\tMENDI\n1\tZUBIA\n", ""},
+      {"SeekNumber", {"seek", "p.dbf", "elo", "1800"}, 0, "found\t1\n", ""},
+      {"SeekSkipsDeletedKey", {"seek", "p.dbf", "lic", "000001"}, 0, "not found\t5\n", ""},
+      {"SoftSeekNumber", {"seek", "p.dbf", "elo", "1700", "--soft"}, 0, "not found\t1\n", ""},
+      {"Check", {"check", "p.dbf"}, 0, "ELO\tok\t4\nJUG\tok\t4\nLIC\tok\t4\nTWO\tok\t4\n", ""},
+      {"RecordsWithDeleted", {"records", "p.dbf", "--deleted"}, 0,
+       "\t000003\tZubia\t1800\tBIL\t\t\n*\t000001\tarana\t2100\tDON\t\t\n"
+       "\t000002\tMendi\t1650\tBIL\t\t\n\t000004\tEtxe\t1800\tVIT\t\t\n",
+       ""},
+      {"IndexWithoutExpression", {"index", "p.dbf", "bad="}, 2, "", ""},
+      {"IndexOnUnknownField", {"index", "p.dbf", "bad=nofield"}, 1, "", "nofield"},
+  });
+}
+
+}  // namespace
+}  // namespace xbtool

@@ -1,0 +1,66 @@
+// Number texts whose digits are many, or sit at the edges of the exact whole-number range, or
+// need zeros between the point and the first digit.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "xbase/NumberText.h"
+
+namespace xbase {
+namespace {
+
+TEST(NumberDigits, LongAndSmallNumbers) {
+  struct Case {
+    double n;
+    int width, decimals;
+    std::string text;
+  };
+  const Case cases[] = {
+      {123456789012345.0, 15, 0, "123456789012345"},
+      {999999999999999.0, 16, 0, " 999999999999999"},
+      {-999999999999999.0, 16, 0, "-999999999999999"},
+      {1000000000000000.0, 16, 0, "1000000000000000"},
+      {0.001, 6, 3, " 0.001"},
+      {-0.001, 6, 3, "-0.001"},
+      {-0.5, 5, 2, "-0.50"},
+      {5, 6, 3, " 5.000"},
+      {1e-15, 17, 15, "0.000000000000001"},
+      {0, 4, 2, "0.00"},
+      {-3, 2, 0, "-3"},
+      {-3, 1, 0, "*"},
+      {2600, 4, 0, "2600"},
+      {1000, 10, 0, "      1000"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(numberText(c.n, c.width, c.decimals), c.text) << c.n << " w" << c.width;
+  }
+}
+
+// Beyond 15 digits the rounding nudge shows in the last digits; the leading ones and the
+// count of digits are what matter.
+TEST(NumberDigits, HugeNumbersGiveAsterisksOrAllTheirDigits) {
+  struct Case {
+    double n;
+    int digits;
+    std::string leading;
+  };
+  const Case cases[] = {
+      {1e18, 19, "1000000000000000"},
+      {-1e18, 19, "-100000000000000"},
+      {9223372036854775808.0, 19, "922337203685477"},   // 2^63
+      {18446744073709551616.0, 20, "184467440737095"},  // 2^64
+      {1e299, 300, "1000000000000000"},
+  };
+  for (const Case& c : cases) {
+    const int width = c.digits + (c.n < 0 ? 1 : 0);
+    const std::string text = numberText(c.n, width, 0);
+    EXPECT_EQ(text.size(), static_cast<std::size_t>(width)) << c.n;
+    EXPECT_EQ(text.find_first_not_of("0123456789", c.n < 0 ? 1 : 0), std::string::npos) << text;
+    EXPECT_EQ(text.substr(0, c.leading.size()), c.leading) << c.n;
+  }
+  EXPECT_EQ(numberText(1e300, 10, 0), "**********");
+  EXPECT_EQ(numberText(1e18, 18, 0), "******************");
+}
+
+}  // namespace
+}  // namespace xbase
