@@ -117,9 +117,16 @@ std::vector<ClubRow> makeClubs(int count, Random& rnd) {
     ClubRow c;
     c.province = i % 5;
     const Province& p = kProvinces[c.province];
-    c.clave = std::string(1, p.code[0]) + digits(i + 1, 5);
-    c.name = cp1252(std::string(rnd.pick(kClubKinds)) + " " + p.towns[(i / 5) % 5]);
-    if (i >= 25) c.name += " " + std::to_string(i / 25 + 1);
+    c.clave.assign(1, p.code[0]);
+    c.clave += digits(i + 1, 5);
+    std::string name = rnd.pick(kClubKinds);
+    name += ' ';
+    name += p.towns[(i / 5) % 5];
+    c.name = cp1252(name);
+    if (i >= 25) {
+      c.name += ' ';
+      c.name += std::to_string(i / 25 + 1);
+    }
     clubs.push_back(c);
   }
   clubs[1].clave = "B'0002";  // quotes in keys must survive filter conditions
