@@ -4,53 +4,26 @@
 // grid's value, and the scroll-bar thumb's jump.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "ListGenerator.h"
+#include "BenchList.h"
 #include "app/ModuleState.h"
 #include "data/RowWindow.h"
-#include "data/Tables.h"
 #include "xbase/Workspace.h"
 
 namespace {
 
-namespace fs = std::filesystem;
-
 constexpr int kRowsPerPage = 11;
-
-int playerCount() {
-  const char* env = std::getenv("RANKDESK_BENCH_PLAYERS");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 ? n : 5000;
-}
 
 const std::vector<std::string> kColumns = {"Lic",   "Jug",         "Cat",      "Prov", "ELO",
                                            "N_Par", "clubs->club", "fech_nac", "fed"};
 
 // The generated list, written once per run into a folder removed at exit; its index files are
 // built by the first opening, outside every measurement.
-struct GeneratedList {
-  fs::path folder;
-
-  GeneratedList() {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-grid-bench-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-    genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
-                       genlist::kDefaultSeed);
-    xbase::Workspace build;
-    app::ModuleState state;
-    state.cPathFichs = folder.string();
-    data::ABRIRFICHEROS(build, state);
-    build.closeAll();
-  }
-  ~GeneratedList() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
-  }
+struct GeneratedList : bench::GeneratedFolder {
+  GeneratedList() : GeneratedFolder("rankdesk-grid-bench") { bench::buildIndexes(folder); }
 };
 
 const GeneratedList& generated() {
@@ -66,8 +39,7 @@ struct OpenList {
   data::RowWindow rows{ws, "listaelo", kColumns, kRowsPerPage};
 
   OpenList() {
-    state.cPathFichs = generated().folder.string();
-    data::ABRIRFICHEROS(ws, state);
+    bench::openList(ws, state, generated().folder);
     rows.setValue(ws.require("listaelo").recNo());
   }
   ~OpenList() { ws.closeAll(); }
@@ -87,12 +59,11 @@ OpenList& list() {
 
 void BM_OpenAndFirstPage(benchmark::State& state) {
   shared().reset();
-  const std::string folder = generated().folder.string();
+  const GeneratedList& g = generated();
   for (auto _ : state) {
     xbase::Workspace ws;
     app::ModuleState st;
-    st.cPathFichs = folder;
-    data::ABRIRFICHEROS(ws, st);
+    bench::openList(ws, st, g.folder);
     data::RowWindow rows(ws, "listaelo", kColumns, kRowsPerPage);
     rows.setValue(ws.require("listaelo").recNo());
     rows.refresh();

@@ -5,13 +5,12 @@
 // seek + 20 < 30 us, one write < 1 ms, index file <= 27 MB.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "ListGenerator.h"
+#include "BenchList.h"
 #include "xbase/CdxCursor.h"
 #include "xbase/CdxFile.h"
 #include "xbase/CodePage.h"
@@ -21,12 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-int playerCount() {
-  const char* env = std::getenv("RANKDESK_BENCH_PLAYERS");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 ? n : 5000;
-}
-
 struct PlayerTag {
   const char* name;
   const char* expr;
@@ -35,17 +28,12 @@ const PlayerTag kTags[] = {
     {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
 
 // The generated table, once per run, in a folder removed at exit; with its index built.
-struct PlayerList {
-  fs::path folder;
+struct PlayerList : bench::GeneratedFolder {
   std::string table;
   std::string index;
   std::vector<std::string> prefixes;  // name beginnings found in the list
 
-  PlayerList() {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-index-bench-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-    genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
-                       genlist::kDefaultSeed);
+  PlayerList() : GeneratedFolder("rankdesk-index-bench") {
     table = (folder / "listaelo.dbf").string();
     index = (folder / "listaelo.cdx").string();
     build();
@@ -56,10 +44,6 @@ struct PlayerList {
       a->goTo(1 + rng() % a->recCount());
       prefixes.push_back(a->field("Jug").text().substr(0, 1 + rng() % 4));
     }
-  }
-  ~PlayerList() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
   }
   void build() const {
     fs::remove(index);

@@ -4,7 +4,6 @@
 // Budgets at 1,000,000 players: 1 ms, 200 ms, 5 ms and 3 s.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -12,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "ListGenerator.h"
+#include "BenchList.h"
 #include "app/ModuleState.h"
 #include "app/Ports.h"
 #include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/RowWindow.h"
-#include "data/Tables.h"
 #include "report/ListingCommand.h"
 #include "xbase/Workspace.h"
 
@@ -28,23 +26,12 @@ namespace fs = std::filesystem;
 
 constexpr int kRowsPerPage = 11;
 
-int playerCount() {
-  const char* env = std::getenv("RANKDESK_BENCH_PLAYERS");
-  const int n = env != nullptr ? std::atoi(env) : 0;
-  return n > 0 ? n : 5000;
-}
-
 // The generated list, written once per run into a folder removed at exit; its index files are
 // built by the first opening, outside every measurement.
-struct GeneratedList {
-  fs::path folder;
+struct GeneratedList : bench::GeneratedFolder {
   std::string clubOf20;  // key of the generator's last club, padding included
 
-  GeneratedList() {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-bench-XXXXXX").string();
-    folder = ::mkdtemp(pattern.data()) ? fs::path(pattern) : fs::temp_directory_path();
-    genlist::writeList(folder.string(), playerCount(), genlist::kDefaultClubs,
-                       genlist::kDefaultSeed);
+  GeneratedList() : GeneratedFolder("rankdesk-bench") {
     xbase::Workspace ws;
     xbase::WorkArea& clubs = *ws.use((folder / "clubs").string(), "clubs");
     clubs.goTo(clubs.recCount());
@@ -52,15 +39,7 @@ struct GeneratedList {
     ws.closeAll();
     std::ofstream((folder / "rankdesk.ini").string())
         << "[LISTA]\r\nLISTA=BENCH\r\n[BENCH]\r\nPATHFICHS=.\r\nTITLISTA=Bench\r\n";
-    xbase::Workspace build;
-    app::ModuleState state;
-    state.cPathFichs = folder.string();
-    data::ABRIRFICHEROS(build, state);
-    build.closeAll();
-  }
-  ~GeneratedList() {
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    bench::buildIndexes(folder);
   }
 };
 
@@ -100,10 +79,7 @@ struct OpenList {
   app::ModuleState state;
   PageGrid grid{ws};
 
-  OpenList() {
-    state.cPathFichs = list().folder.string();
-    data::ABRIRFICHEROS(ws, state);
-  }
+  OpenList() { bench::openList(ws, state, list().folder); }
   ~OpenList() { ws.closeAll(); }
 
   int clubPosition() const {

@@ -60,6 +60,11 @@ RowWindow::RowWindow(xbase::Workspace& workspace, std::string alias,
 
 xbase::WorkArea& RowWindow::area() const { return workspace_.require(alias_); }
 
+void RowWindow::clearPage() {
+  rows_.clear();
+  selected_ = -1;
+}
+
 std::uint32_t RowWindow::value() const {
   return selected_ >= 0 ? rows_[static_cast<std::size_t>(selected_)].recNo : 0;
 }
@@ -136,29 +141,18 @@ void RowWindow::setValue(std::uint32_t n) {
   xbase::WorkArea& a = area();
   if (n == 0 || n > a.recCount() + 1) return;
   if (n == a.recCount() + 1) {
-    rows_.clear();
-    selected_ = -1;
+    clearPage();
     return;
   }
-  keepingPosition(a, [&] {
-    const std::uint32_t anchor = visibleAt(a, n);
-    if (anchor == 0) {
-      rows_.clear();
-      selected_ = -1;
-      return;
-    }
-    buildPage(a, anchor, rowsPerPage_ / 2, false);
-  });
+  rebuildAround(n, rowsPerPage_ / 2);
 }
 
-void RowWindow::rebuildAround(int row) {
+void RowWindow::rebuildAround(std::uint32_t n, int row) {
   xbase::WorkArea& a = area();
-  const std::uint32_t n = value();
   keepingPosition(a, [&] {
     const std::uint32_t anchor = visibleAt(a, n);
     if (anchor == 0) {
-      rows_.clear();
-      selected_ = -1;
+      clearPage();
       return;
     }
     buildPage(a, anchor, row, false);
@@ -167,7 +161,7 @@ void RowWindow::rebuildAround(int row) {
 
 void RowWindow::refresh() {
   if (selected_ >= 0) {
-    rebuildAround(selected_);
+    rebuildAround(value(), selected_);
     return;
   }
   xbase::WorkArea& a = area();
@@ -177,8 +171,7 @@ void RowWindow::refresh() {
       a.goTop();
       start = a.eof() ? 0 : a.recNo();
     }
-    rows_.clear();
-    selected_ = -1;
+    clearPage();
     if (start != 0) buildPage(a, start, 0, false);
   });
 }
@@ -186,7 +179,7 @@ void RowWindow::refresh() {
 void RowWindow::setRowsPerPage(int rows) {
   rowsPerPage_ = std::max(1, rows);
   if (selected_ >= 0) {
-    rebuildAround(std::min(selected_, rowsPerPage_ - 1));
+    rebuildAround(value(), std::min(selected_, rowsPerPage_ - 1));
   } else if (!rows_.empty()) {
     rows_.resize(std::min(rows_.size(), static_cast<std::size_t>(rowsPerPage_)));
   }
@@ -236,42 +229,24 @@ void RowWindow::up() {
   });
 }
 
-void RowWindow::pageDown() {
-  if (rows_.empty()) return;
-  const int row = std::max(selected_, 0);
-  xbase::WorkArea& a = area();
-  keepingPosition(a, [&] {
-    std::uint32_t target = visibleAt(a, rows_[static_cast<std::size_t>(row)].recNo);
-    if (target == 0) {
-      rows_.clear();
-      selected_ = -1;
-      return;
-    }
-    a.goTo(target);
-    for (int i = 0; i < rowsPerPage_; ++i) {
-      a.skip(1);
-      if (a.eof()) break;
-      target = a.recNo();
-    }
-    buildPage(a, target, row, true);
-  });
-}
+void RowWindow::pageDown() { movePage(1); }
 
-void RowWindow::pageUp() {
+void RowWindow::pageUp() { movePage(-1); }
+
+void RowWindow::movePage(int direction) {
   if (rows_.empty()) return;
   const int row = std::max(selected_, 0);
   xbase::WorkArea& a = area();
   keepingPosition(a, [&] {
     std::uint32_t target = visibleAt(a, rows_[static_cast<std::size_t>(row)].recNo);
     if (target == 0) {
-      rows_.clear();
-      selected_ = -1;
+      clearPage();
       return;
     }
     a.goTo(target);
     for (int i = 0; i < rowsPerPage_; ++i) {
-      a.skip(-1);
-      if (a.bof() || a.eof()) break;
+      a.skip(direction);
+      if (a.eof() || (direction < 0 && a.bof())) break;
       target = a.recNo();
     }
     buildPage(a, target, row, true);
@@ -282,8 +257,7 @@ void RowWindow::home() {
   xbase::WorkArea& a = area();
   keepingPosition(a, [&] {
     a.goTop();
-    rows_.clear();
-    selected_ = -1;
+    clearPage();
     if (!a.eof()) buildPage(a, a.recNo(), 0, true);
   });
 }
@@ -292,8 +266,7 @@ void RowWindow::end() {
   xbase::WorkArea& a = area();
   keepingPosition(a, [&] {
     a.goBottom();
-    rows_.clear();
-    selected_ = -1;
+    clearPage();
     if (!a.eof()) buildPage(a, a.recNo(), rowsPerPage_ - 1, true);
   });
 }
@@ -345,8 +318,7 @@ void RowWindow::scrollTo(int position) {
   keepingPosition(a, [&] {
     a.goFraction(static_cast<double>(position) / maximum);
     if (a.eof()) a.goBottom();
-    rows_.clear();
-    selected_ = -1;
+    clearPage();
     if (!a.eof()) buildPage(a, a.recNo(), row, true);
   });
 }

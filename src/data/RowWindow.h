@@ -100,7 +100,12 @@ class RowWindow {
   GridRow readRow(xbase::WorkArea& a) const;
   std::uint32_t visibleAt(xbase::WorkArea& a, std::uint32_t n) const;
   void buildPage(xbase::WorkArea& a, std::uint32_t anchor, int row, bool fillToEnd);
-  void rebuildAround(int row);
+  // Re-reads the page with record n (or the visible record visibleAt() finds for it) on row
+  // index `row`; no rows when nothing is visible.
+  void rebuildAround(std::uint32_t n, int row);
+  // Moves the selection a page forward (direction 1) or back (-1).
+  void movePage(int direction);
+  void clearPage();
 
   xbase::Workspace& workspace_;
   std::string alias_;

@@ -12,14 +12,7 @@ namespace {
 using F = CdxFormat;
 
 [[noreturn]] void argumentFailure(const std::string& path, const std::string& what) {
-  Failure f;
-  f.subsystem = "DBFCDX";
-  f.kind = FailureKind::Argument;
-  f.subcode = 1006;
-  f.fileName = path;
-  f.operation = what;
-  raise(f);
-  throw FailureError(f);
+  raiseAndThrow(makeFailure("DBFCDX", FailureKind::Argument, 1006, path, what));
 }
 
 std::string paddedName(const std::string& upperName) {

@@ -40,15 +40,7 @@ int osCodeOf(int err) {
 // after one.
 [[noreturn]] void failOn(const std::string& path, FailureKind kind, int subcode,
                          const std::string& operation, int err) {
-  Failure f;
-  f.subsystem = "DBFCDX";
-  f.kind = kind;
-  f.subcode = subcode;
-  f.fileName = path;
-  f.operation = operation;
-  f.osCode = osCodeOf(err);
-  raise(f);
-  throw FailureError(f);
+  raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCodeOf(err)));
 }
 
 std::string hex(std::uint32_t v) {

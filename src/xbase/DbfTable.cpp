@@ -106,16 +106,6 @@ std::string otherCase(const std::string& path) {
   return p;
 }
 
-Failure tableFailure(FailureKind kind, int subcode, const std::string& path, const char* op) {
-  Failure f;
-  f.subsystem = "DBFCDX";
-  f.kind = kind;
-  f.subcode = subcode;
-  f.fileName = path;
-  f.operation = op;
-  return f;
-}
-
 }  // namespace
 
 Date today() {
@@ -142,19 +132,18 @@ DbfTable::~DbfTable() {
 }
 
 void DbfTable::raiseCorrupt(const char* what) {
-  raise(tableFailure(FailureKind::Corruption, 1012, path_, what));
+  raise(makeFailure("DBFCDX", FailureKind::Corruption, 1012, path_, what));
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
   std::unique_ptr<DbfTable> t(new DbfTable);
   t->path_ = tablePath(path);
   if (!t->file_.openReadWrite(t->path_) || !t->file_.lockExclusive()) {
-    Failure f = tableFailure(FailureKind::Open, 1001, t->path_, "open");
-    f.osCode = t->file_.osCode();
+    int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller.
-    if (f.osCode == oscode::kAccessDenied) f.osCode = oscode::kSharingViolation;
-    f.mayDefault = f.osCode == oscode::kSharingViolation;
-    raise(f);
+    if (os == oscode::kAccessDenied) os = oscode::kSharingViolation;
+    raise(makeFailure("DBFCDX", FailureKind::Open, 1001, t->path_, "open", os,
+                      os == oscode::kSharingViolation));
     return nullptr;
   }
   if (!t->load()) return nullptr;
@@ -168,8 +157,7 @@ bool DbfTable::remap(std::uint64_t needed) {
   length = (length + page - 1) / page * page;
   void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
   if (p == MAP_FAILED) {
-    Failure f = tableFailure(FailureKind::Read, 1010, path_, "map");
-    raise(f);
+    raise(makeFailure("DBFCDX", FailureKind::Read, 1010, path_, "map"));
     return false;
   }
   if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
@@ -270,9 +258,7 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
   if (file_.writeAt(offset, data, n)) return true;
-  Failure f = tableFailure(FailureKind::Write, 1011, path_, "write");
-  f.osCode = file_.osCode();
-  raise(f);
+  raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "write", file_.osCode()));
   return false;
 }
 
@@ -286,7 +272,7 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'M') {
     if (!v.isCharacter()) {
-      raise(tableFailure(FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
       return false;
     }
     if (!memo_) return false;
@@ -298,10 +284,10 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   switch (xbase::encodeField(f, v, bytes)) {
     case EncodeResult::Ok: return true;
     case EncodeResult::WrongType:
-      raise(tableFailure(FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
       return false;
     case EncodeResult::TooWide:
-      raise(tableFailure(FailureKind::DataWidth, 1021, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path_, "writeField"));
       return false;
   }
   return false;
@@ -348,7 +334,7 @@ std::uint32_t DbfTable::appendBlank() {
 std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t count) {
   if (count == 0) return recCount_;
   if (count > 0xFFFFFFFFu - recCount_) {
-    raise(tableFailure(FailureKind::Write, 1011, path_, "append"));
+    raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "append"));
     return 0;
   }
   const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
@@ -396,13 +382,13 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
     if (required != 0) f.length = required;
     if (f.name.empty() || f.name.size() > 10 || f.length <= 0 || f.length > 254 ||
         f.decimals < 0 || f.decimals > 15) {
-      raise(tableFailure(FailureKind::Argument, 1003, path, "create"));
+      raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
       return false;
     }
     recordLength += static_cast<std::uint32_t>(f.length);
   }
   if (laid.empty() || recordLength > 0xFFFF) {
-    raise(tableFailure(FailureKind::Argument, 1003, path, "create"));
+    raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
     return false;
   }
   const std::uint32_t headerLength = kFileHeaderSize + kDescriptorSize * laid.size() + 1 +
@@ -434,9 +420,7 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   header.push_back(kEndOfFile);
   OsFile file;
   if (!file.create(path) || !file.writeAt(0, header.data(), header.size())) {
-    Failure f = tableFailure(FailureKind::Create, 1004, path, "create");
-    f.osCode = file.osCode();
-    raise(f);
+    raise(makeFailure("DBFCDX", FailureKind::Create, 1004, path, "create", file.osCode()));
     return false;
   }
   if (anyMemo) return MemoFile::create(extensionLike(path, ".fpt"), MemoKind::Fpt);

@@ -23,6 +23,19 @@ const char* describe(FailureKind kind) {
   return "";
 }
 
+Failure makeFailure(std::string subsystem, FailureKind kind, int subcode, std::string fileName,
+                    std::string operation, int osCode, bool mayDefault) {
+  Failure f;
+  f.subsystem = std::move(subsystem);
+  f.kind = kind;
+  f.subcode = subcode;
+  f.fileName = std::move(fileName);
+  f.operation = std::move(operation);
+  f.osCode = osCode;
+  f.mayDefault = mayDefault;
+  return f;
+}
+
 bool isQuiet(const Failure& f) {
   return f.kind == FailureKind::Open && f.osCode == oscode::kSharingViolation && f.mayDefault;
 }
@@ -64,6 +77,11 @@ void raise(Failure f) {
   // Copied so that a handler may install another handler while it runs.
   const FailureHandler handler = currentHandler();
   handler(f);
+}
+
+void raiseAndThrow(const Failure& f) {
+  raise(f);
+  throw FailureError(f);
 }
 
 }  // namespace xbase

@@ -57,6 +57,11 @@ struct Failure {
   bool mayDefault = false;  // the operation can carry on without a result
 };
 
+// A failure with the given fields; the severity is an error and the description is left for
+// raise() to fill from the kind.
+Failure makeFailure(std::string subsystem, FailureKind kind, int subcode, std::string fileName,
+                    std::string operation, int osCode = oscode::kNone, bool mayDefault = false);
+
 // True for the one failure that passes quietly: a file that cannot be opened because it is
 // held elsewhere (OS code 32) by an operation that may default.
 bool isQuiet(const Failure& f);
@@ -80,5 +85,9 @@ FailureHandler setFailureHandler(FailureHandler handler);
 // Fills the description from the kind when it is empty and hands the failure to the handler.
 // Returns only when the handler let it pass.
 void raise(Failure f);
+
+// Raises f and, when the handler lets it pass, throws it all the same: for operations that
+// cannot go on after a failure.
+[[noreturn]] void raiseAndThrow(const Failure& f);
 
 }  // namespace xbase

@@ -28,12 +28,10 @@ void putLe32(unsigned char* p, std::uint32_t v) {
 class DbtMemo : public MemoFile {
  public:
   DbtMemo(std::string path, OsFile file, std::uint32_t blockSize)
-      : MemoFile(std::move(path), std::move(file)), blockSize_(blockSize) {}
+      : MemoFile(std::move(path), std::move(file), blockSize) {}
 
-  std::string read(std::uint32_t block) override {
-    if (block == 0) return {};
-    const std::uint64_t size = file_.size();
-    const std::uint64_t at = std::uint64_t{block} * blockSize_;
+ private:
+  std::string readMemo(std::uint64_t at, std::uint64_t size) override {
     unsigned char head[8];
     if (at >= size) {
       raiseCorrupt("read");
@@ -69,37 +67,9 @@ class DbtMemo : public MemoFile {
     return {};
   }
 
-  std::uint32_t write(std::string_view text) override {
-    if (text.empty()) return 0;
-    unsigned char header[4];
-    if (!file_.readAt(0, header, sizeof header)) {
-      raiseWrite();
-      return 0;
-    }
-    std::uint32_t block = le32(header);
-    const std::uint64_t endBlock = (file_.size() + blockSize_ - 1) / blockSize_;
-    if (block < endBlock) block = static_cast<std::uint32_t>(endBlock);
-    const std::uint64_t blocks = (text.size() + 2 + blockSize_ - 1) / blockSize_;
-    if (std::uint64_t{block} + blocks > 0xFFFFFFFFu) {
-      raiseWrite();
-      return 0;
-    }
-    std::vector<unsigned char> data(blocks * blockSize_, 0);
-    std::copy(text.begin(), text.end(), data.begin());
-    data[text.size()] = 0x1A;
-    data[text.size() + 1] = 0x1A;
-    unsigned char next[4];
-    putLe32(next, static_cast<std::uint32_t>(block + blocks));
-    if (!file_.writeAt(std::uint64_t{block} * blockSize_, data.data(), data.size()) ||
-        !file_.writeAt(0, next, sizeof next)) {
-      raiseWrite();
-      return 0;
-    }
-    return block;
+  std::uint32_t writeMemo(std::string_view text) override {
+    return appendBlocks(ByteOrder::Little, {}, text, "\x1A\x1A");
   }
-
- private:
-  std::uint32_t blockSize_;
 };
 
 }  // namespace

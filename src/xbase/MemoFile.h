@@ -28,20 +28,37 @@ class MemoFile {
   static bool create(const std::string& path, MemoKind kind);
 
   // The text stored at block; empty for block 0. Raises on damage and returns empty then.
-  virtual std::string read(std::uint32_t block) = 0;
+  std::string read(std::uint32_t block);
   // Stores text in new blocks at the end of the file and returns the first; 0 for an empty
   // text. Raises "Error de escritura" and returns 0 when it cannot write.
-  virtual std::uint32_t write(std::string_view text) = 0;
+  std::uint32_t write(std::string_view text);
 
   const std::string& path() const { return path_; }
 
  protected:
-  MemoFile(std::string path, OsFile file) : path_(std::move(path)), file_(std::move(file)) {}
+  // REQUIRES: blockSize >= 1.
+  MemoFile(std::string path, OsFile file, std::uint32_t blockSize)
+      : path_(std::move(path)), file_(std::move(file)), blockSize_(blockSize) {}
+  // The format's read of the memo at byte offset at of a file of size bytes; raises on damage.
+  // REQUIRES: at names a block after the header.
+  virtual std::string readMemo(std::uint64_t at, std::uint64_t size) = 0;
+  // The format's write. REQUIRES: !text.empty().
+  virtual std::uint32_t writeMemo(std::string_view text) = 0;
+
   void raiseCorrupt(const char* operation) const;
   void raiseWrite() const;
 
+  enum class ByteOrder { Little, Big };
+  // The write shared by both formats: stores head, text and tail in new blocks at the end of
+  // the file and moves the header's "next free block" (4 bytes at offset 0, in order) past
+  // them. A damaged pointer inside the file is moved on, so nothing stored is overwritten.
+  // Returns the first block, or raises "Error de escritura" and returns 0.
+  std::uint32_t appendBlocks(ByteOrder order, std::string_view head, std::string_view text,
+                             std::string_view tail);
+
   std::string path_;
   OsFile file_;
+  std::uint32_t blockSize_;  // of the memo blocks, in bytes
 };
 
 std::unique_ptr<MemoFile> makeDbtMemo(std::string path, OsFile file);  // nullptr: damaged

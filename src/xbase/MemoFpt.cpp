@@ -34,12 +34,10 @@ void putBe32(unsigned char* p, std::uint32_t v) {
 class FptMemo : public MemoFile {
  public:
   FptMemo(std::string path, OsFile file, std::uint32_t blockSize)
-      : MemoFile(std::move(path), std::move(file)), blockSize_(blockSize) {}
+      : MemoFile(std::move(path), std::move(file), blockSize) {}
 
-  std::string read(std::uint32_t block) override {
-    if (block == 0) return {};
-    const std::uint64_t size = file_.size();
-    const std::uint64_t at = std::uint64_t{block} * blockSize_;
+ private:
+  std::string readMemo(std::uint64_t at, std::uint64_t size) override {
     unsigned char head[8];
     if (at + 8 > size || !file_.readAt(at, head, sizeof head)) {
       raiseCorrupt("read");
@@ -58,40 +56,13 @@ class FptMemo : public MemoFile {
     return text;
   }
 
-  std::uint32_t write(std::string_view text) override {
-    if (text.empty()) return 0;
-    unsigned char header[8];
-    if (!file_.readAt(0, header, sizeof header)) {
-      raiseWrite();
-      return 0;
-    }
-    std::uint32_t block = be32(header);
-    const std::uint64_t end = file_.size();
-    // Never overwrite what is there: a damaged "next free" pointing inside the file is moved on.
-    const std::uint64_t endBlock = (end + blockSize_ - 1) / blockSize_;
-    if (block < endBlock) block = static_cast<std::uint32_t>(endBlock);
-    const std::uint64_t total = 8 + text.size();
-    const std::uint64_t blocks = (total + blockSize_ - 1) / blockSize_;
-    if (std::uint64_t{block} + blocks > 0xFFFFFFFFu) {
-      raiseWrite();
-      return 0;
-    }
-    std::vector<unsigned char> data(blocks * blockSize_, 0);
-    putBe32(data.data(), 1);
-    putBe32(data.data() + 4, static_cast<std::uint32_t>(text.size()));
-    std::copy(text.begin(), text.end(), data.begin() + 8);
-    unsigned char next[4];
-    putBe32(next, static_cast<std::uint32_t>(block + blocks));
-    if (!file_.writeAt(std::uint64_t{block} * blockSize_, data.data(), data.size()) ||
-        !file_.writeAt(0, next, sizeof next)) {
-      raiseWrite();
-      return 0;
-    }
-    return block;
+  std::uint32_t writeMemo(std::string_view text) override {
+    unsigned char head[8];
+    putBe32(head, 1);  // a text memo
+    putBe32(head + 4, static_cast<std::uint32_t>(text.size()));
+    const std::string_view headText(reinterpret_cast<const char*>(head), sizeof head);
+    return appendBlocks(ByteOrder::Big, headText, text, {});
   }
-
- private:
-  std::uint32_t blockSize_;
 };
 
 }  // namespace

@@ -91,8 +91,7 @@ std::string ownIndexPath(const std::string& tablePath) {
   Failure f = e.failure();
   if (!f.fileName.empty()) throw;
   f.fileName = path;
-  raise(f);
-  throw FailureError(f);
+  raiseAndThrow(f);
 }
 
 // An Order over one tag, walking it through a CdxCursor. Descending tags are stored ascending
@@ -288,16 +287,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     keyLength =
         static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
   if (keyType == 'L') keyLength = 1;
-  if (keyLength < 1) {
-    Failure f;
-    f.subsystem = "DBFCDX";
-    f.kind = FailureKind::DataWidth;
-    f.subcode = 1021;
-    f.fileName = path;
-    f.operation = keyExpr;
-    raise(f);
-    throw FailureError(f);
-  }
+  if (keyLength < 1)
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path, keyExpr));
 
   bool created = false;
   OpenFile* file = m.find(path);
