@@ -19,6 +19,8 @@
 #include <iterator>
 #include <set>
 #include <string>
+
+#include "ListGenerator.h"
 #include <vector>
 
 #include "app/CallChain.h"
@@ -94,18 +96,7 @@ int count(const std::string& text, const std::string& part) {
 void writeTables(const fs::path& dir) {
   fs::create_directories(dir);
   const std::string players = (dir / "listaelo.dbf").string();
-  xbase::Workspace::createTable(players, {{"LIC", 'C', 8, 0},
-                                          {"JUG", 'C', 40, 0},
-                                          {"CAT", 'C', 3, 0},
-                                          {"PROV", 'C', 2, 0},
-                                          {"ELO", 'N', 4, 0},
-                                          {"N_PAR", 'N', 4, 0},
-                                          {"VAR_ELO", 'N', 4, 0},
-                                          {"CLUB", 'C', 6, 0},
-                                          {"FECH_NAC", 'D', 8, 0},
-                                          {"FED", 'C', 3, 0},
-                                          {"FECHA_ULT", 'D', 8, 0},
-                                          {"SEXO", 'C', 1, 0}});
+  xbase::Workspace::createTable(players, genlist::playerFields());
   xbase::Workspace ws;
   xbase::WorkArea* area = ws.use(players, "listaelo");
   ASSERT_NE(area, nullptr);

@@ -144,6 +144,13 @@ xbase::Date randomDate(Random& rnd, int fromYear, int toYear) {
 
 }  // namespace
 
+std::vector<xbase::FieldInfo> playerFields() {
+  return {{"LIC", 'C', 8, 0},      {"JUG", 'C', 40, 0},      {"CAT", 'C', 3, 0},
+          {"PROV", 'C', 2, 0},     {"ELO", 'N', 4, 0},       {"N_PAR", 'N', 4, 0},
+          {"VAR_ELO", 'N', 4, 0},  {"CLUB", 'C', 6, 0},      {"FECH_NAC", 'D', 8, 0},
+          {"FED", 'C', 3, 0},      {"FECHA_ULT", 'D', 8, 0}, {"SEXO", 'C', 1, 0}};
+}
+
 void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed) {
   namespace fs = std::filesystem;
   std::error_code ec;
@@ -170,18 +177,7 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
 
   const std::string playerPath = (fs::path(folder) / "listaelo.dbf").string();
   const std::unique_ptr<xbase::TableBuilder> area =
-      xbase::TableBuilder::create(playerPath, {{"LIC", 'C', 8, 0},
-                                             {"JUG", 'C', 40, 0},
-                                             {"CAT", 'C', 3, 0},
-                                             {"PROV", 'C', 2, 0},
-                                             {"ELO", 'N', 4, 0},
-                                             {"N_PAR", 'N', 4, 0},
-                                             {"VAR_ELO", 'N', 4, 0},
-                                             {"CLUB", 'C', 6, 0},
-                                             {"FECH_NAC", 'D', 8, 0},
-                                             {"FED", 'C', 3, 0},
-                                             {"FECHA_ULT", 'D', 8, 0},
-                                             {"SEXO", 'C', 1, 0}});
+      xbase::TableBuilder::create(playerPath, playerFields());
   if (area == nullptr) return;
 
   // Every stride-th player belongs to the last club, which so holds exactly 20 ordinary ones.

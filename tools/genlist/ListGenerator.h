@@ -11,6 +11,9 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+#include "xbase/Workspace.h"
 
 namespace genlist {
 
@@ -20,6 +23,9 @@ constexpr std::uint64_t kDefaultSeed = 2004;
 constexpr int kMinClubs = 3;                    // the deleted club, the club of 20, one more
 constexpr int kLastClubPlayers = 20;            // visible players of the last club
 constexpr const char* kUnknownClub = "ZZ9999";  // a club key that no club has
+
+// The structure of the generated player table.
+std::vector<xbase::FieldInfo> playerFields();
 
 // Writes folder/listaelo.dbf and folder/clubs.dbf, creating folder when needed. Engine
 // failures are raised through xbase::raise().
