@@ -12,9 +12,9 @@
 #include <system_error>
 
 #include "ListGenerator.h"
-#include "app/ModuleState.h"
+#include "app/core/ModuleState.h"
 #include "data/Tables.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace bench {
 

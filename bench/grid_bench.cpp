@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "BenchList.h"
-#include "app/ModuleState.h"
+#include "app/core/ModuleState.h"
 #include "data/RowWindow.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "BenchList.h"
-#include "xbase/CdxCursor.h"
-#include "xbase/CdxFile.h"
-#include "xbase/CodePage.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/cdx/CdxCursor.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/text/CodePage.h"
 
 namespace {
 

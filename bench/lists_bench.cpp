@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "BenchList.h"
-#include "app/ModuleState.h"
-#include "app/Ports.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Ports.h"
 #include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/RowWindow.h"
-#include "report/ListingCommand.h"
-#include "xbase/Workspace.h"
+#include "main/ListingCommand.h"
+#include "xbase/area/Workspace.h"
 
 namespace {
 

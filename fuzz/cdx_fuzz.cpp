@@ -6,10 +6,10 @@
 #include <cstdio>
 #include <string>
 
-#include "xbase/CdxCursor.h"
-#include "xbase/CdxFile.h"
-#include "xbase/CodePage.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
+#include "xbase/cdx/CdxCursor.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/text/CodePage.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "xbase/Failure.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
 
 namespace {
 
@@ -21,9 +21,12 @@ struct Fixture {
     std::string pattern = "/tmp/expression-fuzz-XXXXXX";
     if (!::mkdtemp(pattern.data())) std::abort();
     const std::string path = pattern + "/p.dbf";
-    xbase::Workspace::createTable(path, {{"LIC", 'C', 6, 0}, {"JUG", 'C', 12, 0},
-                                         {"ELO", 'N', 4, 0}, {"RATE", 'N', 6, 2},
-                                         {"FECHA", 'D', 8, 0}, {"OK", 'L', 1, 0},
+    xbase::Workspace::createTable(path, {{"LIC", 'C', 6, 0},
+                                         {"JUG", 'C', 12, 0},
+                                         {"ELO", 'N', 4, 0},
+                                         {"RATE", 'N', 6, 2},
+                                         {"FECHA", 'D', 8, 0},
+                                         {"OK", 'L', 1, 0},
                                          {"NOTA", 'M', 10, 0}});
     area = ws.use(path, "listaelo");
     const char* names[] = {"Ana", "kepa \xD1", ""};

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "xbase/DbfTable.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
+#include "xbase/dbf/DbfTable.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include <optional>
 #include <string>
 
-#include "app/ModuleState.h"
+#include "app/core/ModuleState.h"
 #include "data/GridPort.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace data {
 

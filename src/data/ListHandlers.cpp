@@ -1,8 +1,8 @@
 #include "data/ListHandlers.h"
 
-#include "app/CallChain.h"
-#include "app/Catalogue.h"
-#include "xbase/Text.h"
+#include "app/failure/CallChain.h"
+#include "app/i18n/Catalogue.h"
+#include "xbase/text/Text.h"
 
 namespace data {
 

@@ -11,10 +11,10 @@
 
 #include <string>
 
-#include "app/ModuleState.h"
-#include "app/Ports.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Ports.h"
 #include "data/GridPort.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace data {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <utility>
 
-#include "xbase/DateText.h"
-#include "xbase/NumberText.h"
-#include "xbase/Text.h"
+#include "xbase/text/DateText.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
 
 namespace data {
 namespace {

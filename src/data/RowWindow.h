@@ -20,8 +20,8 @@
 #include <string>
 #include <vector>
 
-#include "xbase/Value.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Value.h"
 
 namespace data {
 

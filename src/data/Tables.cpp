@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "app/CallChain.h"
+#include "app/failure/CallChain.h"
 
 namespace data {
 

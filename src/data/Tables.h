@@ -9,8 +9,8 @@
 
 #include <string>
 
-#include "app/ModuleState.h"
-#include "xbase/Workspace.h"
+#include "app/core/ModuleState.h"
+#include "xbase/area/Workspace.h"
 
 namespace data {
 

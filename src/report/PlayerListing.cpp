@@ -3,11 +3,11 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "app/CallChain.h"
-#include "app/Catalogue.h"
+#include "app/failure/CallChain.h"
+#include "app/i18n/Catalogue.h"
 #include "report/HtmlWriter.h"
-#include "xbase/NumberText.h"
-#include "xbase/Text.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
 
 namespace report {
 

@@ -12,9 +12,9 @@
 #include <string>
 #include <string_view>
 
-#include "app/ModuleState.h"
-#include "app/Ports.h"
-#include "xbase/Workspace.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Ports.h"
+#include "xbase/area/Workspace.h"
 
 namespace report {
 

@@ -7,11 +7,11 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-#include "app/Catalogue.h"
+#include "app/i18n/Catalogue.h"
 #include "ui/CellEditor.h"
 #include "ui/PlayerGridModel.h"
 #include "ui/WindowRules.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
 
 namespace ui {
 namespace {

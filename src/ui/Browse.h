@@ -14,10 +14,10 @@
 #include <QTableView>
 #include <memory>
 
-#include "app/Ports.h"
+#include "app/core/Ports.h"
 #include "data/GridPort.h"
 #include "data/RowWindow.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace ui {
 

@@ -8,8 +8,8 @@
 #include <QVBoxLayout>
 
 #include "ui/WindowRules.h"
-#include "xbase/NumberText.h"
-#include "xbase/Text.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
 
 namespace ui {
 namespace {

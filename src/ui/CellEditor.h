@@ -12,8 +12,8 @@
 #include <QDialog>
 #include <functional>
 
-#include "xbase/Value.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Value.h"
 
 namespace ui {
 

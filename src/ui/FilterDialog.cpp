@@ -8,7 +8,7 @@
 #include <QShowEvent>
 #include <algorithm>
 
-#include "app/CallChain.h"
+#include "app/failure/CallChain.h"
 #include "data/FilterCondition.h"
 #include "ui/WindowRules.h"
 

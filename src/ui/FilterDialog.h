@@ -8,9 +8,9 @@
 
 #include <QDialog>
 
-#include "app/ModuleState.h"
+#include "app/core/ModuleState.h"
 #include "data/GridPort.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 class QComboBox;
 class QCheckBox;

@@ -11,8 +11,8 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 
-#include "app/CallChain.h"
-#include "app/Catalogue.h"
+#include "app/failure/CallChain.h"
+#include "app/i18n/Catalogue.h"
 #include "data/ListHandlers.h"
 #include "data/Tables.h"
 #include "report/PlayerListing.h"

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <string>
 
-#include "app/Ports.h"
+#include "app/core/Ports.h"
 
 namespace ui {
 

@@ -9,7 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/Ports.h"
+#include "app/core/Ports.h"
 
 namespace ui {
 

@@ -4,7 +4,7 @@
 // Stateless.
 #pragma once
 
-#include "app/Ports.h"
+#include "app/core/Ports.h"
 
 namespace ui {
 

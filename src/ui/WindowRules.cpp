@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QWidget>
 
-#include "app/Cp1252.h"
+#include "app/codepage/Cp1252.h"
 
 namespace ui {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/Catalogue.h"
+#include "app/i18n/Catalogue.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/CatalogueWriter.h"
+#include "CatalogueWriter.h"
 
 namespace app {
 namespace {

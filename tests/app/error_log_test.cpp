@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ErrorLog.h"
+#include "app/failure/ErrorLog.h"
 
 namespace app {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "app/CallChain.h"
-#include "app/FailureReport.h"
+#include "app/failure/CallChain.h"
+#include "app/failure/FailureReport.h"
 
 namespace app {
 namespace {

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "app/IniFile.h"
-#include "app/SettingsFile.h"
+#include "app/settings/IniFile.h"
+#include "app/settings/SettingsFile.h"
 
 namespace app {
 namespace {

@@ -8,7 +8,7 @@
 #include "data/ListHandlers.h"
 #include "data/Tables.h"
 #include "support/ListTables.h"
-#include "xbase/Text.h"
+#include "xbase/text/Text.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "data/RowWindow.h"
 #include "support/ListTables.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "app/FailureReport.h"
+#include "app/failure/FailureReport.h"
 
 namespace data {
 namespace {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "ListGenerator.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace genlist {
 namespace {

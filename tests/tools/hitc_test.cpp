@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "PoFile.h"
-#include "app/Catalogue.h"
-#include "app/CatalogueKeys.h"
+#include "app/i18n/Catalogue.h"
+#include "app/i18n/CatalogueKeys.h"
 
 namespace hitc {
 namespace {

@@ -12,7 +12,7 @@
 #include "ui/PlayerGridModel.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/QStringPrinter.h"
-#include "xbase/Text.h"
+#include "xbase/text/Text.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
 #include "ui/support/QStringPrinter.h"
-#include "xbase/Text.h"
+#include "xbase/text/Text.h"
 
 namespace {
 

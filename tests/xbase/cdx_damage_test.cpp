@@ -5,7 +5,7 @@
 #include <fstream>
 
 #include "cdx_support.h"
-#include "xbase/CdxFormat.h"
+#include "xbase/cdx/CdxFormat.h"
 
 namespace {
 

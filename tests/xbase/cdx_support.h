@@ -13,9 +13,9 @@
 #include <utility>
 #include <vector>
 
-#include "xbase/CdxCursor.h"
-#include "xbase/CdxFile.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
+#include "xbase/cdx/CdxCursor.h"
+#include "xbase/cdx/CdxFile.h"
 
 namespace cdxtest {
 

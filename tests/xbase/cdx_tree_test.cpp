@@ -4,7 +4,7 @@
 #include <random>
 
 #include "cdx_support.h"
-#include "xbase/CodePage.h"
+#include "xbase/text/CodePage.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // dBase tables: creating, opening, locking, reading and writing fields, and damaged files.
-#include <gtest/gtest.h>
 #include <errno.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,10 +9,10 @@
 #include <iterator>
 
 #include "support/TempDir.h"
-#include "xbase/DbfTable.h"
-#include "xbase/OsFile.h"
-#include "xbase/Failure.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
+#include "xbase/base/OsFile.h"
+#include "xbase/dbf/DbfTable.h"
 
 namespace xbase {
 namespace {
@@ -42,7 +42,7 @@ Failure failureOf(Op op) {
 }
 
 const std::vector<FieldInfo> kFields = {
-    {"NAME", 'C', 10, 0}, {"ELO", 'N', 4, 0}, {"RATE", 'N', 6, 2},
+    {"NAME", 'C', 10, 0}, {"ELO", 'N', 4, 0},   {"RATE", 'N', 6, 2},
     {"BORN", 'D', 8, 0},  {"WOMAN", 'L', 1, 0},
 };
 
@@ -99,7 +99,11 @@ TEST_F(DbfTableTest, ValuesThatDoNotFitAreRefusedAndNothingIsStored) {
   ASSERT_EQ(t->appendBlank(), 1u);
   ASSERT_TRUE(t->writeField(1, 1, Value::number(1500)));
   const std::string before = readFile(path);
-  struct Case { int field; Value v; FailureKind kind; };
+  struct Case {
+    int field;
+    Value v;
+    FailureKind kind;
+  };
   const Case cases[] = {
       {0, Value::character("ABCDEFGHIJK"), FailureKind::DataWidth},
       {1, Value::number(10000), FailureKind::DataWidth},
@@ -127,7 +131,8 @@ TEST_F(DbfTableTest, HeaderDateAndStructuralFlag) {
   t.reset();
   const std::string bytes = readFile(path);
   EXPECT_EQ(bytes[28], 1);
-  const Date written = Date::fromYmd(1900 + static_cast<unsigned char>(bytes[1]), bytes[2], bytes[3]);
+  const Date written =
+      Date::fromYmd(1900 + static_cast<unsigned char>(bytes[1]), bytes[2], bytes[3]);
   EXPECT_TRUE(written == before || written == today());
 }
 
@@ -202,7 +207,10 @@ TEST_F(DbfTableTest, ReadOnlyFileIsRecordedAsSharingFailure) {
 
 TEST(DbfTableOpen, MissingFileOrFolder) {
   TempDir dir;
-  struct Case { std::string path; int os; };
+  struct Case {
+    std::string path;
+    int os;
+  };
   const Case cases[] = {{dir.file("none"), oscode::kFileNotFound},
                         {dir.file("nofolder/none.dbf"), oscode::kPathNotFound}};
   for (const Case& c : cases) {
@@ -231,7 +239,10 @@ TEST(DbfTableOpen, DamageIsReportedAsCorruptionNamingTheFile) {
     b.replace(at, with.size(), with);
     return b;
   };
-  struct Case { const char* name; std::string bytes; };
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
   const Case cases[] = {
       {"empty", ""},
       {"short", bytes.substr(0, 20)},
@@ -310,7 +321,11 @@ namespace {
 // What each refusal of the OS becomes in the failure record (the open then turns 5 into 32).
 TEST(OsFileCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
   TempDir dir;
-  struct Case { int err; std::string path; int code; };
+  struct Case {
+    int err;
+    std::string path;
+    int code;
+  };
   const Case cases[] = {
       {ENOENT, dir.file("none.dbf"), oscode::kFileNotFound},
       {ENOENT, dir.file("missing/none.dbf"), oscode::kPathNotFound},

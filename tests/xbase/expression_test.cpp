@@ -3,10 +3,10 @@
 
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
-#include "xbase/DateText.h"
-#include "xbase/Failure.h"
-#include "xbase/NumberText.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
+#include "xbase/text/DateText.h"
+#include "xbase/text/NumberText.h"
 
 namespace xbase {
 namespace {
@@ -21,8 +21,8 @@ class ExpressionTest : public ::testing::Test {
   Variables vars{{"cClave", Value::character("C1 ")}, {"nTope", Value::number(2000)}};
 
   void SetUp() override {
-    testing::makePlayers(dir.file("listaelo.dbf"), {{"A1", "Ana Mari", 2100, "C1"},
-                                                    {"K2", "kepa", 1900, "C12"}});
+    testing::makePlayers(dir.file("listaelo.dbf"),
+                         {{"A1", "Ana Mari", 2100, "C1"}, {"K2", "kepa", 1900, "C12"}});
     testing::makeClubs(dir.file("clubs.dbf"), {{"C1", "Uno"}});
     ws.use(dir.file("clubs"), "clubs");
     p = ws.use(dir.file("listaelo"), "listaelo");
@@ -41,49 +41,103 @@ class ExpressionTest : public ::testing::Test {
     const Value v = e->evaluate();
     EXPECT_EQ(v.type(), e->type()) << text;
     switch (v.type()) {
-      case ValueType::Character: return v.text();
-      case ValueType::Number: return numberText(v);
-      case ValueType::Date: return dateText(v.date());
-      case ValueType::Logical: return v.logical() ? ".T." : ".F.";
+      case ValueType::Character:
+        return v.text();
+      case ValueType::Number:
+        return numberText(v);
+      case ValueType::Date:
+        return dateText(v.date());
+      case ValueType::Logical:
+        return v.logical() ? ".T." : ".F.";
     }
     return {};
   }
 };
 
 TEST_F(ExpressionTest, Values) {
-  struct Case { const char* text; const char* expected; };
+  struct Case {
+    const char* text;
+    const char* expected;
+  };
   const Case cases[] = {
       // fields, aliases, case
-      {"jug", "Ana Mari    "}, {"JUG", "Ana Mari    "}, {"listaelo->Jug", "Ana Mari    "},
-      {"LISTAELO->JUG", "Ana Mari    "}, {"listaelo.jug", "Ana Mari    "}, {"elo", "2100"},
-      {"clubs->club", "Uno       "}, {"M->nTope", "      2000"},
+      {"jug", "Ana Mari    "},
+      {"JUG", "Ana Mari    "},
+      {"listaelo->Jug", "Ana Mari    "},
+      {"LISTAELO->JUG", "Ana Mari    "},
+      {"listaelo.jug", "Ana Mari    "},
+      {"elo", "2100"},
+      {"clubs->club", "Uno       "},
+      {"M->nTope", "      2000"},
       // literals and arithmetic
-      {"'a' + \"b\"", "ab"}, {"5000-elo", "      2900"}, {"999-elo", "     -1101"}, {"2*3+1", "         7"},
-      {"-(2-5)", "         3"}, {"7/2", "         3.50"}, {"'ab  ' - 'cd'", "abcd  "},
-      {"fecha_ult + 1", "18-05-2003"}, {"fecha_ult - ctod('01-05-2003')", "        16"},
+      {"'a' + \"b\"", "ab"},
+      {"5000-elo", "      2900"},
+      {"999-elo", "     -1101"},
+      {"2*3+1", "         7"},
+      {"-(2-5)", "         3"},
+      {"7/2", "         3.50"},
+      {"'ab  ' - 'cd'", "abcd  "},
+      {"fecha_ult + 1", "18-05-2003"},
+      {"fecha_ult - ctod('01-05-2003')", "        16"},
       // comparisons, non-exact and exact
-      {"jug = 'Ana'", ".T."}, {"'Ana' = jug", ".F."}, {"jug = ''", ".T."}, {"lic <> 'K'", ".T."},
-      {"jug == 'Ana'", ".F."}, {"jug == 'Ana Mari    '", ".T."}, {"lic # 'A'", ".F."},
-      {"lic != 'B'", ".T."}, {"club = cClave", ".T."}, {"club = 'C12'", ".F."}, {"cClave = 'C1'", ".T."},
-      {"jug > 'Ana'", ".F."}, {"jug >= 'Ana'", ".T."}, {"'B' > 'A'", ".T."}, {"'\xD1' > 'N'", ".T."},
-      {"'\xD1' < 'O'", ".T."}, {"elo >= nTope", ".T."}, {"elo < 2100", ".F."},
-      {"fecha_ult >= ctod('01-01-2003')", ".T."}, {"fecha_ult > ctod('01-01-2004')", ".F."},
-      {"'Mar' $ jug", ".T."}, {"'' $ jug", ".F."}, {".T. = .T.", ".T."},
+      {"jug = 'Ana'", ".T."},
+      {"'Ana' = jug", ".F."},
+      {"jug = ''", ".T."},
+      {"lic <> 'K'", ".T."},
+      {"jug == 'Ana'", ".F."},
+      {"jug == 'Ana Mari    '", ".T."},
+      {"lic # 'A'", ".F."},
+      {"lic != 'B'", ".T."},
+      {"club = cClave", ".T."},
+      {"club = 'C12'", ".F."},
+      {"cClave = 'C1'", ".T."},
+      {"jug > 'Ana'", ".F."},
+      {"jug >= 'Ana'", ".T."},
+      {"'B' > 'A'", ".T."},
+      {"'\xD1' > 'N'", ".T."},
+      {"'\xD1' < 'O'", ".T."},
+      {"elo >= nTope", ".T."},
+      {"elo < 2100", ".F."},
+      {"fecha_ult >= ctod('01-01-2003')", ".T."},
+      {"fecha_ult > ctod('01-01-2004')", ".F."},
+      {"'Mar' $ jug", ".T."},
+      {"'' $ jug", ".F."},
+      {".T. = .T.", ".T."},
       // logic
-      {".not. .F.", ".T."}, {"!(elo > 1)", ".F."}, {"elo > 1 .and. lic = 'A'", ".T."},
-      {"elo > 9999 .or. lic = 'A'", ".T."}, {"elo>1.and.lic='B'", ".F."},
+      {".not. .F.", ".T."},
+      {"!(elo > 1)", ".F."},
+      {"elo > 1 .and. lic = 'A'", ".T."},
+      {"elo > 9999 .or. lic = 'A'", ".T."},
+      {"elo>1.and.lic='B'", ".F."},
       {".t. .AND. .f.", ".F."},
       // functions
-      {"upper(jug)", "ANA MARI    "}, {"lower('AB\xD1')", "ab\xF1"}, {"left(lic,1)", "A"},
-      {"right(trim(jug),4)", "Mari"}, {"substr(jug,5,3)", "Mar"}, {"substr(jug,5)", "Mari    "},
-      {"substr(jug,50)", ""}, {"trim(jug)", "Ana Mari"}, {"rtrim('  a ')", "  a"},
-      {"ltrim('  a ')", "a "}, {"alltrim('  a ')", "a"}, {"str(elo)", "2100"},
-      {"str(elo,6)", "  2100"}, {"str(2.5,5,1)", "  2.5"}, {"str(7)", "         7"},
-      {"val('12.5x')", "        12.5"}, {"dtos(fecha_ult)", "20030517"},
-      {"dtoc(fecha_ult)", "17-05-2003"}, {"ctod('31-02-2003')", "  -  -    "},
-      {"iif(elo > 2000, 'alto', 'bajo')", "alto"}, {"recno()", "      1"},
-      {"deleted()", ".F."}, {"empty(club)", ".F."}, {"empty('  ')", ".T."}, {"empty(0)", ".T."},
-      {"len(jug)", "        12"}, {"upper(listaelo->sexo)='M'", ".T."},
+      {"upper(jug)", "ANA MARI    "},
+      {"lower('AB\xD1')", "ab\xF1"},
+      {"left(lic,1)", "A"},
+      {"right(trim(jug),4)", "Mari"},
+      {"substr(jug,5,3)", "Mar"},
+      {"substr(jug,5)", "Mari    "},
+      {"substr(jug,50)", ""},
+      {"trim(jug)", "Ana Mari"},
+      {"rtrim('  a ')", "  a"},
+      {"ltrim('  a ')", "a "},
+      {"alltrim('  a ')", "a"},
+      {"str(elo)", "2100"},
+      {"str(elo,6)", "  2100"},
+      {"str(2.5,5,1)", "  2.5"},
+      {"str(7)", "         7"},
+      {"val('12.5x')", "        12.5"},
+      {"dtos(fecha_ult)", "20030517"},
+      {"dtoc(fecha_ult)", "17-05-2003"},
+      {"ctod('31-02-2003')", "  -  -    "},
+      {"iif(elo > 2000, 'alto', 'bajo')", "alto"},
+      {"recno()", "      1"},
+      {"deleted()", ".F."},
+      {"empty(club)", ".F."},
+      {"empty('  ')", ".T."},
+      {"empty(0)", ".T."},
+      {"len(jug)", "        12"},
+      {"upper(listaelo->sexo)='M'", ".T."},
       {"listaelo->lic<>'K' .and. listaelo->fecha_ult>=ctod('01-01-2003')", ".T."},
   };
   for (const Case& c : cases) EXPECT_EQ(shown(c.text), c.expected) << c.text;
@@ -106,15 +160,24 @@ TEST_F(ExpressionTest, VariablesAreBoundByValue) {
 }
 
 TEST_F(ExpressionTest, ResultTypeIsKnownWhenCompiled) {
-  struct Case { const char* text; ValueType type; };
-  const Case cases[] = {{"jug", ValueType::Character}, {"5000-elo", ValueType::Number},
-                        {"fecha_ult", ValueType::Date}, {"elo > 1", ValueType::Logical},
+  struct Case {
+    const char* text;
+    ValueType type;
+  };
+  const Case cases[] = {{"jug", ValueType::Character},
+                        {"5000-elo", ValueType::Number},
+                        {"fecha_ult", ValueType::Date},
+                        {"elo > 1", ValueType::Logical},
                         {"iif(.t., fecha_ult, ctod(''))", ValueType::Date}};
   for (const Case& c : cases) EXPECT_EQ(p->compile(c.text)->type(), c.type) << c.text;
 }
 
 TEST_F(ExpressionTest, FailuresNameTheOffendingText) {
-  struct Case { const char* text; FailureKind kind; const char* operation; };
+  struct Case {
+    const char* text;
+    FailureKind kind;
+    const char* operation;
+  };
   const Case cases[] = {
       {"", FailureKind::Syntax, ""},
       {"elo >", FailureKind::Syntax, "elo >"},

@@ -1,7 +1,7 @@
 // Failure records: descriptions, the quiet case and the installable handler.
-#include <gtest/gtest.h>
+#include "xbase/base/Failure.h"
 
-#include "xbase/Failure.h"
+#include <gtest/gtest.h>
 
 namespace xbase {
 namespace {
@@ -15,10 +15,15 @@ TEST(Failure, DescriptionsAreTheSystemsTexts) {
 }
 
 TEST(Failure, OnlyASharingFailureThatMayDefaultIsQuiet) {
-  struct Case { FailureKind kind; int os; bool mayDefault; bool quiet; };
+  struct Case {
+    FailureKind kind;
+    int os;
+    bool mayDefault;
+    bool quiet;
+  };
   const Case cases[] = {
-      {FailureKind::Open, 32, true, true},   {FailureKind::Open, 32, false, false},
-      {FailureKind::Open, 2, true, false},   {FailureKind::Open, 5, true, false},
+      {FailureKind::Open, 32, true, true},    {FailureKind::Open, 32, false, false},
+      {FailureKind::Open, 2, true, false},    {FailureKind::Open, 5, true, false},
       {FailureKind::Create, 32, true, false},
   };
   for (const Case& c : cases) {

@@ -4,9 +4,9 @@
 #include <filesystem>
 
 #include "support/TempDir.h"
-#include "xbase/DateText.h"
-#include "xbase/Failure.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
+#include "xbase/text/DateText.h"
 
 namespace xbase {
 namespace {

@@ -7,9 +7,9 @@
 #include <numeric>
 
 #include "cdx_support.h"
-#include "xbase/CodePage.h"
-#include "xbase/Text.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/text/CodePage.h"
+#include "xbase/text/Text.h"
 
 namespace {
 
@@ -350,7 +350,10 @@ TEST(ClubIndexTest, EmptyTableGetsEmptyTagsThatGrowWithAppends) {
   a->createTag("", "club", "club");
   EXPECT_TRUE(walk(*a).empty());
   EXPECT_EQ(a->seek(Value::character("A"), true), xbase::SeekResult::End);
-  const char* names[] = {"ZUMAIA", "ARRASATE", "\xC1" "LAVA", "BILBO"};
+  const char* names[] = {"ZUMAIA", "ARRASATE",
+                         "\xC1"
+                         "LAVA",
+                         "BILBO"};
   for (const char* name : names) {
     a->appendBlank();
     a->writeField(1, Value::character(name));

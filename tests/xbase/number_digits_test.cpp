@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "xbase/NumberText.h"
+#include "xbase/text/NumberText.h"
 
 namespace xbase {
 namespace {

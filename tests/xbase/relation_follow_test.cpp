@@ -6,7 +6,7 @@
 
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace xbase {
 namespace {

@@ -3,8 +3,8 @@
 
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
-#include "xbase/Failure.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
 
 namespace xbase {
 namespace {
@@ -19,11 +19,14 @@ class RelationTest : public ::testing::Test {
   WorkArea* c = nullptr;
 
   void SetUp() override {
-    testing::makePlayers(dir.file("listaelo.dbf"), {
-        {"A1", "ANA", 2100, "C1"}, {"A2", "BEA", 1900, "C9"},  // C9: no such club
-        {"A3", "EDU", 2000, "C2"}, {"A4", "IKER", 1800, "C3"},  // C3: a deleted club
-        {"K5", "KOLDO", 1700, "C1"},
-    });
+    testing::makePlayers(dir.file("listaelo.dbf"),
+                         {
+                             {"A1", "ANA", 2100, "C1"},
+                             {"A2", "BEA", 1900, "C9"},  // C9: no such club
+                             {"A3", "EDU", 2000, "C2"},
+                             {"A4", "IKER", 1800, "C3"},  // C3: a deleted club
+                             {"K5", "KOLDO", 1700, "C1"},
+                         });
     testing::makeClubs(dir.file("clubs.dbf"), {{"C3", "Tres"}, {"C2", "Dos"}, {"C1", "Uno"}});
     {
       Workspace w;
@@ -41,9 +44,15 @@ class RelationTest : public ::testing::Test {
 };
 
 TEST_F(RelationTest, ChildFollowsEveryMoveOfTheParent) {
-  struct Step { std::uint32_t player; const char* club; };
-  const Step steps[] = {{1, "Uno       "}, {2, "          "}, {3, "Dos       "},
-                        {4, "          "}, {1, "Uno       "}};
+  struct Step {
+    std::uint32_t player;
+    const char* club;
+  };
+  const Step steps[] = {{1, "Uno       "},
+                        {2, "          "},
+                        {3, "Dos       "},
+                        {4, "          "},
+                        {1, "Uno       "}};
   for (const Step& s : steps) {
     p->goTo(s.player);
     EXPECT_EQ(c->field("club").text(), s.club) << s.player;
@@ -72,7 +81,12 @@ TEST_F(RelationTest, CreatedTagIsActiveAndMarksTheTable) {
 TEST_F(RelationTest, SeekSoftAndNotSoftUnderAFilter) {
   p->createTag("", "jug", "upper(Jug)");
   p->setFilter(p->compile("left(lic,1)<>\"K\""), "left(lic,1)<>\"K\"");
-  struct Case { const char* key; bool soft; SeekResult result; std::uint32_t rec; };
+  struct Case {
+    const char* key;
+    bool soft;
+    SeekResult result;
+    std::uint32_t rec;
+  };
   const Case cases[] = {
       {"BEA", false, SeekResult::Found, 2}, {"B", true, SeekResult::Found, 2},
       {"C", true, SeekResult::After, 3},    {"C", false, SeekResult::End, 6},

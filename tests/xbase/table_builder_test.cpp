@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "support/TempDir.h"
-#include "xbase/Failure.h"
-#include "xbase/TableBuilder.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
+#include "xbase/dbf/TableBuilder.h"
 
 namespace xbase {
 namespace {

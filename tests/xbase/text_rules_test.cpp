@@ -5,30 +5,60 @@
 #include <string>
 #include <vector>
 
-#include "xbase/CodePage.h"
-#include "xbase/DateText.h"
-#include "xbase/NumberText.h"
-#include "xbase/Text.h"
+#include "xbase/text/CodePage.h"
+#include "xbase/text/DateText.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
 
 namespace xbase {
 namespace {
 
 TEST(CodePage, UpperCasesTheLetterListsAndNothingElse) {
-  EXPECT_EQ(upper("a\xE1" "bcde\xE9" "fghi\xED" "jklmn\xF1" "o\xF3" "pqrstu\xFA\xFC" "vwxyz"),
-            "A\xC1" "BCDE\xC9" "FGHI\xCD" "JKLMN\xD1" "O\xD3" "PQRSTU\xDA\xDC" "VWXYZ");
+  EXPECT_EQ(upper("a\xE1"
+                  "bcde\xE9"
+                  "fghi\xED"
+                  "jklmn\xF1"
+                  "o\xF3"
+                  "pqrstu\xFA\xFC"
+                  "vwxyz"),
+            "A\xC1"
+            "BCDE\xC9"
+            "FGHI\xCD"
+            "JKLMN\xD1"
+            "O\xD3"
+            "PQRSTU\xDA\xDC"
+            "VWXYZ");
   // Grave-accented a, c cedilla, o diaeresis, digits and upper-case letters stay.
-  EXPECT_EQ(upper("\xE0\xE7\xF6" "09 AZ\xC1"), "\xE0\xE7\xF6" "09 AZ\xC1");
-  EXPECT_EQ(lower("A\xD1\xDC" "Z"), "a\xF1\xFC" "z");
+  EXPECT_EQ(upper("\xE0\xE7\xF6"
+                  "09 AZ\xC1"),
+            "\xE0\xE7\xF6"
+            "09 AZ\xC1");
+  EXPECT_EQ(lower("A\xD1\xDC"
+                  "Z"),
+            "a\xF1\xFC"
+            "z");
 }
 
 TEST(CodePage, CollationIsTheDocumentedTotalOrder) {
   std::vector<int> order;
   for (int c = 0; c <= 64; ++c) order.push_back(c);
-  for (char c : std::string("A\xC1" "BCDE\xC9" "FGHI\xCD" "JKLMN\xD1" "O\xD3" "PQRSTU\xDA\xDC" "VWXYZ")) {
+  for (char c : std::string("A\xC1"
+                            "BCDE\xC9"
+                            "FGHI\xCD"
+                            "JKLMN\xD1"
+                            "O\xD3"
+                            "PQRSTU\xDA\xDC"
+                            "VWXYZ")) {
     order.push_back(static_cast<unsigned char>(c));
   }
   for (int c = 91; c <= 96; ++c) order.push_back(c);
-  for (char c : std::string("a\xE1" "bcde\xE9" "fghi\xED" "jklmn\xF1" "o\xF3" "pqrstu\xFA\xFC" "vwxyz")) {
+  for (char c : std::string("a\xE1"
+                            "bcde\xE9"
+                            "fghi\xED"
+                            "jklmn\xF1"
+                            "o\xF3"
+                            "pqrstu\xFA\xFC"
+                            "vwxyz")) {
     order.push_back(static_cast<unsigned char>(c));
   }
   for (int c = 123; c < 256; ++c) {
@@ -41,12 +71,15 @@ TEST(CodePage, CollationIsTheDocumentedTotalOrder) {
 }
 
 TEST(CodePage, CollateOrdersKeys) {
-  struct Case { std::string a, b; int sign; };
+  struct Case {
+    std::string a, b;
+    int sign;
+  };
   const Case cases[] = {
-      {"N", "\xD1", -1}, {"\xD1", "O", -1}, {"A", "\xC1", -1}, {"\xC1", "B", -1},
-      {"\xDA", "\xDC", -1}, {"\xDC", "V", -1}, {" ", "0", -1}, {"9", "A", -1},
-      {"ANA LUZ", "ANAB", -1}, {"ANA", "ANA ", -1}, {"Z", "a", -1}, {"z", "\xE0", -1},
-      {"ABC", "ABC", 0}, {"b", "A", 1},
+      {"N", "\xD1", -1},       {"\xD1", "O", -1},   {"A", "\xC1", -1}, {"\xC1", "B", -1},
+      {"\xDA", "\xDC", -1},    {"\xDC", "V", -1},   {" ", "0", -1},    {"9", "A", -1},
+      {"ANA LUZ", "ANAB", -1}, {"ANA", "ANA ", -1}, {"Z", "a", -1},    {"z", "\xE0", -1},
+      {"ABC", "ABC", 0},       {"b", "A", 1},
   };
   for (const Case& c : cases) {
     const int got = collate(c.a, c.b);
@@ -55,7 +88,9 @@ TEST(CodePage, CollateOrdersKeys) {
 }
 
 TEST(Text, Trimming) {
-  struct Case { std::string in, both, right, left; };
+  struct Case {
+    std::string in, both, right, left;
+  };
   const Case cases[] = {
       {"  ab  ", "ab", "  ab", "ab  "},
       {"\t\r\n ab\t", "ab\t", "\t\r\n ab\t", "ab\t"},
@@ -80,11 +115,21 @@ TEST(Text, LeftAndRightParts) {
 }
 
 TEST(Text, NonExactEqualityAndSubstring) {
-  struct Case { std::string left, right; bool equal; };
+  struct Case {
+    std::string left, right;
+    bool equal;
+  };
   const Case cases[] = {
-      {"abc", "", true},   {"", "", true},     {"", "a", false},   {"K", "KA", false},
-      {"KA123", "K", true}, {"kA", "K", false}, {"ab ", "ab  ", false}, {"ab  ", "ab ", true},
-      {"A0001  ", "A0001  ", true}, {"A0001 X", "A0001  ", false},
+      {"abc", "", true},
+      {"", "", true},
+      {"", "a", false},
+      {"K", "KA", false},
+      {"KA123", "K", true},
+      {"kA", "K", false},
+      {"ab ", "ab  ", false},
+      {"ab  ", "ab ", true},
+      {"A0001  ", "A0001  ", true},
+      {"A0001 X", "A0001  ", false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(textEquals(c.left, c.right), c.equal) << '[' << c.left << "] = [" << c.right << ']';
@@ -97,12 +142,17 @@ TEST(Text, NonExactEqualityAndSubstring) {
 }
 
 TEST(NumberText, WithWidthAndDecimals) {
-  struct Case { double n; int width, decimals; std::string text; };
+  struct Case {
+    double n;
+    int width, decimals;
+    std::string text;
+  };
   const Case cases[] = {
-      {1000, 3, 0, "***"},  {-15, 4, 0, " -15"}, {12.5, 4, 0, "  13"}, {-12.5, 4, 0, " -13"},
-      {7, 10, 0, "         7"}, {0, 3, 0, "  0"}, {-0.4, 3, 0, "  0"}, {999, 3, 0, "999"},
-      {-100, 3, 0, "***"}, {2.675, 6, 2, "  2.68"}, {1234.5, 7, 2, "1234.50"},
-      {1234.5, 6, 2, "******"}, {0.5, 5, 2, " 0.50"}, {-0.05, 5, 1, " -0.1"}, {3, 0, 0, ""},
+      {1000, 3, 0, "***"},     {-15, 4, 0, " -15"},       {12.5, 4, 0, "  13"},
+      {-12.5, 4, 0, " -13"},   {7, 10, 0, "         7"},  {0, 3, 0, "  0"},
+      {-0.4, 3, 0, "  0"},     {999, 3, 0, "999"},        {-100, 3, 0, "***"},
+      {2.675, 6, 2, "  2.68"}, {1234.5, 7, 2, "1234.50"}, {1234.5, 6, 2, "******"},
+      {0.5, 5, 2, " 0.50"},    {-0.05, 5, 1, " -0.1"},    {3, 0, 0, ""},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(numberText(c.n, c.width, c.decimals), c.text) << c.n << " w" << c.width;
@@ -112,11 +162,15 @@ TEST(NumberText, WithWidthAndDecimals) {
 }
 
 TEST(NumberText, FromText) {
-  struct Case { std::string text; double n; int decimals; };
+  struct Case {
+    std::string text;
+    double n;
+    int decimals;
+  };
   const Case cases[] = {
-      {"123abc", 123, 0}, {"2.5", 2.5, 1}, {"2,5", 2, 0}, {" -5", -5, 0}, {"abc", 0, 0},
-      {"", 0, 0}, {"\t\n+7x", 7, 0}, {"-", 0, 0}, {".5", 0.5, 1}, {"3.", 3, 0},
-      {"1e5", 1, 0}, {"  12.250 ", 12.25, 3}, {"- 5", 0, 0},
+      {"123abc", 123, 0}, {"2.5", 2.5, 1},         {"2,5", 2, 0}, {" -5", -5, 0}, {"abc", 0, 0},
+      {"", 0, 0},         {"\t\n+7x", 7, 0},       {"-", 0, 0},   {".5", 0.5, 1}, {"3.", 3, 0},
+      {"1e5", 1, 0},      {"  12.250 ", 12.25, 3}, {"- 5", 0, 0},
   };
   for (const Case& c : cases) {
     int decimals = -1;
@@ -146,8 +200,8 @@ TEST(Date, JulianDayNumbers) {
   EXPECT_TRUE(Date::fromYmd(1900, 2, 29).empty());
   EXPECT_FALSE(Date::fromYmd(2000, 2, 29).empty());
   EXPECT_LT(Date{}, Date::fromYmd(1, 1, 1));
-  for (const Date d : {Date::fromYmd(1, 1, 1), Date::fromYmd(1582, 10, 15), Date::fromYmd(2024, 12, 31),
-                       Date::fromYmd(9999, 12, 31)}) {
+  for (const Date d : {Date::fromYmd(1, 1, 1), Date::fromYmd(1582, 10, 15),
+                       Date::fromYmd(2024, 12, 31), Date::fromYmd(9999, 12, 31)}) {
     int y, m, day;
     d.toYmd(y, m, day);
     EXPECT_EQ(Date::fromYmd(y, m, day), d);

@@ -4,8 +4,8 @@
 
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
-#include "xbase/Failure.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
 
 namespace xbase {
 namespace {
@@ -20,13 +20,14 @@ class WorkAreaTest : public ::testing::Test {
   WorkArea* p = nullptr;
 
   void SetUp() override {
-    testing::makePlayers(dir.file("listaelo.dbf"), {
-        {"A1", "ANA", 2100, "C1"},         // 1
-        {"K2", "KEPA", 1900, "C2"},        // 2  licence begins with K
-        {"A3", "BEA", 2200, "C9", true},   // 3  deleted
-        {"k4", "LUIS", 1800, "C1"},        // 4  lower-case k
-        {"A5", "MIREN", 2000, "C2"},       // 5
-    });
+    testing::makePlayers(dir.file("listaelo.dbf"),
+                         {
+                             {"A1", "ANA", 2100, "C1"},        // 1
+                             {"K2", "KEPA", 1900, "C2"},       // 2  licence begins with K
+                             {"A3", "BEA", 2200, "C9", true},  // 3  deleted
+                             {"k4", "LUIS", 1800, "C1"},       // 4  lower-case k
+                             {"A5", "MIREN", 2000, "C2"},      // 5
+                         });
     p = ws.use(dir.file("listaelo"), "listaelo");
     ASSERT_NE(p, nullptr);
   }
@@ -108,7 +109,7 @@ TEST_F(WorkAreaTest, LocateAndContinue) {
   EXPECT_TRUE(p->locate(p->compile("'A' $ jug"), false));
   EXPECT_EQ(p->recNo(), 1u);
   EXPECT_TRUE(p->continueLocate());
-  EXPECT_EQ(p->recNo(), 2u);  // KEPA
+  EXPECT_EQ(p->recNo(), 2u);          // KEPA
   EXPECT_FALSE(p->continueLocate());  // neither LUIS nor MIREN holds an "A"
   EXPECT_TRUE(p->eof());
   EXPECT_FALSE(p->found());
@@ -162,8 +163,8 @@ TEST_F(WorkAreaTest, AliasesAndSelection) {
   EXPECT_EQ(ws.selected(), p);
   EXPECT_EQ(&ws.require("ListaElo"), p);
   EXPECT_EQ(ws.area("clubs"), nullptr);
-  for (auto op : std::vector<std::function<void()>>{
-           [&] { ws.require("clubs"); }, [&] { ws.select("clubs"); }}) {
+  for (auto op : std::vector<std::function<void()>>{[&] { ws.require("clubs"); },
+                                                    [&] { ws.select("clubs"); }}) {
     try {
       op();
       FAIL() << "not raised";

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "xbase/TableBuilder.h"
+#include "xbase/dbf/TableBuilder.h"
 
 namespace genlist {
 
@@ -145,10 +145,10 @@ xbase::Date randomDate(Random& rnd, int fromYear, int toYear) {
 }  // namespace
 
 std::vector<xbase::FieldInfo> playerFields() {
-  return {{"LIC", 'C', 8, 0},      {"JUG", 'C', 40, 0},      {"CAT", 'C', 3, 0},
-          {"PROV", 'C', 2, 0},     {"ELO", 'N', 4, 0},       {"N_PAR", 'N', 4, 0},
-          {"VAR_ELO", 'N', 4, 0},  {"CLUB", 'C', 6, 0},      {"FECH_NAC", 'D', 8, 0},
-          {"FED", 'C', 3, 0},      {"FECHA_ULT", 'D', 8, 0}, {"SEXO", 'C', 1, 0}};
+  return {{"LIC", 'C', 8, 0},     {"JUG", 'C', 40, 0},      {"CAT", 'C', 3, 0},
+          {"PROV", 'C', 2, 0},    {"ELO", 'N', 4, 0},       {"N_PAR", 'N', 4, 0},
+          {"VAR_ELO", 'N', 4, 0}, {"CLUB", 'C', 6, 0},      {"FECH_NAC", 'D', 8, 0},
+          {"FED", 'C', 3, 0},     {"FECHA_ULT", 'D', 8, 0}, {"SEXO", 'C', 1, 0}};
 }
 
 void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed) {
@@ -164,8 +164,8 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
   const int deletedClub = static_cast<int>(clubRows.size()) / 2;
 
   const std::string clubPath = (fs::path(folder) / "clubs.dbf").string();
-  if (auto area = xbase::TableBuilder::create(clubPath,
-                                              {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}})) {
+  if (auto area =
+          xbase::TableBuilder::create(clubPath, {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}})) {
     for (const ClubRow& c : clubRows) {
       area->appendBlank();
       put(*area, 0, Value::character(c.clave));

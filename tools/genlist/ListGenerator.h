@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace genlist {
 

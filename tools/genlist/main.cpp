@@ -5,7 +5,7 @@
 #include <string>
 
 #include "ListGenerator.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
 
 namespace {
 

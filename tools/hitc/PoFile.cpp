@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/CatalogueWriter.h"
-#include "app/Cp1252.h"
+#include "CatalogueWriter.h"
+#include "app/codepage/Cp1252.h"
 
 namespace hitc {
 namespace {

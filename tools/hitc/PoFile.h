@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/Catalogue.h"
+#include "app/i18n/Catalogue.h"
 
 namespace hitc {
 

@@ -12,8 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "CatalogueWriter.h"
 #include "PoFile.h"
-#include "app/CatalogueWriter.h"
 
 namespace {
 

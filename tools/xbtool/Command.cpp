@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <iostream>
 
-#include "xbase/DateText.h"
-#include "xbase/NumberText.h"
-#include "xbase/Text.h"
+#include "xbase/text/DateText.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
 
 namespace xbtool {
 
@@ -31,17 +31,25 @@ std::string shown(const xbase::Value& v) {
     case xbase::ValueType::Character: {
       std::string out;
       for (char c : xbase::rTrimView(v.text())) {
-        if (c == '\t') out += "\\t";
-        else if (c == '\n') out += "\\n";
-        else if (c == '\r') out += "\\r";
-        else if (c == '\\') out += "\\\\";
-        else out += c;
+        if (c == '\t')
+          out += "\\t";
+        else if (c == '\n')
+          out += "\\n";
+        else if (c == '\r')
+          out += "\\r";
+        else if (c == '\\')
+          out += "\\\\";
+        else
+          out += c;
       }
       return out;
     }
-    case xbase::ValueType::Number: return xbase::lTrim(xbase::numberText(v));
-    case xbase::ValueType::Date: return v.date().empty() ? "" : xbase::dateText(v.date());
-    case xbase::ValueType::Logical: return v.logical() ? "T" : "F";
+    case xbase::ValueType::Number:
+      return xbase::lTrim(xbase::numberText(v));
+    case xbase::ValueType::Date:
+      return v.date().empty() ? "" : xbase::dateText(v.date());
+    case xbase::ValueType::Logical:
+      return v.logical() ? "T" : "F";
   }
   return {};
 }

@@ -5,7 +5,7 @@
 
 #include "Command.h"
 #include "IndexTools.h"
-#include "xbase/CdxCursor.h"
+#include "xbase/cdx/CdxCursor.h"
 
 namespace xbtool {
 

@@ -2,8 +2,8 @@
 #include <iomanip>
 
 #include "Command.h"
-#include "xbase/DateText.h"
-#include "xbase/DbfTable.h"
+#include "xbase/dbf/DbfTable.h"
+#include "xbase/text/DateText.h"
 
 namespace xbtool {
 

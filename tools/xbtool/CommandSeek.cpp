@@ -4,8 +4,8 @@
 
 #include "Command.h"
 #include "IndexTools.h"
-#include "xbase/DateText.h"
-#include "xbase/NumberText.h"
+#include "xbase/text/DateText.h"
+#include "xbase/text/NumberText.h"
 
 namespace xbtool {
 

@@ -3,9 +3,9 @@
 #include <charconv>
 
 #include "Command.h"
-#include "xbase/CdxKey.h"
-#include "xbase/CodePage.h"
-#include "xbase/DateText.h"
+#include "xbase/cdx/CdxKey.h"
+#include "xbase/text/CodePage.h"
+#include "xbase/text/DateText.h"
 
 namespace xbtool {
 

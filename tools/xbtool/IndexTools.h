@@ -9,8 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "xbase/CdxFile.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/cdx/CdxFile.h"
 
 namespace xbtool {
 

@@ -4,7 +4,7 @@
 #include <iostream>
 
 #include "Command.h"
-#include "xbase/Failure.h"
+#include "xbase/base/Failure.h"
 
 namespace {
 

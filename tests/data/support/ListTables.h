@@ -14,7 +14,7 @@
 #include <system_error>
 #include <vector>
 
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 #include "xbase/support/TempDir.h"
 
 namespace testlists {

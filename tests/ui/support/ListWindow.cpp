@@ -4,10 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "app/Catalogue.h"
+#include "app/i18n/Catalogue.h"
 #include "data/Tables.h"
 #include "ui/WindowRules.h"
-#include "xbase/Text.h"
+#include "xbase/text/Text.h"
 
 namespace uitest {
 

@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "app/ModuleState.h"
-#include "app/Ports.h"
+#include "app/core/ModuleState.h"
+#include "app/core/Ports.h"
 #include "data/support/ListTables.h"
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
 #include "ui/QtDialogs.h"
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace uitest {
 

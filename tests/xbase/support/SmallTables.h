@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "xbase/Workspace.h"
+#include "xbase/area/Workspace.h"
 
 namespace xbase::testing {
 
@@ -17,8 +17,8 @@ struct PlayerRow {
 };
 
 inline const std::vector<FieldInfo>& playerFields() {
-  static const std::vector<FieldInfo> f = {{"Lic", 'C', 6, 0},  {"Jug", 'C', 12, 0},
-                                           {"ELO", 'N', 4, 0},  {"Club", 'C', 3, 0},
+  static const std::vector<FieldInfo> f = {{"Lic", 'C', 6, 0},       {"Jug", 'C', 12, 0},
+                                           {"ELO", 'N', 4, 0},       {"Club", 'C', 3, 0},
                                            {"fecha_ult", 'D', 8, 0}, {"sexo", 'C', 1, 0}};
   return f;
 }

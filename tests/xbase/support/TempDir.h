@@ -1,17 +1,18 @@
 // TempDir: a fresh temporary folder for one test, removed with everything in it at the end.
 #pragma once
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
-
-#include <unistd.h>
 
 namespace xbase::testing {
 
 class TempDir {
  public:
   TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rankdesk-xbase-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "rankdesk-xbase-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
   }
   ~TempDir() {

@@ -1,0 +1,254 @@
+#include "app/i18n/Catalogue.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace app {
+namespace {
+
+// Bounded reader over a catalogue file's bytes; it never reads past the end.
+class Reader {
+ public:
+  explicit Reader(std::string_view bytes) : bytes_(bytes) {}
+
+  bool atEnd() const { return pos_ == bytes_.size(); }
+  std::size_t pos() const { return pos_; }
+
+  // One text (length field and bytes). Returns false on a fault, with *why set.
+  bool readText(std::optional<std::string>& text, std::string& why) {
+    if (bytes_.size() - pos_ < kCatalogueLengthFieldSize) {
+      why = "length field cut short at offset " + std::to_string(pos_);
+      return false;
+    }
+    const long length = parseLength(bytes_.substr(pos_, kCatalogueLengthFieldSize));
+    pos_ += kCatalogueLengthFieldSize;
+    if (length <= 0) {
+      text.reset();
+      return true;
+    }
+    const auto size = static_cast<std::size_t>(length);
+    if (bytes_.size() - pos_ < size) {
+      why =
+          "text of " + std::to_string(size) + " bytes cut short at offset " + std::to_string(pos_);
+      return false;
+    }
+    if (bytes_[pos_ + size - 1] != '\0') {
+      why = "text at offset " + std::to_string(pos_) + " does not end in a zero byte";
+      return false;
+    }
+    text.emplace(bytes_.substr(pos_, size - 1));
+    pos_ += size;
+    return true;
+  }
+
+ private:
+  // Leading blanks, an optional sign, digits up to the first other byte; no digits = 0.
+  static long parseLength(std::string_view field) {
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    bool negative = false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) {
+      negative = field[i] == '-';
+      ++i;
+    }
+    long value = 0;  // at most 8 digits: no overflow
+    for (; i < field.size() && field[i] >= '0' && field[i] <= '9'; ++i) {
+      value = value * 10 + (field[i] - '0');
+    }
+    return negative ? -value : value;
+  }
+
+  std::string_view bytes_;
+  std::size_t pos_ = 0;
+};
+
+std::int32_t readInt32LE(std::string_view bytes, std::size_t offset) {
+  std::uint32_t v = 0;
+  for (int i = 3; i >= 0; --i) {
+    v = (v << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
+  }
+  return static_cast<std::int32_t>(v);
+}
+
+void setError(std::string* error, std::string why) {
+  if (error) *error = std::move(why);
+}
+
+// The catalogue in force; empty optional = none.
+std::optional<Catalogue>& catalogueSlot() {
+  static std::optional<Catalogue> slot;
+  return slot;
+}
+
+}  // namespace
+
+int compareBytes(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+  const int c = n == 0 ? 0 : std::memcmp(a.data(), b.data(), n);
+  if (c != 0) return c < 0 ? -1 : 1;
+  if (a.size() == b.size()) return 0;
+  return a.size() < b.size() ? -1 : 1;
+}
+
+std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* error) {
+  if (bytes.size() < kCatalogueHeaderSize) {
+    setError(error, "header cut short: " + std::to_string(bytes.size()) + " bytes");
+    return std::nullopt;
+  }
+  const std::string_view signature = bytes.substr(0, kCatalogueSignature.size());
+  if (signature != kCatalogueSignature && signature != kCatalogueSignatureAlt) {
+    setError(error, "unknown signature");
+    return std::nullopt;
+  }
+  const std::int32_t count = readInt32LE(bytes, kCatalogueCountOffset);
+
+  Catalogue catalogue;
+  Reader reader(bytes.substr(kCatalogueHeaderSize));
+  std::string why;
+  auto fail = [&](std::size_t entry) {
+    setError(error, "entry " + std::to_string(entry + 1) + ": " + why + " (past the header)");
+    return std::nullopt;
+  };
+  if (count > 0) {
+    for (std::int32_t i = 0; i < count; ++i) {
+      std::optional<std::string> key;
+      CatalogueEntry entry;
+      if (!reader.readText(key, why) || !reader.readText(entry.translation, why)) {
+        return fail(static_cast<std::size_t>(i));
+      }
+      entry.key = key.value_or(std::string());
+      catalogue.entries_.push_back(std::move(entry));
+    }
+  } else if (count == -1) {
+    while (!reader.atEnd()) {
+      std::optional<std::string> key;
+      CatalogueEntry entry;
+      if (!reader.readText(key, why)) return fail(catalogue.entries_.size());
+      if (reader.atEnd()) break;  // cut off after its key: dropped
+      if (!reader.readText(entry.translation, why)) return fail(catalogue.entries_.size());
+      entry.key = key.value_or(std::string());
+      catalogue.entries_.push_back(std::move(entry));
+    }
+  }
+  return catalogue;
+}
+
+std::optional<Catalogue> Catalogue::load(const std::string& path, std::string* error) {
+  // Non-blocking, and regular files only: a pipe or device in the file's place must not hang
+  // or flood the start-up.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    setError(error, "cannot open " + path + ": " + std::strerror(errno));
+    return std::nullopt;
+  }
+  std::string bytes;
+  std::string why;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    why = "not a regular file: " + path;
+  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxCatalogueFileBytes) {
+    why = "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
+  } else {
+    char buf[65536];
+    for (;;) {
+      const ssize_t n = ::read(fd, buf, sizeof buf);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        why = "read error in " + path + ": " + std::strerror(errno);
+        break;
+      }
+      if (n == 0) break;
+      bytes.append(buf, static_cast<std::size_t>(n));
+      if (bytes.size() > kMaxCatalogueFileBytes) {
+        why = "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
+        break;
+      }
+    }
+  }
+  ::close(fd);
+  if (!why.empty()) {
+    setError(error, why);
+    return std::nullopt;
+  }
+  return parse(bytes, error);
+}
+
+std::optional<std::size_t> Catalogue::find(std::string_view text) const {
+  // Positions are 1-based here, as the probe sequence is defined on them.
+  const std::size_t n = entries_.size();
+  if (n == 0) return std::nullopt;
+  auto keyAt = [this](std::size_t pos) -> std::string_view { return entries_[pos - 1].key; };
+  std::size_t low = 1;
+  std::size_t high = n;
+  std::size_t probe = (low + high) / 2;
+  for (;;) {
+    const int c = compareBytes(keyAt(probe), text);
+    if (c == 0) return probe - 1;
+    if (low == high) return std::nullopt;
+    if (low == high - 1) {
+      if (compareBytes(keyAt(high), text) == 0) return high - 1;
+      return std::nullopt;
+    }
+    if (c > 0) {
+      high = probe;
+    } else {
+      low = probe;
+    }
+    probe = (low + high) / 2;
+  }
+}
+
+std::string Catalogue::translate(const std::string& text) const {
+  const auto pos = find(text);
+  if (!pos) return text;
+  const auto& translation = entries_[*pos].translation;
+  return translation ? *translation : text;
+}
+
+std::string catalogueFilePath(const std::string& code, const std::string& baseFolder) {
+  return (std::filesystem::path(baseFolder) / kCatalogueFolder / (code + ".hit")).string();
+}
+
+bool I18NSETLANGUAGE(const std::string& code) { return I18NSETLANGUAGE(code, "."); }
+
+bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
+  if (code == kBaseLanguage) {
+    catalogueSlot().reset();
+    return true;
+  }
+  std::optional<Catalogue> loaded = Catalogue::load(catalogueFilePath(code, baseFolder));
+  if (!loaded) return false;
+  catalogueSlot() = std::move(loaded);
+  return true;
+}
+
+std::string I18N(const std::string& text) {
+  const auto& slot = catalogueSlot();
+  return slot ? slot->translate(text) : text;
+}
+
+const Catalogue* catalogueInForce() {
+  const auto& slot = catalogueSlot();
+  return slot ? &*slot : nullptr;
+}
+
+void initCatalogueFromEnvironment() {
+  initCatalogueFromEnvironment(std::getenv("LANG"), std::getenv("LC_ALL"));
+}
+
+void initCatalogueFromEnvironment(const char* lang, const char* lcAll,
+                                  const std::string& baseFolder) {
+  catalogueSlot().reset();
+  // An empty variable counts as unset, as in POSIX locale selection.
+  const char* code = (lang && *lang) ? lang : lcAll;
+  if (code && *code) I18NSETLANGUAGE(code, baseFolder);
+}
+
+}  // namespace app

@@ -1,0 +1,56 @@
+// SettingsFile: start-up reading of "rankdesk.ini", which names the rating list in force, its
+// data folder and its title.
+//
+// readSettings() runs once, before the language window is built. It reads the file whole,
+// fills the settings members of the caller's ModuleState and keeps nothing; the file is never
+// written. The only failure it reports is a file that exists but cannot be opened, with an
+// information box whose OS code follows the Windows numbering the message has always shown.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "app/core/ModuleState.h"
+#include "app/core/Ports.h"
+#include "app/settings/IniFile.h"
+
+namespace app {
+
+constexpr const char* kSettingsFileName = "rankdesk.ini";
+constexpr const char* kDefaultLista = "ELOZKFJL04";
+constexpr const char* kDefaultPathFichs = ".";
+constexpr const char* kDefaultTitLista = "Lista Elo ZKF";
+
+// Windows error codes the open failure is reported with.
+constexpr int kWinFileNotFound = 2;
+constexpr int kWinPathNotFound = 3;
+constexpr int kWinTooManyOpenFiles = 4;
+constexpr int kWinAccessDenied = 5;
+constexpr int kWinNotEnoughMemory = 8;
+constexpr int kWinReadFault = 30;
+constexpr int kWinGenFailure = 31;
+constexpr int kWinSharingViolation = 32;
+
+// The Windows code for an errno value of a failed open or lock.
+int windowsErrorCode(int err);
+
+// "Error opening a file INI. DOS ERROR: " + osCode right-aligned in two characters.
+// REQUIRES: osCode >= 0 (wider codes are written whole).
+std::string iniOpenErrorText(int osCode);
+
+// Outcome of opening a settings file: its contents, or the Windows code of the failure.
+struct IniOpenResult {
+  std::optional<IniFile> ini;  // set on success
+  int osCode = 0;              // set on failure
+};
+
+// Opens `path` for reading (a shared lock: a file held exclusively elsewhere cannot be read)
+// and parses it. REQUIRES: the caller has checked that something exists at `path`.
+IniOpenResult openIniFile(const std::string& path);
+
+// Fills state.cLista, cPathFichs and cTitLista from folder/rankdesk.ini. No file there: nothing
+// changes. A file that cannot be opened: the message via dialogs.information with an empty
+// title, then the defaults.
+void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder = ".");
+
+}  // namespace app

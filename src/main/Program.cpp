@@ -1,0 +1,176 @@
+#include "main/Program.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <filesystem>
+#include <utility>
+
+#include "app/failure/CallChain.h"
+#include "app/failure/FailureReport.h"
+#include "app/i18n/Catalogue.h"
+#include "app/settings/SettingsFile.h"
+#include "data/GridPort.h"
+#include "data/Tables.h"
+#include "main/VersionText.h"
+#include "ui/Browse.h"
+#include "ui/FrmLista.h"
+#include "ui/WindowRules.h"
+
+namespace app::startup {
+
+namespace {
+
+// The window beneath a modal window is disabled while it runs and enabled again after. Qt
+// passes the disabling on to owned windows, so the modal window itself is enabled again.
+class Beneath {
+ public:
+  Beneath(QWidget* owner, QWidget* modal) : owner_(owner) {
+    if (owner_) owner_->setEnabled(false);
+    modal->setEnabled(true);
+  }
+  ~Beneath() {
+    if (owner_) owner_->setEnabled(true);
+  }
+  Beneath(const Beneath&) = delete;
+  Beneath& operator=(const Beneath&) = delete;
+
+ private:
+  QPointer<QWidget> owner_;
+};
+
+}  // namespace
+
+Program::Program(ProgramPorts ports)
+    : ports_(std::move(ports)),
+      previousHandler_(xbase::setFailureHandler(reportingFailureHandler())),
+      previousSink_(
+          Application::setFailureSink([this](const xbase::FailureError& e) { reportFailure(e); })) {
+}
+
+Program::~Program() {
+  delete frmIdioma_.data();
+  closeTablesQuietly();
+  Application::setFailureSink(std::move(previousSink_));
+  xbase::setFailureHandler(std::move(previousHandler_));
+}
+
+int Program::MAIN() {
+  RD_ROUTINE("MAIN");
+  guarded([&] {
+    xbase::Settings& settings = ws_.settings();
+    settings.dateFormat = "dd-mm-yyyy";  // century on
+    settings.deletedHidden = true;
+    // Closing by the user is refused by each window as it is built.
+    I18NSETLANGUAGE("sp_SP");
+    // The run-time texts (failure descriptions) are Spanish already.
+    settings.codePage = "ESWIN";
+    // The table driver is the engine's one: dBase tables with compound index files.
+    st_.CREALIZADOCON = realizadoCon();
+    if (std::filesystem::exists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
+
+    frmIdioma_ =
+        new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
+    centreOnScreen(frmIdioma_);
+    frmIdioma_->show();
+    centreOnScreen(frmIdioma_);  // again, now that the frame is known
+    if (ports_.pressOk) {
+      QTimer::singleShot(0, frmIdioma_,
+                         [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
+    }
+  });
+  if (!ended_) {
+    QEventLoop loop;
+    mainLoop_ = &loop;
+    loop.exec();
+    mainLoop_ = nullptr;
+  }
+  return exitCode_;
+}
+
+void Program::SELIDIOMA(int nIdioma) {
+  app::Routine routine("SELIDIOMA", __LINE__);
+  if (nIdioma == 1) I18NSETLANGUAGE("sp_SP");
+  if (nIdioma == 2) I18NSETLANGUAGE("eu_EU");
+
+  routine.at(__LINE__);
+  {
+    const ui::BusyCursor busy;  // building missing index files may take a while
+    data::ABRIRFICHEROS(ws_, st_);
+  }
+
+  routine.at(__LINE__);
+  QPointer<ui::FrmLista> frmLista =
+      new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
+  data::GridPort* grid = frmLista->grid();
+  grid->setValue(ws_.require("listaelo").recNo());
+  centreOnScreen(frmLista);
+  routine.at(__LINE__);
+  {
+    Beneath beneath(frmIdioma_, frmLista);
+    frmLista->exec();
+  }
+  delete frmLista.data();
+  if (ended_) return;  // a failure inside frmLista has ended the program already
+
+  routine.at(__LINE__);
+  data::CERRARFICHEROS(ws_);
+  end(0);
+}
+
+bool Program::guarded(const std::function<void()>& fn) {
+  try {
+    fn();
+    return true;
+  } catch (const xbase::FailureError& e) {
+    reportFailure(e);
+    return false;
+  }
+}
+
+void Program::reportFailure(const xbase::FailureError& e) {
+  if (ended_) return;
+  const auto* chained = dynamic_cast<const ChainedFailure*>(&e);
+  const std::string message =
+      failureMessage(e.failure(), chained ? chained->chain() : std::vector<Frame>{});
+  appendErrorLog(ports_.logFolder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
+  closeTablesQuietly();
+  ports_.dialogs->stop(message, "Program Error");
+  // Exit code 1: a run that ended in a failure must not look like a normal end.
+  end(1);
+}
+
+void Program::end(int code) {
+  if (ended_) return;
+  ended_ = true;
+  exitCode_ = code;
+  releaseAllWindows();
+  closeTablesQuietly();
+  if (mainLoop_) mainLoop_->exit(code);
+  if (ports_.onExit) ports_.onExit(code);
+}
+
+// Hiding a modal window ends its event loop; the windows are deleted once the handlers still
+// running on them have returned. Windows owned by others go with their owners.
+void Program::releaseAllWindows() {
+  const QWidgetList windows = QApplication::topLevelWidgets();
+  for (QWidget* w : windows) {
+    if (auto* dialog = qobject_cast<QDialog*>(w); dialog && dialog->isVisible()) {
+      dialog->done(QDialog::Rejected);
+    }
+    w->hide();
+  }
+  for (QWidget* w : windows) {
+    if (w->parentWidget() == nullptr) w->deleteLater();
+  }
+}
+
+// Closing is part of ending; a failure while closing has nobody left to report to.
+void Program::closeTablesQuietly() {
+  try {
+    ws_.closeAll();
+  } catch (const xbase::FailureError&) {
+  }
+}
+
+}  // namespace app::startup

@@ -1,0 +1,57 @@
+#include "xbase/area/FilterCache.h"
+
+namespace xbase {
+
+void FilterCache::clear() {
+  valid_ = false;
+  records_ = 0;
+  passing_ = 0;
+  bits_.clear();
+  dropList();
+}
+
+void FilterCache::reset(std::uint32_t recCount) {
+  clear();
+  valid_ = true;
+  records_ = recCount;
+  bits_.assign((std::uint64_t{recCount} + 63) / 64, 0);
+}
+
+bool FilterCache::set(std::uint32_t recNo, bool pass) {
+  if (passes(recNo) == pass) return false;
+  bits_[(recNo - 1) >> 6] ^= std::uint64_t{1} << ((recNo - 1) & 63);
+  if (pass) {
+    ++passing_;
+  } else {
+    --passing_;
+  }
+  return true;
+}
+
+void FilterCache::append(bool pass) {
+  ++records_;
+  if (bits_.size() * 64 < records_) bits_.push_back(0);
+  set(records_, pass);
+}
+
+void FilterCache::dropList() {
+  hasList_ = false;
+  list_.clear();
+  place_.clear();
+}
+
+void FilterCache::setList(std::vector<std::uint32_t> list) {
+  list_ = std::move(list);
+  place_.clear();
+  place_.reserve(list_.size());
+  for (std::size_t i = 0; i < list_.size(); ++i)
+    place_.emplace(list_[i], static_cast<std::uint32_t>(i));
+  hasList_ = true;
+}
+
+long FilterCache::placeOf(std::uint32_t recNo) const {
+  const auto it = place_.find(recNo);
+  return it == place_.end() ? -1 : static_cast<long>(it->second);
+}
+
+}  // namespace xbase

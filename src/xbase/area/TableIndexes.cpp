@@ -1,0 +1,401 @@
+#include "xbase/area/TableIndexes.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "xbase/base/Failure.h"
+#include "xbase/cdx/CdxCursor.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/text/CodePage.h"
+
+namespace xbase {
+
+namespace {
+
+// One tag of an open index file, with its compiled expressions. Shared with the Orders handed
+// out, which hold it weakly: an Order over a closed file goes dead instead of dangling.
+struct OpenTag {
+  CdxTag* tag = nullptr;
+  std::string indexPath;
+  ExpressionPtr key;
+  ExpressionPtr forCondition;  // null: every record
+  char keyType = 'C';
+  const KeyContext* context = nullptr;
+  std::string pendingKey;  // the key before a change (recordChanging)
+  bool pendingIn = false;  // whether the record was in the tag before the change
+
+  // The record's key and whether the tag holds the record at all.
+  bool keyOf(std::uint32_t recNo, std::string& out) const {
+    context->loadRecord(recNo);
+    if (forCondition && !forCondition->test()) return false;
+    out = tag->rules().keyOf(key->evaluate());
+    return true;
+  }
+};
+
+struct OpenFile {
+  std::unique_ptr<CdxFile> file;
+  std::vector<std::shared_ptr<OpenTag>> tags;
+  bool own = false;
+};
+
+char keyTypeOf(ValueType t) {
+  switch (t) {
+    case ValueType::Number:
+      return 'N';
+    case ValueType::Date:
+      return 'D';
+    case ValueType::Logical:
+      return 'L';
+    case ValueType::Character:
+      break;
+  }
+  return 'C';
+}
+
+CdxKeyKind kindOf(char keyType) {
+  return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
+}
+
+std::string withCdxExtension(const std::string& path) {
+  std::filesystem::path p(path);
+  return p.has_extension() ? path : path + ".cdx";
+}
+
+bool samePath(const std::string& a, const std::string& b) {
+  std::error_code ec;
+  if (std::filesystem::equivalent(a, b, ec)) return true;
+  return std::filesystem::absolute(a, ec).lexically_normal() ==
+         std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+// The table's name with ".cdx"; on a case-sensitive file system the extension follows the
+// table's (LISTA.DBF has LISTA.CDX), and an existing file of the other case is taken too.
+std::string ownIndexPath(const std::string& tablePath) {
+  std::filesystem::path p(tablePath);
+  const std::string ext = p.extension().string();
+  const bool upperExt = !ext.empty() && std::none_of(ext.begin(), ext.end(),
+                                                     [](char c) { return c >= 'a' && c <= 'z'; });
+  const std::string preferred =
+      std::filesystem::path(p).replace_extension(upperExt ? ".CDX" : ".cdx").string();
+  const std::string other =
+      std::filesystem::path(p).replace_extension(upperExt ? ".cdx" : ".CDX").string();
+  std::error_code ec;
+  if (!std::filesystem::exists(preferred, ec) && std::filesystem::exists(other, ec)) return other;
+  return preferred;
+}
+
+[[noreturn]] void reraiseNaming(FailureError& e, const std::string& path) {
+  Failure f = e.failure();
+  if (!f.fileName.empty()) throw;
+  f.fileName = path;
+  raiseAndThrow(f);
+}
+
+// An Order over one tag, walking it through a CdxCursor. Descending tags are stored ascending
+// and walked backwards.
+class TagOrder : public Order {
+ public:
+  explicit TagOrder(std::shared_ptr<OpenTag> tag)
+      : tag_(tag), cursor_(*tag->tag), descending_(tag->tag->header().descending) {}
+
+  std::uint32_t first() override {
+    return live() ? at(descending_ ? cursor_.last() : cursor_.first()) : 0;
+  }
+  std::uint32_t last() override {
+    return live() ? at(descending_ ? cursor_.first() : cursor_.last()) : 0;
+  }
+  std::uint32_t next() override {
+    if (!live() || !cursor_.valid()) return 0;
+    return at(descending_ ? cursor_.prev() : cursor_.next());
+  }
+  std::uint32_t prev() override {
+    if (!live() || !cursor_.valid()) return 0;
+    return at(descending_ ? cursor_.next() : cursor_.prev());
+  }
+  bool positionAt(std::uint32_t recNo) override {
+    auto t = tag_.lock();
+    if (!t || !t->tag) return false;
+    std::string key;
+    if (recNo == 0 || recNo > t->context->recCount() || !t->keyOf(recNo, key)) return false;
+    if (cursor_.positionAt(key, recNo)) return true;
+    // A stale index may hold the record under another key: look for it the long way.
+    for (bool ok = cursor_.first(); ok; ok = cursor_.next()) {
+      if (cursor_.recNo() == recNo) return true;
+    }
+    return false;
+  }
+  std::uint32_t seek(const Value& key) override {
+    auto t = tag_.lock();
+    if (!t || !t->tag) return 0;
+    return at(cursor_.seek(t->tag->rules().seekPrefixOf(key)));
+  }
+  bool currentMatches(const Value& key) const override {
+    auto t = tag_.lock();
+    if (!t || !t->tag || !cursor_.valid()) return false;
+    return cursor_.matches(t->tag->rules().seekPrefixOf(key));
+  }
+  std::uint32_t keyCount() const override {
+    auto t = tag_.lock();
+    return t && t->tag ? t->tag->keyCount() : 0;
+  }
+  double fraction() const override {
+    if (!live() || !cursor_.valid()) return 1.0;
+    const double f = cursor_.fraction();
+    return descending_ ? 1.0 - f : f;
+  }
+  std::uint32_t goFraction(double f) override {
+    if (!live()) return 0;
+    return at(cursor_.goFraction(descending_ ? 1.0 - f : f));
+  }
+
+ private:
+  bool live() const {
+    auto t = tag_.lock();
+    return t && t->tag;
+  }
+  std::uint32_t at(bool ok) const { return ok ? cursor_.recNo() : 0; }
+
+  std::weak_ptr<OpenTag> tag_;
+  // The cursor caches the leaf it stands on; moving it does not change the order's meaning.
+  mutable CdxCursor cursor_;
+  bool descending_;
+};
+
+const std::uint8_t* bytesOf(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
+// Adds the record's entry; a unique tag keeps only the first record of each key.
+void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
+  if (t.tag->header().unique()) {
+    CdxCursor c(*t.tag);
+    if (c.seek(key) && c.key() == key) return;
+  }
+  t.tag->insert(bytesOf(key), recNo);
+}
+
+}  // namespace
+
+struct TableIndexes::Impl {
+  std::string tablePath;
+  std::string ownPath;
+  KeyContext context;
+  std::vector<OpenFile> files;
+
+  OpenFile* find(const std::string& path) {
+    for (OpenFile& f : files) {
+      if (samePath(f.file->path(), path)) return &f;
+    }
+    return nullptr;
+  }
+
+  std::shared_ptr<OpenTag> prepare(CdxFile& file, CdxTag* tag) {
+    auto t = std::make_shared<OpenTag>();
+    t->tag = tag;
+    t->indexPath = file.path();
+    t->context = &context;
+    try {
+      t->key = context.compile(tag->header().keyExpr);
+      if (!tag->header().forExpr.empty()) t->forCondition = context.compile(tag->header().forExpr);
+    } catch (FailureError& e) {
+      reraiseNaming(e, file.path());
+    }
+    t->keyType = keyTypeOf(t->key->type());
+    tag->setKeyKind(kindOf(t->keyType));
+    return t;
+  }
+
+  OpenFile& open(const std::string& path, bool own) {
+    OpenFile f;
+    f.own = own;
+    f.file = CdxFile::open(path, ::access(path.c_str(), W_OK) == 0, &collationRank());
+    for (const CdxFile::DirectoryEntry& e : f.file->directory()) {
+      CdxTag* tag = f.file->tag(e.name);
+      if (tag) f.tags.push_back(prepare(*f.file, tag));
+    }
+    files.push_back(std::move(f));
+    return files.back();
+  }
+
+  void close(OpenFile& f) {
+    for (auto& t : f.tags) t->tag = nullptr;
+    f.tags.clear();
+    f.file->close();
+  }
+
+  void closeOthers(const std::string& keep) {
+    for (auto it = files.begin(); it != files.end();) {
+      if (!it->own && (keep.empty() || !samePath(it->file->path(), keep))) {
+        close(*it);
+        it = files.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+
+  void forEachTag(const std::function<void(OpenTag&)>& f) {
+    for (OpenFile& file : files) {
+      for (auto& t : file.tags) f(*t);
+    }
+  }
+};
+
+TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->ownPath = ownIndexPath(tablePath);
+  impl_->tablePath = std::move(tablePath);
+  impl_->context = std::move(context);
+}
+
+TableIndexes::~TableIndexes() {
+  for (OpenFile& f : impl_->files) {
+    for (auto& t : f.tags) t->tag = nullptr;
+  }
+}
+
+void TableIndexes::openOwn() {
+  if (impl_->find(impl_->ownPath)) return;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(impl_->ownPath, ec)) return;
+  impl_->open(impl_->ownPath, true);
+}
+
+void TableIndexes::attach(const std::string& path) {
+  const std::string p = withCdxExtension(path);
+  impl_->closeOthers(p);
+  if (impl_->find(p)) return;
+  impl_->open(p, samePath(p, impl_->ownPath) || p == impl_->ownPath);
+}
+
+bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
+                             const std::string& keyExpr) {
+  Impl& m = *impl_;
+  const std::string path = indexPath.empty() ? m.ownPath : withCdxExtension(indexPath);
+  const bool own = samePath(path, m.ownPath) || path == m.ownPath;
+  m.closeOthers(own ? std::string() : path);
+
+  ExpressionPtr key = m.context.compile(keyExpr);
+  m.context.loadRecord(0);  // the blank record: its value gives the key's type and width
+  const Value blank = key->evaluate();
+  const char keyType = keyTypeOf(blank.type());
+  int keyLength = 8;
+  if (keyType == 'C')
+    keyLength =
+        static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
+  if (keyType == 'L') keyLength = 1;
+  if (keyLength < 1)
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path, keyExpr));
+
+  bool created = false;
+  OpenFile* file = m.find(path);
+  if (!file) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) {
+      file = &m.open(path, own);
+    } else {
+      OpenFile f;
+      f.own = own;
+      f.file = CdxFile::create(path, &collationRank());
+      m.files.push_back(std::move(f));
+      file = &m.files.back();
+      created = own;
+    }
+  }
+
+  const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
+  CdxEntries entries(keyLength);
+  const std::uint32_t count = m.context.recCount();
+  entries.reserve(count);
+  for (std::uint32_t r = 1; r <= count; ++r) {
+    m.context.loadRecord(r);
+    entries.add(rules.keyOf(key->evaluate()), r);
+  }
+  entries.sort(rules);
+
+  const std::string upperName = cdxTagName(tagName);
+  std::erase_if(file->tags, [&](const std::shared_ptr<OpenTag>& t) {
+    if (t->tag->name() != upperName) return false;
+    t->tag = nullptr;
+    return true;
+  });
+  CdxTag* tag = file->file->addTag(
+      CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
+  auto t = std::make_shared<OpenTag>();
+  t->tag = tag;
+  t->indexPath = file->file->path();
+  t->key = key;
+  t->keyType = keyType;
+  t->context = &m.context;
+  file->tags.push_back(std::move(t));
+  file->file->flush();
+  return created;
+}
+
+std::vector<TagInfo> TableIndexes::tags() const {
+  std::vector<TagInfo> out;
+  for (OpenFile& f : impl_->files) {
+    for (const CdxFile::DirectoryEntry& e : f.file->directory()) {
+      for (const auto& t : f.tags) {
+        if (t->tag->name() != e.name) continue;
+        TagInfo info;
+        info.name = t->tag->name();
+        info.keyExpr = t->tag->header().keyExpr;
+        info.forExpr = t->tag->header().forExpr;
+        info.keyType = t->keyType;
+        info.keyLength = t->tag->header().keyLength;
+        info.indexPath = t->indexPath;
+        out.push_back(std::move(info));
+      }
+    }
+  }
+  return out;
+}
+
+std::unique_ptr<Order> TableIndexes::orderFor(std::string_view tag) {
+  const std::string upperName = cdxTagName(tag);
+  for (OpenFile& f : impl_->files) {
+    for (const auto& t : f.tags) {
+      if (t->tag->name() == upperName) return std::make_unique<TagOrder>(t);
+    }
+  }
+  return nullptr;
+}
+
+void TableIndexes::recordChanging(std::uint32_t recNo) {
+  impl_->forEachTag([recNo](OpenTag& t) { t.pendingIn = t.keyOf(recNo, t.pendingKey); });
+}
+
+void TableIndexes::recordChanged(std::uint32_t recNo) {
+  impl_->forEachTag([recNo](OpenTag& t) {
+    std::string key;
+    const bool in = t.keyOf(recNo, key);
+    if (in == t.pendingIn && key == t.pendingKey) return;
+    if (t.pendingIn) t.tag->remove(bytesOf(t.pendingKey), recNo);
+    if (in) addEntry(t, key, recNo);
+  });
+  // An edit is on disk, in the table and in its indexes, once the write returns.
+  flush();
+}
+
+void TableIndexes::recordAppended(std::uint32_t recNo) {
+  impl_->forEachTag([recNo](OpenTag& t) {
+    std::string key;
+    if (t.keyOf(recNo, key)) addEntry(t, key, recNo);
+  });
+  flush();
+}
+
+void TableIndexes::flush() {
+  for (OpenFile& f : impl_->files) f.file->flush();
+}
+
+void TableIndexes::closeAll() {
+  for (OpenFile& f : impl_->files) impl_->close(f);
+  impl_->files.clear();
+}
+
+}  // namespace xbase

@@ -1,0 +1,552 @@
+#include "xbase/area/WorkAreaImpl.h"
+
+#include "xbase/area/RecordOrder.h"
+#include "xbase/base/Failure.h"
+#include "xbase/expr/ExprCompiler.h"
+#include "xbase/text/Text.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr int kMaxRelationDepth = 16;       // a relation chain that loops back stops here
+constexpr std::size_t kMaxSeekMemo = 4096;  // keys remembered by a relation's child
+
+Failure commandFailure(FailureKind kind, int subcode, std::string operation) {
+  Failure f;
+  f.subsystem = "DBCMD";
+  f.kind = kind;
+  f.subcode = subcode;
+  f.operation = std::move(operation);
+  return f;
+}
+
+}  // namespace
+
+Value WorkArea::field(std::string_view name) const {
+  const int i = fieldIndex(name);
+  if (i < 0) {
+    Failure f;
+    f.subsystem = "BASE";
+    f.kind = FailureKind::NoVariable;
+    f.subcode = 1003;
+    f.operation = std::string(name);
+    raise(f);
+    return Value();
+  }
+  return field(i);
+}
+
+WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table, std::string alias)
+    : workspace_(workspace), table_(std::move(table)), alias_(std::move(alias)) {
+  KeyContext context;
+  context.compile = [this](std::string_view text) { return compile(text, {}); };
+  context.loadRecord = [this](std::uint32_t r) { loaded_ = r; };
+  context.recCount = [this] { return table_->recCount(); };
+  context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
+  indexes_ = std::make_unique<TableIndexes>(table_->path(), std::move(context));
+  order_ = std::make_unique<RecordOrder>(*table_);
+}
+
+WorkAreaImpl::~WorkAreaImpl() = default;
+
+void WorkAreaImpl::start() {
+  indexes_->openOwn();
+  goTop();
+}
+
+void WorkAreaImpl::close() {
+  relations_.clear();
+  forgetSeeks();
+  indexes_->flush();
+  indexes_->closeAll();
+}
+
+bool WorkAreaImpl::deleted() const { return DbfTable::isDeleted(currentRecord()); }
+
+Value WorkAreaImpl::field(int index) const {
+  if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
+    raise(commandFailure(FailureKind::Argument, 1009, "field"));
+    return Value();
+  }
+  return table_->fieldValue(currentRecord(), index);
+}
+
+// --- visibility and movement ---
+
+bool WorkAreaImpl::visible(std::uint32_t r) {
+  loaded_ = r;
+  if (workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord())) return false;
+  if (!filter_) return true;
+  if (cache_.valid() && r >= 1 && r <= cache_.records()) return cache_.passes(r);
+  return filter_->test();
+}
+
+// --- the filter cache ---
+
+void WorkAreaImpl::prepareCache() {
+  if (!filter_ || !filterCacheable_) return;
+  if (!cache_.valid()) {
+    const std::uint32_t n = table_->recCount();
+    cache_.reset(n);
+    try {
+      for (std::uint32_t r = 1; r <= n; ++r) {
+        loaded_ = r;
+        cache_.set(r, filter_->test());
+      }
+    } catch (...) {
+      cache_.clear();
+      restoreLoaded();
+      throw;
+    }
+    restoreLoaded();
+  }
+  if (cache_.sparse() && !cache_.hasList()) buildList();
+}
+
+void WorkAreaImpl::buildList() {
+  std::vector<std::uint32_t> list;
+  list.reserve(cache_.passing());
+  const std::uint32_t n = cache_.records();
+  if (!hasTag()) {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (cache_.passes(r)) list.push_back(r);
+    }
+  } else {
+    // A tag holds each record once at most, so the walk ends with the last passing one.
+    synced_ = false;
+    for (std::uint32_t r = order_->first(); r != 0 && list.size() < cache_.passing();
+         r = order_->next()) {
+      if (r <= n && cache_.passes(r)) list.push_back(r);
+    }
+  }
+  cache_.setList(std::move(list));
+}
+
+long WorkAreaImpl::listVisible(long i, int step) {
+  const std::vector<std::uint32_t>& list = cache_.list();
+  for (; i >= 0 && i < static_cast<long>(list.size()); i += step) {
+    if (visible(list[static_cast<std::size_t>(i)])) return i;
+  }
+  return -1;
+}
+
+void WorkAreaImpl::settleOnList(long i) {
+  settle(i < 0 ? 0 : cache_.list()[static_cast<std::size_t>(i)]);
+  // The order's cursor stays where it was; it is placed again when next needed.
+  synced_ = false;
+}
+
+bool WorkAreaImpl::skipOnList(long n) {
+  if (n > 0) {
+    if (eof_) {
+      settle(0);
+      return true;
+    }
+    long i = cache_.placeOf(recNo_);
+    if (i < 0) return false;
+    for (long k = 0; k < n && i >= 0; ++k) i = listVisible(i + 1, 1);
+    settleOnList(i);
+    return true;
+  }
+  long steps = -n;
+  long i = 0;
+  if (eof_) {
+    i = listVisible(static_cast<long>(cache_.list().size()) - 1, -1);
+    --steps;
+    if (i < 0) {
+      settle(0);
+      bof_ = true;
+      return true;
+    }
+  } else {
+    i = cache_.placeOf(recNo_);
+    if (i < 0) return false;
+  }
+  for (; steps > 0; --steps) {
+    const long p = listVisible(i - 1, -1);
+    if (p < 0) {
+      goTop();
+      bof_ = true;
+      return true;
+    }
+    i = p;
+  }
+  settleOnList(i);
+  return true;
+}
+
+void WorkAreaImpl::filterInputChanged(std::uint32_t r, bool keysMoved) {
+  if (!filter_ || !cache_.valid()) return;
+  if (r > cache_.records()) {
+    cache_.clear();
+    return;
+  }
+  loaded_ = r;
+  bool pass = false;
+  try {
+    pass = filter_->test();
+  } catch (...) {
+    cache_.clear();
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
+  // The list changes when r joins or leaves it, or moves in the order while on it.
+  if (cache_.set(r, pass) || (pass && keysMoved && hasTag())) cache_.dropList();
+}
+
+std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r) {
+  while (r != 0 && !visible(r)) r = order_->next();
+  return r;
+}
+
+std::uint32_t WorkAreaImpl::prevVisible(std::uint32_t r) {
+  while (r != 0 && !visible(r)) r = order_->prev();
+  return r;
+}
+
+void WorkAreaImpl::ensureSynced() {
+  if (!synced_ && !eof_) synced_ = order_->positionAt(recNo_);
+  restoreLoaded();
+}
+
+void WorkAreaImpl::settle(std::uint32_t r) {
+  eof_ = r == 0;
+  recNo_ = r;
+  synced_ = r != 0;
+  restoreLoaded();
+  updateRelations();
+}
+
+void WorkAreaImpl::goTop() {
+  bof_ = false;
+  prepareCache();
+  if (usingList()) return settleOnList(listVisible(0, 1));
+  settle(nextVisible(order_->first()));
+}
+
+void WorkAreaImpl::goBottom() {
+  bof_ = false;
+  prepareCache();
+  if (usingList()) {
+    return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+  }
+  settle(prevVisible(order_->last()));
+}
+
+void WorkAreaImpl::goTo(std::uint32_t r) {
+  bof_ = false;
+  if (r < 1 || r > table_->recCount()) r = 0;
+  settle(r);
+  synced_ = false;
+}
+
+void WorkAreaImpl::skip(long n) {
+  bof_ = false;
+  if (n == 0) {
+    settle(eof_ ? 0 : recNo_);
+    synced_ = false;
+    return;
+  }
+  prepareCache();
+  if (usingList() && skipOnList(n)) return;
+  if (n > 0) {
+    if (eof_) return settle(0);
+    ensureSynced();
+    std::uint32_t r = synced_ ? recNo_ : 0;
+    for (long i = 0; i < n && r != 0; ++i) r = nextVisible(order_->next());
+    return settle(r);
+  }
+  std::uint32_t r = 0;
+  long steps = -n;
+  if (eof_) {
+    r = prevVisible(order_->last());
+    --steps;
+    if (r == 0) {
+      settle(0);
+      bof_ = true;
+      return;
+    }
+  } else {
+    ensureSynced();
+    r = synced_ ? recNo_ : 0;
+  }
+  for (; steps > 0 && r != 0; --steps) {
+    const std::uint32_t p = prevVisible(order_->prev());
+    if (p == 0) {
+      goTop();
+      bof_ = true;
+      return;
+    }
+    r = p;
+  }
+  if (r == 0) {
+    goTop();
+    bof_ = true;
+    return;
+  }
+  settle(r);
+}
+
+SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
+  bof_ = false;
+  if (!hasTag()) {
+    raise(commandFailure(FailureKind::NoIndex, 1201, "seek"));
+    return SeekResult::End;
+  }
+  prepareCache();
+  const std::uint32_t r = nextVisible(order_->seek(key));
+  found_ = r != 0 && order_->currentMatches(key);
+  if (r == 0 || (!found_ && !soft)) {
+    settle(0);
+    return SeekResult::End;
+  }
+  settle(r);
+  return found_ ? SeekResult::Found : SeekResult::After;
+}
+
+bool WorkAreaImpl::testCurrent(const Expression& condition) {
+  restoreLoaded();
+  const bool ok = condition.test();
+  restoreLoaded();
+  return ok;
+}
+
+bool WorkAreaImpl::scanForLocate() {
+  while (!eof_) {
+    if (testCurrent(*locate_)) return found_ = true;
+    skip(1);
+  }
+  return found_ = false;
+}
+
+bool WorkAreaImpl::locate(ExpressionPtr condition, bool fromCurrent) {
+  locate_ = std::move(condition);
+  if (!locate_) return found_ = false;
+  if (!fromCurrent) goTop();
+  return scanForLocate();
+}
+
+bool WorkAreaImpl::continueLocate() {
+  if (!locate_) return found_;
+  if (eof_) return found_ = false;
+  skip(1);
+  return scanForLocate();
+}
+
+void WorkAreaImpl::evaluate(const std::function<void()>& action, ExpressionPtr whileCondition) {
+  if (!whileCondition) goTop();
+  while (!eof_) {
+    if (whileCondition && !testCurrent(*whileCondition)) return;
+    action();
+    skip(1);
+  }
+}
+
+// --- filter and relations ---
+
+void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
+  if (condition && condition->type() != ValueType::Logical) {
+    Failure f;
+    f.subsystem = "BASE";
+    f.kind = FailureKind::DataType;
+    f.subcode = 1066;
+    f.operation = condition->text();
+    raise(f);
+    return;
+  }
+  filter_ = std::move(condition);
+  filterText_ = std::move(text);
+  forgetSeeks();
+  cache_.clear();
+  filterCacheable_ = false;
+  for (const std::weak_ptr<const Expression>& own : ownExpressions_) {
+    if (filter_ && own.lock() == filter_) filterCacheable_ = true;
+  }
+}
+
+void WorkAreaImpl::setRelation(WorkArea& child, ExpressionPtr key, std::string keyText) {
+  auto* c = dynamic_cast<WorkAreaImpl*>(&child);
+  if (!c || !key) return;
+  relations_.push_back(Relation{c, std::move(key), std::move(keyText)});
+  updateRelations();
+}
+
+void WorkAreaImpl::updateRelations() {
+  if (relations_.empty() || relationDepth_ >= kMaxRelationDepth) return;
+  ++relationDepth_;
+  for (const Relation& rel : relations_) {
+    if (eof_) {
+      rel.child->goTo(0);
+      continue;
+    }
+    restoreLoaded();
+    const Value key = rel.key->evaluate();
+    rel.child->followParent(key);
+  }
+  restoreLoaded();
+  --relationDepth_;
+}
+
+void WorkAreaImpl::followParent(const Value& key) {
+  if (!hasTag() && key.isNumber()) {
+    goTo(key.number() >= 1 && key.number() <= table_->recCount()
+             ? static_cast<std::uint32_t>(key.number())
+             : 0);
+    return;
+  }
+  // The outcome of a seek depends only on the key while nothing else changes; a filter that
+  // reads other areas depends on them too.
+  if (!hasTag() || !key.isCharacter() || (filter_ && !filterCacheable_)) {
+    seek(key, false);
+    return;
+  }
+  const bool hidden = workspace_.settings().deletedHidden;
+  if (hidden != seekMemoDeletedHidden_) {
+    forgetSeeks();
+    seekMemoDeletedHidden_ = hidden;
+  }
+  if (const auto it = seekMemo_.find(key.text()); it != seekMemo_.end()) {
+    bof_ = false;
+    found_ = it->second.found;
+    settle(it->second.recNo);
+    synced_ = false;
+    return;
+  }
+  seek(key, false);
+  if (seekMemo_.size() >= kMaxSeekMemo) forgetSeeks();
+  seekMemo_.emplace(key.text(), SeekOutcome{eof_ ? 0 : recNo_, found_});
+}
+
+// --- writing ---
+
+void WorkAreaImpl::writeField(int index, const Value& value) {
+  if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
+    raise(commandFailure(FailureKind::Argument, 1009, "writeField"));
+    return;
+  }
+  if (eof_) return;
+  std::string bytes;
+  if (!table_->encodeField(index, value, bytes)) return;
+  forgetSeeks();
+  indexes_->recordChanging(recNo_);
+  restoreLoaded();
+  table_->storeField(recNo_, index, bytes);
+  indexes_->recordChanged(recNo_);
+  synced_ = false;
+  restoreLoaded();
+  filterInputChanged(recNo_, true);
+  updateRelations();
+}
+
+void WorkAreaImpl::setDeleted(bool deleted) {
+  if (eof_) return;
+  forgetSeeks();
+  indexes_->recordChanging(recNo_);
+  table_->setDeleted(recNo_, deleted);
+  indexes_->recordChanged(recNo_);
+  synced_ = false;
+  restoreLoaded();
+  filterInputChanged(recNo_, false);
+}
+
+void WorkAreaImpl::appendBlank() {
+  forgetSeeks();
+  const std::uint32_t r = table_->appendBlank();
+  if (r == 0) return;
+  indexes_->recordAppended(r);
+  if (filter_ && cache_.valid()) {
+    if (r == cache_.records() + 1) {
+      cache_.append(false);
+      filterInputChanged(r, true);
+    } else {
+      cache_.clear();
+    }
+  }
+  bof_ = false;
+  settle(r);
+  synced_ = false;
+}
+
+// --- index files and tags ---
+
+void WorkAreaImpl::attachIndex(const std::string& path) {
+  indexes_->attach(path);
+  const std::string active = orderName_;
+  setOrder(active);
+}
+
+void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& tag,
+                             const std::string& keyExpr) {
+  const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
+  restoreLoaded();
+  if (createdOwn && (table_->tableFlags() & 0x01) == 0) {
+    table_->setTableFlags(static_cast<std::uint8_t>(table_->tableFlags() | 0x01));
+    table_->setLastUpdate(today());
+  }
+  setOrder(tag);
+  goTop();
+}
+
+std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
+
+void WorkAreaImpl::setOrder(std::string_view tag) {
+  std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
+  restoreLoaded();
+  orderName_.clear();
+  if (order) {
+    orderName_ = upper(tag);
+    for (const TagInfo& t : indexes_->tags()) {
+      if (upper(t.name) == orderName_) orderName_ = t.name;
+    }
+    order_ = std::move(order);
+  } else {
+    order_ = std::make_unique<RecordOrder>(*table_);
+  }
+  cache_.dropList();
+  forgetSeeks();
+  synced_ = false;
+}
+
+// --- scroll position ---
+
+std::uint32_t WorkAreaImpl::keyCount() const { return order_->keyCount(); }
+
+double WorkAreaImpl::fraction() const {
+  if (eof_) return 1.0;
+  auto* self = const_cast<WorkAreaImpl*>(this);
+  self->ensureSynced();
+  return order_->fraction();
+}
+
+void WorkAreaImpl::goFraction(double f) {
+  bof_ = false;
+  prepareCache();
+  std::uint32_t r = nextVisible(order_->goFraction(f));
+  if (r == 0) r = prevVisible(order_->goFraction(f));
+  settle(r);
+}
+
+ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& variables) {
+  CompileScope scope;
+  scope.home = this;
+  scope.homeAlias = alias_;
+  bool readsOthers = false;
+  scope.area = [this, &readsOthers](std::string_view alias) -> RecordSource* {
+    auto* area = dynamic_cast<WorkAreaImpl*>(workspace_.area(alias));
+    if (area != nullptr && area != this) readsOthers = true;
+    return area;
+  };
+  scope.variables = &variables;
+  ExpressionPtr e = compileExpression(text, scope);
+  restoreLoaded();
+  if (e && !readsOthers) {
+    std::erase_if(ownExpressions_,
+                  [](const std::weak_ptr<const Expression>& w) { return w.expired(); });
+    ownExpressions_.push_back(e);
+  }
+  return e;
+}
+
+}  // namespace xbase

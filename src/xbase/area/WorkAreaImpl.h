@@ -1,0 +1,162 @@
+// WorkAreaImpl: the work area of one open table, a cursor over its visible records in the
+// active order.
+//
+// Owned by its Workspace from use() until closeAll(). It owns the DbfTable, the table's
+// TableIndexes and the active Order. The record loaded in its buffer (what expressions read) is
+// the current record, except while the index code loads others to compute keys; every
+// operation puts the current one back before it returns.
+//
+// When the filter reads only this area, the area keeps the filter's outcome per record
+// (FilterCache), filled by one pass over the table at the first move after setFilter() and
+// kept in step with this area's writes, appends and deletions; a filter that few records pass
+// is then walked as the short list of those records in the active order.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "xbase/area/FilterCache.h"
+#include "xbase/area/Order.h"
+#include "xbase/area/TableIndexes.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/dbf/DbfTable.h"
+#include "xbase/expr/RecordSource.h"
+
+namespace xbase {
+
+class WorkAreaImpl : public WorkArea, public RecordSource {
+ public:
+  // REQUIRES: workspace outlives the area.
+  WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table, std::string alias);
+  ~WorkAreaImpl() override;
+
+  // Opens the table's own index file and goes to the first record.
+  void start();
+  void close();  // writes what is pending
+
+  const std::string& alias() const override { return alias_; }
+  const std::string& path() const override { return table_->path(); }
+  const std::vector<FieldInfo>& fields() const override { return table_->fieldInfos(); }
+  int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
+  std::uint32_t recCount() const override { return table_->recCount(); }
+
+  std::uint32_t recNo() const override { return eof_ ? table_->recCount() + 1 : recNo_; }
+  bool eof() const override { return eof_; }
+  bool bof() const override { return bof_; }
+  bool deleted() const override;
+  Value field(int index) const override;
+  using WorkArea::field;
+
+  void writeField(int index, const Value& value) override;
+  void appendBlank() override;
+  void setDeleted(bool deleted) override;
+
+  void attachIndex(const std::string& path) override;
+  void createTag(const std::string& indexPath, const std::string& tag,
+                 const std::string& keyExpr) override;
+  std::vector<TagInfo> tags() const override;
+  void setOrder(std::string_view tag) override;
+  std::string order() const override { return orderName_; }
+
+  void goTop() override;
+  void goBottom() override;
+  void goTo(std::uint32_t recNo) override;
+  void skip(long n) override;
+  SeekResult seek(const Value& key, bool soft) override;
+  bool locate(ExpressionPtr condition, bool fromCurrent) override;
+  bool continueLocate() override;
+  bool found() const override { return found_; }
+  void evaluate(const std::function<void()>& action, ExpressionPtr whileCondition) override;
+
+  void setFilter(ExpressionPtr condition, std::string text) override;
+  const std::string& filterText() const override { return filterText_; }
+  void setRelation(WorkArea& child, ExpressionPtr key, std::string keyText) override;
+
+  std::uint32_t keyCount() const override;
+  double fraction() const override;
+  void goFraction(double f) override;
+
+  ExpressionPtr compile(std::string_view text, const Variables& variables) override;
+
+  // RecordSource
+  DbfTable& table() const override { return *table_; }
+  const std::uint8_t* loadedRecord() const override { return recordBytes(loaded_); }
+  std::uint32_t loadedRecNo() const override { return loaded_; }
+
+  // The table's raw record bytes; blank past the last record. Valid until the next append.
+  const std::uint8_t* currentRecord() const { return recordBytes(eof_ ? 0 : recNo_); }
+
+ private:
+  struct Relation {
+    WorkAreaImpl* child;
+    ExpressionPtr key;
+    std::string text;
+  };
+
+  const std::uint8_t* recordBytes(std::uint32_t r) const {
+    return r >= 1 && r <= table_->recCount() ? table_->record(r) : table_->blankRecord();
+  }
+  bool visible(std::uint32_t r);
+  std::uint32_t nextVisible(std::uint32_t r);
+  std::uint32_t prevVisible(std::uint32_t r);
+  void ensureSynced();
+  void settle(std::uint32_t r);  // current := r (0: past the end), then the relations
+  void restoreLoaded() { loaded_ = eof_ ? table_->recCount() + 1 : recNo_; }
+  void updateRelations();
+  void followParent(const Value& key);  // as a relation's child
+  void forgetSeeks() { seekMemo_.clear(); }
+  bool testCurrent(const Expression& condition);
+  bool scanForLocate();
+  bool hasTag() const { return !orderName_.empty(); }
+  // Fills the filter cache, and its list when few records pass, if the filter allows one.
+  void prepareCache();
+  void buildList();
+  bool usingList() const { return filter_ && cache_.hasList(); }
+  // The first place from i on, going by step (1 or -1), whose record is visible; -1 if none.
+  // REQUIRES: usingList().
+  long listVisible(long i, int step);
+  void settleOnList(long i);  // REQUIRES: usingList(); i from listVisible()
+  // skip(n) along the list; false when the current record is not on it. REQUIRES: n != 0.
+  bool skipOnList(long n);
+  // After record r changed (keysMoved: its keys may have changed too).
+  void filterInputChanged(std::uint32_t r, bool keysMoved);
+
+  Workspace& workspace_;
+  std::unique_ptr<DbfTable> table_;
+  std::string alias_;
+  std::unique_ptr<TableIndexes> indexes_;
+  std::unique_ptr<Order> order_;
+  std::string orderName_;
+  std::uint32_t recNo_ = 0;
+  std::uint32_t loaded_ = 0;
+  bool eof_ = true;
+  bool bof_ = false;
+  bool found_ = false;
+  bool synced_ = false;
+  ExpressionPtr filter_;
+  std::string filterText_;
+  bool filterCacheable_ = false;  // the filter was compiled here and reads no other area
+  FilterCache cache_;
+  // Expressions compiled here that read no other area; the filter is cached only when it is
+  // one of them.
+  std::vector<std::weak_ptr<const Expression>> ownExpressions_;
+  ExpressionPtr locate_;
+  std::vector<Relation> relations_;
+  // As a relation's child: where seeking each character key has led, while the table, its
+  // order, its filter and the deleted setting stay as they were (0: past the end).
+  struct SeekOutcome {
+    std::uint32_t recNo;
+    bool found;
+  };
+  std::unordered_map<std::string, SeekOutcome> seekMemo_;
+  bool seekMemoDeletedHidden_ = false;
+  int relationDepth_ = 0;
+};
+
+// The area require() hands out for an alias that is not open: every operation raises
+// "Area de trabajo no usada" and does nothing.
+WorkArea& unusedWorkArea(const std::string& alias);
+
+}  // namespace xbase

@@ -1,0 +1,159 @@
+// Workspace and WorkArea: the one API through which the viewer uses its tables.
+//
+// A Workspace owns the open tables of a program, each in a WorkArea under an alias, remembers
+// the selected area and holds the program-wide engine settings. A WorkArea is a cursor over one
+// dBase table in its active order (an index tag, or record-number order), seeing only visible
+// records: not deleted (while deleted records are hidden) and passing the area's filter.
+// WorkAreas live until closeAll() or the Workspace's destruction; pointers to them stay valid
+// until then.
+//
+// Failures: every failing operation fills a Failure (Failure.h) and calls xbase::raise(). When
+// the handler lets a failure pass, the operation returns without effect (use() returns null).
+//
+// Record numbers are 1-based physical positions; the position past the last record is
+// recCount() + 1, where every field reads blank.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/base/OsFile.h"
+#include "xbase/base/Value.h"
+#include "xbase/dbf/FieldInfo.h"
+#include "xbase/expr/Expression.h"
+
+namespace xbase {
+
+class Workspace;
+class WorkArea;
+
+// Program-wide settings; in force from the moment they are set.
+struct Settings {
+  bool deletedHidden = true;              // deleted records are skipped by every operation
+  std::string dateFormat = "dd-mm-yyyy";  // with the century
+  std::string codePage = "ESWIN";         // upper-casing and collation of character keys
+};
+
+enum class SeekResult {
+  Found,  // a key matching the value, on a visible record
+  After,  // no match; standing on the first visible record after where it would be
+  End,    // past the last record
+};
+
+struct TagInfo {
+  std::string name;     // upper case as stored
+  std::string keyExpr;  // as stored ("upper(Jug)")
+  std::string forExpr;  // empty when none
+  char keyType = 'C';   // 'C', 'N' or 'D'
+  int keyLength = 0;
+  std::string indexPath;  // the compound index file holding it
+};
+
+class WorkArea {
+ public:
+  virtual ~WorkArea() = default;
+
+  virtual const std::string& alias() const = 0;
+  virtual const std::string& path() const = 0;  // the table file, ".dbf" added when needed
+
+  // Structure.
+  virtual const std::vector<FieldInfo>& fields() const = 0;
+  virtual int fieldIndex(std::string_view name) const = 0;  // -1 when none; case-insensitive
+  virtual std::uint32_t recCount() const = 0;               // every record, deleted ones included
+
+  // The current record.
+  virtual std::uint32_t recNo() const = 0;  // recCount() + 1 past the last record
+  virtual bool eof() const = 0;             // past the last record
+  virtual bool bof() const = 0;             // a backward skip ran past the first record
+  virtual bool deleted() const = 0;
+  virtual Value field(int index) const = 0;  // REQUIRES: 0 <= index < fields().size()
+  Value field(std::string_view name) const;  // raises "No existe la variable"
+
+  // Writes a field of the current record to the table file at once; every open tag whose key
+  // changes is updated, so the record moves to its new place in each order. A value that does
+  // not fit the field (a number too wide, a text too long) raises "Error de anchura de datos"
+  // and stores nothing. Past the last record it does nothing.
+  virtual void writeField(int index, const Value& value) = 0;
+  // Appends a blank record and makes it current (tools and tests).
+  virtual void appendBlank() = 0;
+  virtual void setDeleted(bool deleted) = 0;
+
+  // Index files and tags.
+  virtual void attachIndex(const std::string& path) = 0;
+  // indexPath empty: the table's own index file (the table's path with ".cdx").
+  virtual void createTag(const std::string& indexPath, const std::string& tag,
+                         const std::string& keyExpr) = 0;
+  virtual std::vector<TagInfo> tags() const = 0;
+  virtual void setOrder(std::string_view tag) = 0;  // unknown name: record-number order
+  virtual std::string order() const = 0;            // active tag's name; empty in record order
+
+  // Positioning: visible records only, in the active order.
+  virtual void goTop() = 0;
+  virtual void goBottom() = 0;
+  virtual void goTo(std::uint32_t recNo) = 0;  // past the last record when out of range
+  // Forward past the end: past the last record. Backward past the start: on the first visible
+  // record with bof() true.
+  virtual void skip(long n) = 0;
+  // A character value compares over its own length (cut to the key width).
+  virtual SeekResult seek(const Value& key, bool soft) = 0;
+  virtual bool locate(ExpressionPtr condition, bool fromCurrent) = 0;
+  virtual bool continueLocate() = 0;
+  virtual bool found() const = 0;  // outcome of the last seek, locate or continue
+  // Without a while condition: from the first visible record to the end. With one: from the
+  // current record, stopping before the first record on which it is false.
+  virtual void evaluate(const std::function<void()>& action, ExpressionPtr whileCondition) = 0;
+
+  // Filter and relation.
+  virtual void setFilter(ExpressionPtr condition, std::string text = {}) = 0;  // null: none
+  virtual const std::string& filterText() const = 0;
+  // After every move of this area the child is positioned by a seek (not soft) of the key's
+  // value in its active tag; no match leaves it past its last record.
+  virtual void setRelation(WorkArea& child, ExpressionPtr key, std::string keyText) = 0;
+
+  // For the grid's scroll bar: keys in the active order (records in record order), and the
+  // current record's approximate place in it, 0..1; goFraction goes to the visible record
+  // nearest that place.
+  virtual std::uint32_t keyCount() const = 0;
+  virtual double fraction() const = 0;
+  virtual void goFraction(double f) = 0;
+
+  // Compiles an expression whose bare field names belong to this area; alias->field names
+  // any open area; variables are bound by value. Raises "Error de sintaxis", "No existe la
+  // variable" or "Error de tipo de datos", with the offending text as the operation.
+  virtual ExpressionPtr compile(std::string_view text, const Variables& variables = {}) = 0;
+};
+
+class Workspace {
+ public:
+  Workspace();
+  ~Workspace();
+  Workspace(const Workspace&) = delete;
+  Workspace& operator=(const Workspace&) = delete;
+
+  Settings& settings();
+
+  // Opens a table exclusively for reading and writing in a new area and selects it; its own
+  // index file (same name, ".cdx") is opened too, with no tag active. Returns null when the
+  // failure handler let the failure pass.
+  WorkArea* use(const std::string& path, const std::string& alias);
+  WorkArea* area(std::string_view alias) const;  // null when none; case-insensitive
+  // The named area; raises "Area de trabajo no usada" when there is none.
+  WorkArea& require(std::string_view alias) const;
+  void select(std::string_view alias);  // raises when there is none
+  WorkArea* selected() const;           // null when nothing is selected
+  void closeAll();                      // writes what is pending
+
+  static bool fileExists(const std::string& path) { return xbase::fileExists(path); }
+  // Creates an empty table (version 0x03, or 0x30 with memo fields: .fpt); tools and tests.
+  static void createTable(const std::string& path, const std::vector<FieldInfo>& fields);
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace xbase

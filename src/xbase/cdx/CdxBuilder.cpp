@@ -1,0 +1,216 @@
+#include "xbase/cdx/CdxBuilder.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+using F = CdxFormat;
+}
+
+void CdxEntries::reserve(std::size_t n) {
+  keys_.reserve(n * static_cast<std::size_t>(keyLength_));
+  recNos_.reserve(n);
+}
+
+void CdxEntries::add(std::string_view key, std::uint32_t recNo) {
+  keys_.insert(keys_.end(), key.begin(), key.end());
+  recNos_.push_back(recNo);
+}
+
+namespace {
+
+// Eight bytes in memory order as a number whose most significant byte is the first, and back.
+std::uint64_t bigEndian(std::uint64_t v) {
+  if constexpr (std::endian::native == std::endian::little) return __builtin_bswap64(v);
+  return v;
+}
+
+// Keys of up to 8 * W bytes are sorted with their bytes in the items themselves, mapped to
+// their rank and packed big-endian into words: comparisons never leave the item, so the sort
+// runs without touching the key buffer, and the keys are rebuilt from the items afterwards.
+template <std::size_t W>
+void sortInline(std::vector<std::uint8_t>& keys, std::vector<std::uint32_t>& recNos,
+                std::size_t len, const CollationRank* rank) {
+  struct Item {
+    std::array<std::uint64_t, W> words;
+    std::uint32_t recNo;
+  };
+  const std::size_t n = recNos.size();
+  std::vector<Item> items(n);
+  std::array<std::uint8_t, 256> rankOf{};
+  for (int c = 0; c < 256; ++c) rankOf[c] = rank ? (*rank)[c] : static_cast<std::uint8_t>(c);
+  std::uint8_t mapped[8 * W] = {};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* k = keys.data() + i * len;
+    for (std::size_t b = 0; b < len; ++b) mapped[b] = rankOf[k[b]];
+    Item& it = items[i];
+    for (std::size_t w = 0; w < W; ++w) {
+      std::uint64_t v;
+      std::memcpy(&v, mapped + 8 * w, 8);
+      it.words[w] = bigEndian(v);
+    }
+    it.recNo = recNos[i];
+  }
+  if (W == 1 && std::is_sorted(recNos.begin(), recNos.end())) {
+    // Entries come in record order: a stable radix sort on the key alone keeps equal keys in
+    // record order. Byte positions where every key agrees cost nothing.
+    std::vector<Item> other(n);
+    for (int shift = 0; shift < 64; shift += 8) {
+      std::array<std::size_t, 257> at{};
+      for (const Item& it : items) ++at[((it.words[0] >> shift) & 0xFF) + 1];
+      if (std::any_of(at.begin() + 1, at.end(), [n](std::size_t c) { return c == n; })) continue;
+      for (std::size_t b = 1; b < at.size(); ++b) at[b] += at[b - 1];
+      for (const Item& it : items) other[at[(it.words[0] >> shift) & 0xFF]++] = it;
+      items.swap(other);
+    }
+  } else {
+    std::sort(items.begin(), items.end(), [](const Item& x, const Item& y) {
+      for (std::size_t w = 0; w < W; ++w) {
+        if (x.words[w] != y.words[w]) return x.words[w] < y.words[w];
+      }
+      return x.recNo < y.recNo;
+    });
+  }
+  std::array<std::uint8_t, 256> byteOf{};
+  for (int c = 0; c < 256; ++c) byteOf[rankOf[c]] = static_cast<std::uint8_t>(c);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t w = 0; w < W; ++w) {
+      const std::uint64_t v = bigEndian(items[i].words[w]);
+      std::memcpy(mapped + 8 * w, &v, 8);
+    }
+    std::uint8_t* k = keys.data() + i * len;
+    for (std::size_t b = 0; b < len; ++b) k[b] = byteOf[mapped[b]];
+    recNos[i] = items[i].recNo;
+  }
+}
+
+}  // namespace
+
+void CdxEntries::sort(const CdxKeyRules& rules) {
+  const std::size_t n = recNos_.size();
+  const std::size_t len = static_cast<std::size_t>(keyLength_);
+  const CollationRank* rank = rules.rank();
+  switch ((len + 7) / 8) {
+    case 1:
+      return sortInline<1>(keys_, recNos_, len, rank);
+    case 2:
+      return sortInline<2>(keys_, recNos_, len, rank);
+    case 3:
+      return sortInline<3>(keys_, recNos_, len, rank);
+    case 4:
+      return sortInline<4>(keys_, recNos_, len, rank);
+    case 5:
+      return sortInline<5>(keys_, recNos_, len, rank);
+    case 6:
+      return sortInline<6>(keys_, recNos_, len, rank);
+    default:
+      break;
+  }
+  // Longer keys: the first sixteen bytes in rank order as two numbers settle most comparisons.
+  struct Item {
+    std::uint64_t head0;
+    std::uint64_t head1;
+    std::uint32_t recNo;
+    std::uint32_t index;
+  };
+  std::vector<Item> items(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* k = keys_.data() + i * len;
+    std::uint64_t h[2] = {0, 0};
+    for (std::size_t b = 0; b < 16; ++b) h[b / 8] = (h[b / 8] << 8) | (rank ? (*rank)[k[b]] : k[b]);
+    items[i] = Item{h[0], h[1], recNos_[i], static_cast<std::uint32_t>(i)};
+  }
+  const std::uint8_t* keys = keys_.data();
+  std::sort(items.begin(), items.end(), [&](const Item& a, const Item& b) {
+    if (a.head0 != b.head0) return a.head0 < b.head0;
+    if (a.head1 != b.head1) return a.head1 < b.head1;
+    int c = rules.compare(keys + a.index * len + 16, keys + b.index * len + 16, len - 16);
+    if (c != 0) return c < 0;
+    return a.recNo < b.recNo;
+  });
+  std::vector<std::uint8_t> sorted(n * len);
+  for (std::size_t i = 0; i < n; ++i) {
+    std::memcpy(sorted.data() + i * len, keys + items[i].index * len, len);
+    recNos_[i] = items[i].recNo;
+  }
+  keys_ = std::move(sorted);
+}
+
+void CdxEntries::keepFirstOfEachKey(const CdxKeyRules& rules) {
+  const std::size_t len = static_cast<std::size_t>(keyLength_);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < size(); ++i) {
+    if (kept > 0 && rules.compare(key(kept - 1), key(i), len) == 0) continue;
+    std::memmove(keys_.data() + kept * len, keys_.data() + i * len, len);
+    recNos_[kept++] = recNos_[i];
+  }
+  keys_.resize(kept * len);
+  recNos_.resize(kept);
+}
+
+CdxBuilder::CdxBuilder(CdxPageFile& file, const CdxKeyRules& rules)
+    : file_(file), rules_(rules), leaf_(rules) {}
+
+void CdxBuilder::closeLeaf(std::uint32_t right) {
+  CdxPage page;
+  leaf_.finish(0, leftOffset_, right, page);
+  file_.write(leafOffset_, page);
+  const std::uint8_t* k = leaf_.lastKey();
+  level_.push_back(
+      Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), leafOffset_});
+  leftOffset_ = leafOffset_;
+}
+
+void CdxBuilder::add(const std::uint8_t* key, std::uint32_t recNo) {
+  if (leafOffset_ == 0) leafOffset_ = file_.allocate();
+  if (!leaf_.tryAdd(key, recNo)) {
+    const std::uint32_t next = file_.allocate();
+    closeLeaf(next);
+    leaf_.reset();
+    leafOffset_ = next;
+    leaf_.tryAdd(key, recNo);  // always fits an empty leaf
+  }
+  ++count_;
+}
+
+std::uint32_t CdxBuilder::finish() {
+  if (leafOffset_ == 0) leafOffset_ = file_.allocate();
+  if (level_.empty()) {
+    CdxPage page;
+    leaf_.finish(F::kAttrRoot, F::kNoPage, F::kNoPage, page);
+    file_.write(leafOffset_, page);
+    return leafOffset_;
+  }
+  closeLeaf(F::kNoPage);
+  const std::size_t cap = static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
+  while (level_.size() > 1) {
+    const std::size_t nodes = (level_.size() + cap - 1) / cap;
+    std::vector<std::uint32_t> offsets(nodes);
+    for (auto& o : offsets) o = file_.allocate();
+    std::vector<Child> above;
+    for (std::size_t n = 0; n < nodes; ++n) {
+      CdxNode node;
+      node.keyLength = rules_.length();
+      node.attributes = nodes == 1 ? F::kAttrRoot : 0;
+      node.offset = offsets[n];
+      node.left = n == 0 ? F::kNoPage : offsets[n - 1];
+      node.right = n + 1 == nodes ? F::kNoPage : offsets[n + 1];
+      const std::size_t end = std::min(level_.size(), (n + 1) * cap);
+      for (std::size_t i = n * cap; i < end; ++i) {
+        node.insert(node.count(), level_[i].key.data(), level_[i].recNo, level_[i].offset);
+      }
+      CdxPage page;
+      cdxEncodeNode(node, rules_, page);
+      file_.write(node.offset, page);
+      above.push_back(Child{level_[end - 1].key, level_[end - 1].recNo, node.offset});
+    }
+    level_ = std::move(above);
+  }
+  return level_.front().offset;
+}
+
+}  // namespace xbase

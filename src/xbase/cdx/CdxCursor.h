@@ -1,0 +1,69 @@
+// CdxCursor: a position among the entries of one tag, in tag order.
+//
+// Borrows the CdxTag it walks (REQUIRES: the tag outlives the cursor) and keeps a decoded copy
+// of the current leaf. When the tag changes under it (its stamp moves), the cursor finds its
+// entry again by key and record number before it moves on; an entry removed meanwhile leaves
+// it on the entry that followed. Walking right or left follows the leaves' sibling links,
+// checked against each other; a walk in one direction is bounded by the file's page count.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xbase/cdx/CdxTag.h"
+
+namespace xbase {
+
+class CdxCursor {
+ public:
+  explicit CdxCursor(CdxTag& tag) : tag_(&tag) {}
+
+  bool valid() const { return valid_; }
+  bool first();
+  bool last();
+  bool next();  // REQUIRES: valid(); false (and not valid) past the last entry
+  bool prev();  // REQUIRES: valid(); false (and not valid) before the first entry
+  // The first entry whose key, over prefix.size() bytes, is not less than prefix.
+  // REQUIRES: prefix.size() <= key length.
+  bool seek(std::string_view prefix);
+  // The first entry at or after (key, recNo). REQUIRES: key.size() == key length.
+  bool seekEntry(std::string_view key, std::uint32_t recNo);
+  // Exactly that entry; false (cursor not valid) when the tag has none.
+  bool positionAt(std::string_view key, std::uint32_t recNo);
+  // Approximate place among all entries, 0..1; and the entry nearest a place.
+  double fraction();
+  bool goFraction(double f);
+
+  // REQUIRES: valid().
+  std::string_view key() const {
+    return {reinterpret_cast<const char*>(leaf_.key(index_)),
+            static_cast<std::size_t>(leaf_.keyLength)};
+  }
+  std::uint32_t recNo() const { return leaf_.recNos[index_]; }
+  // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
+  bool matches(std::string_view prefix) const;
+
+ private:
+  bool land(CdxTag::Path& path);
+  bool stepRight();
+  bool stepLeft();
+  bool invalidate();
+  void remember();
+  // Re-finds the remembered entry after the tag changed; exact tells whether it is still there.
+  bool restore(bool& exact);
+
+  CdxTag* tag_;
+  CdxNode leaf_;
+  std::size_t index_ = 0;
+  bool valid_ = false;
+  std::uint64_t stamp_ = 0;
+  // Leaf steps in one direction since the cursor was placed; more than the file has pages
+  // means the sibling links go round in a circle.
+  std::size_t steps_ = 0;
+  int direction_ = 0;
+  std::string savedKey_;
+  std::uint32_t savedRecNo_ = 0;
+};
+
+}  // namespace xbase

@@ -1,0 +1,53 @@
+#include "xbase/cdx/CdxKey.h"
+
+#include <bit>
+#include <cstring>
+
+namespace xbase {
+
+std::string cdxEncodeNumber(double n) {
+  if (n == 0) n = 0;  // folds -0 into +0
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(n);
+  bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
+  std::string out(8, '\0');
+  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (56 - 8 * i));
+  return out;
+}
+
+double cdxDecodeNumber(std::string_view key8) {
+  std::uint64_t bits = 0;
+  for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<std::uint8_t>(key8[i]);
+  bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
+  return std::bit_cast<double>(bits);
+}
+
+std::string cdxEncodeDate(Date d) { return cdxEncodeNumber(d.julian); }
+
+std::string CdxKeyRules::keyOf(const Value& v) const {
+  std::string key;
+  switch (v.type()) {
+    case ValueType::Character:
+      key = v.text();
+      break;
+    case ValueType::Number:
+      key = cdxEncodeNumber(v.number());
+      break;
+    case ValueType::Date:
+      key = cdxEncodeDate(v.date());
+      break;
+    case ValueType::Logical:
+      key.assign(1, v.logical() ? 'T' : 'F');
+      break;
+  }
+  key.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
+  return key;
+}
+
+std::string CdxKeyRules::seekPrefixOf(const Value& v) const {
+  if (!v.isCharacter()) return keyOf(v);
+  std::string key = v.text();
+  if (key.size() > static_cast<std::size_t>(length_)) key.resize(static_cast<std::size_t>(length_));
+  return key;
+}
+
+}  // namespace xbase

@@ -1,0 +1,67 @@
+// CdxKey: how values become index keys, and how keys of one tag compare.
+//
+// A key is a fixed number of bytes (the tag's key length). Character keys are the table's raw
+// bytes, blank padded, ordered by a collation rank table; numeric and date keys are 8-byte
+// order-preserving doubles ordered bytewise. CdxKeyRules is a small value type; the rank table
+// it points to is not owned and must outlive it (collation tables are static).
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "xbase/base/Value.h"
+
+namespace xbase {
+
+// 256 entries: each byte's place in a total order (a permutation of 0..255).
+using CollationRank = std::array<std::uint8_t, 256>;
+
+enum class CdxKeyKind {
+  Character,  // padded with blanks; compared by the rank table (bytewise without one)
+  Binary,     // numbers and dates; padded with zero bytes; compared bytewise
+};
+
+class CdxKeyRules {
+ public:
+  CdxKeyRules() = default;
+  // REQUIRES: 1 <= length <= 240; rank null or a permutation outliving this object.
+  CdxKeyRules(CdxKeyKind kind, int length, const CollationRank* rank = nullptr)
+      : kind_(kind), length_(length), rank_(kind == CdxKeyKind::Character ? rank : nullptr) {}
+
+  CdxKeyKind kind() const { return kind_; }
+  int length() const { return length_; }
+  const CollationRank* rank() const { return rank_; }
+  std::uint8_t fill() const { return kind_ == CdxKeyKind::Character ? 0x20 : 0x00; }
+
+  // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
+  int compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) const {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (a[i] != b[i]) {
+        return rank_ ? int((*rank_)[a[i]]) - int((*rank_)[b[i]]) : int(a[i]) - int(b[i]);
+      }
+    }
+    return 0;
+  }
+
+  // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
+  // Logical values index as "T" / "F".
+  std::string keyOf(const Value& v) const;
+  // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf.
+  std::string seekPrefixOf(const Value& v) const;
+
+ private:
+  CdxKeyKind kind_ = CdxKeyKind::Character;
+  int length_ = 1;
+  const CollationRank* rank_ = nullptr;
+};
+
+// The 8-byte big-endian order-preserving form of a double: sign bit set for values >= 0, all
+// bits inverted for negative values; -0 encodes as 0.
+std::string cdxEncodeNumber(double n);
+double cdxDecodeNumber(std::string_view key8);  // REQUIRES: key8.size() == 8
+// A date as its Julian day number in that form; the empty date encodes as the number 0.
+std::string cdxEncodeDate(Date d);
+
+}  // namespace xbase

@@ -1,0 +1,80 @@
+// CdxPageFile: the pages of one compound index file, read and written through a small cache.
+//
+// Owns the file descriptor and the cache; lives as long as the CdxFile that opened it. Every
+// page pointer read from the file is checked here (inside the file, on a page boundary, not the
+// first header page) before it is followed, and every damage is reported through corrupt(),
+// which raises "Se detectó corrupción" (subsystem "DBFCDX") naming the file, the page and the
+// offset. Page allocation uses the free list whose head is in the directory header (byte 4).
+// Writes stay in the cache until flush(), close(), or the cache fills up.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "xbase/base/Failure.h"
+#include "xbase/cdx/CdxFormat.h"
+
+namespace xbase {
+
+using CdxPage = std::array<std::uint8_t, CdxFormat::kPageSize>;
+
+class CdxPageFile {
+ public:
+  // Opens an existing file; raises "Error de apertura" when it cannot be opened and
+  // corruption when it is 1,024 bytes or shorter. writable false: every write raises.
+  static std::unique_ptr<CdxPageFile> open(const std::string& path, bool writable);
+  // Creates (truncates) a file; raises "Error de creación" when it cannot.
+  static std::unique_ptr<CdxPageFile> create(const std::string& path);
+  ~CdxPageFile();  // writes pending pages; a failure there is lost: call close() first
+  CdxPageFile(const CdxPageFile&) = delete;
+  CdxPageFile& operator=(const CdxPageFile&) = delete;
+
+  const std::string& path() const { return path_; }
+  bool writable() const { return writable_; }
+  std::uint32_t size() const { return size_; }
+  std::uint32_t pageCount() const { return size_ / CdxFormat::kPageSize; }
+
+  // Whether offset can hold a node: on a page boundary, after the first page, inside the file.
+  bool isPage(std::uint32_t offset) const {
+    return offset % CdxFormat::kPageSize == 0 && offset >= CdxFormat::kPageSize &&
+           offset <= size_ - CdxFormat::kPageSize;
+  }
+  // Reads the page at offset (0 allowed: the directory header). `what` names the pointer's
+  // role in the report when the offset is not a page. Raises corruption.
+  void read(std::uint32_t offset, CdxPage& out, const char* what);
+  // REQUIRES: writable(); offset is a page of the file (or just allocated).
+  void write(std::uint32_t offset, const CdxPage& page);
+  // A page for a node: the head of the free list, else a new page at the end (zeroed).
+  std::uint32_t allocate();
+  // Two consecutive new pages at the end, for a tag header.
+  std::uint32_t allocateHeader();
+  // Puts a page on the free list. REQUIRES: isPage(offset) and no longer referenced.
+  void release(std::uint32_t offset);
+
+  void flush();  // raises "Error de escritura"
+  void close();  // flush and close the descriptor; idempotent
+
+  // Raises corruption for this file at page/offset. Never returns.
+  [[noreturn]] void corrupt(std::uint32_t page, int offset, const std::string& what) const;
+
+ private:
+  CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable);
+  void evictIfFull();
+  [[noreturn]] void fail(FailureKind kind, int subcode, const std::string& what, int err) const;
+
+  static constexpr std::size_t kCachePages = 4096;  // 2 MB
+
+  std::string path_;
+  int fd_ = -1;
+  std::uint32_t size_ = 0;      // bytes, including pages not yet written out
+  std::uint32_t diskSize_ = 0;  // bytes on disk
+  bool writable_ = false;
+  std::unordered_map<std::uint32_t, CdxPage> clean_;
+  std::map<std::uint32_t, CdxPage> dirty_;  // sorted: flush writes contiguous runs at once
+};
+
+}  // namespace xbase

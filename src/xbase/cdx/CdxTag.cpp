@@ -1,0 +1,534 @@
+// Header layout (tag directory and tags; doc/cdx-format.md):
+//
+//   OFFSET  SIZE  DESCRIPTION
+//   0       4     root node
+//   4       4     free-list head (directory only; 0 = empty)
+//   8       4     change counter, BE
+//   12      2     key length, 1..240
+//   14      1     options: 0x01 unique, 0x08 FOR, 0x20 compact, 0x40 compound, 0x80 directory
+//   15      1     signature
+//   502     2     descending
+//   504     2     FOR expression start in the pool    506  2  its length with the NUL
+//   508     2     key expression start in the pool    510  2  its length with the NUL
+//   512     512   expression pool
+#include "xbase/cdx/CdxTag.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace xbase {
+
+namespace {
+
+using F = CdxFormat;
+
+// A sound tree is never deeper than this: even two entries per node reach 2^40 keys.
+constexpr std::size_t kMaxDepth = 40;
+
+std::string poolText(const std::uint8_t* pool, std::size_t start, std::size_t length) {
+  std::string s(reinterpret_cast<const char*>(pool + start), length);
+  if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
+  return s;
+}
+
+}  // namespace
+
+bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader& out,
+                          CdxDecodeError& err) {
+  if (limit < F::kHeaderSize) {
+    err = {0, "tag header shorter than 1,024 bytes"};
+    return false;
+  }
+  out.root = F::getU32(h + F::kHdrRoot);
+  out.freeList = F::getU32(h + F::kHdrFreeList);
+  out.version = F::getU32be(h + F::kHdrVersion);
+  out.keyLength = F::getU16(h + F::kHdrKeyLength);
+  out.options = h[F::kHdrOptions];
+  out.signature = h[F::kHdrSignature];
+  out.descending = F::getU16(h + F::kHdrDescending) != 0;
+  if (out.keyLength < 1 || out.keyLength > F::kMaxKeyLength) {
+    err = {F::kHdrKeyLength, "key length " + std::to_string(out.keyLength)};
+    return false;
+  }
+  const std::size_t keyStart = F::getU16(h + F::kHdrKeyStart);
+  const std::size_t keyLen = F::getU16(h + F::kHdrKeyExprLength);
+  const std::size_t forStart = F::getU16(h + F::kHdrForStart);
+  const std::size_t forLen = F::getU16(h + F::kHdrForLength);
+  if (keyStart + keyLen > F::kPageSize || forStart + forLen > F::kPageSize) {
+    err = {F::kHdrForStart, "expressions outside the expression pool"};
+    return false;
+  }
+  out.keyExpr = poolText(h + F::kHdrPool, keyStart, keyLen);
+  out.forExpr = poolText(h + F::kHdrPool, forStart, forLen);
+  return true;
+}
+
+void CdxTagHeader::encode(CdxPage& first, CdxPage& pool) const {
+  first.fill(0);
+  pool.fill(0);
+  std::uint8_t* h = first.data();
+  F::putU32(h + F::kHdrRoot, root);
+  F::putU32(h + F::kHdrFreeList, freeList);
+  F::putU32be(h + F::kHdrVersion, version);
+  F::putU16(h + F::kHdrKeyLength, static_cast<std::uint32_t>(keyLength));
+  h[F::kHdrOptions] = options;
+  h[F::kHdrSignature] = signature;
+  F::putU16(h + F::kHdrDescending, descending ? 1 : 0);
+  const std::size_t keyLen = keyExpr.size() + 1;
+  const std::size_t forLen = forExpr.size() + 1;
+  F::putU16(h + F::kHdrKeyStart, 0);
+  F::putU16(h + F::kHdrKeyExprLength, static_cast<std::uint32_t>(keyLen));
+  F::putU16(h + F::kHdrForStart, static_cast<std::uint32_t>(keyLen));
+  F::putU16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
+  std::memcpy(pool.data(), keyExpr.data(), keyExpr.size());
+  std::memcpy(pool.data() + keyLen, forExpr.data(), forExpr.size());
+}
+
+CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
+               const CollationRank* rank)
+    : file_(file), name_(std::move(name)), headerOffset_(headerOffset), rank_(rank) {
+  if (headerOffset % F::kPageSize != 0 ||
+      headerOffset > file.size() - std::min(file.size(), F::kHeaderSize)) {
+    file.corrupt(headerOffset, 0, "tag header of " + name_ + " is not inside the file");
+  }
+  std::uint8_t both[F::kHeaderSize];
+  CdxPage page;
+  file.read(headerOffset, page, "tag header");
+  std::memcpy(both, page.data(), F::kPageSize);
+  file.read(headerOffset + F::kPageSize, page, "tag expression pool");
+  std::memcpy(both + F::kPageSize, page.data(), F::kPageSize);
+  CdxDecodeError err;
+  if (!CdxTagHeader::decode(both, sizeof both, header_, err))
+    file.corrupt(headerOffset, err.offset, err.what);
+  if ((header_.options & F::kOptCompact) == 0)
+    file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
+  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+}
+
+void CdxTag::setKeyKind(CdxKeyKind kind) {
+  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+  ++stamp_;
+}
+
+void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
+  if (!file_.isPage(offset))
+    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  CdxPage page;
+  file_.read(offset, page, what);
+  CdxDecodeError err;
+  if (!cdxDecodeNode(page.data(), page.size(), rules_, out, err))
+    file_.corrupt(offset, err.offset, err.what);
+  out.offset = offset;
+}
+
+void CdxTag::writeNode(const CdxNode& node) {
+  CdxPage page;
+  if (!cdxEncodeNode(node, rules_, page))
+    file_.corrupt(node.offset, 0, "node entries do not fit a page");
+  file_.write(node.offset, page);
+}
+
+void CdxTag::writeHeader() {
+  CdxPage first;
+  file_.read(headerOffset_, first, "tag header");
+  F::putU32(first.data() + F::kHdrRoot, header_.root);
+  F::putU32be(first.data() + F::kHdrVersion, header_.version);
+  file_.write(headerOffset_, first);
+}
+
+void CdxTag::touch() {
+  ++stamp_;
+  ++header_.version;
+  writeHeader();
+}
+
+bool CdxTag::atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const {
+  int c = rules_.compare(node.key(i), t.key, t.length);
+  if (c != 0) return c > 0;
+  if (t.length < static_cast<std::size_t>(rules_.length())) return true;
+  return node.recNos[i] >= t.recNo;
+}
+
+void CdxTag::descend(const Target& t, Path& path) {
+  path.clear();
+  std::uint32_t offset = header_.root;
+  const char* what = "root";
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    Step& s = path.emplace_back();
+    readNode(offset, s.node, what);
+    std::size_t lo = 0;
+    std::size_t hi = s.node.count();
+    while (lo < hi) {
+      std::size_t mid = lo + (hi - lo) / 2;
+      if (atOrAfter(s.node, mid, t))
+        hi = mid;
+      else
+        lo = mid + 1;
+    }
+    s.index = lo;
+    if (s.node.leaf()) return;
+    if (s.node.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    if (s.index == s.node.count()) s.index = s.node.count() - 1;
+    offset = s.node.children[s.index];
+    what = "child";
+  }
+  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+}
+
+void CdxTag::descendEdge(bool last, Path& path) {
+  path.clear();
+  std::uint32_t offset = header_.root;
+  const char* what = "root";
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    Step& s = path.emplace_back();
+    readNode(offset, s.node, what);
+    const std::size_t n = s.node.count();
+    if (s.node.leaf()) {
+      s.index = last && n > 0 ? n - 1 : 0;
+      return;
+    }
+    if (n == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    s.index = last ? n - 1 : 0;
+    offset = s.node.children[s.index];
+    what = "child";
+  }
+  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+}
+
+void CdxTag::descendFraction(double f, Path& path) {
+  path.clear();
+  f = std::clamp(f, 0.0, 1.0);
+  std::uint32_t offset = header_.root;
+  const char* what = "root";
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    Step& s = path.emplace_back();
+    readNode(offset, s.node, what);
+    const std::size_t n = s.node.count();
+    if (n == 0) {
+      if (s.node.leaf()) return;
+      file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    }
+    double scaled = f * static_cast<double>(n);
+    s.index = std::min(n - 1, static_cast<std::size_t>(scaled));
+    f = std::clamp(scaled - static_cast<double>(s.index), 0.0, 1.0);
+    if (s.node.leaf()) return;
+    offset = s.node.children[s.index];
+    what = "child";
+  }
+  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+}
+
+bool CdxTag::fitsOnePage(const CdxNode& node) const {
+  if (!node.leaf())
+    return node.count() <= static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
+  return cdxLeafBytes(node, rules_) <= static_cast<std::size_t>(F::kLeafSpace);
+}
+
+bool CdxTag::underfull(const CdxNode& node) const {
+  if (!node.leaf())
+    return node.count() * 2 < static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
+  return cdxLeafBytes(node, rules_) * 2 < static_cast<std::size_t>(F::kLeafSpace);
+}
+
+std::size_t CdxTag::splitPoint(const CdxNode& node) const {
+  const std::size_t n = node.count();
+  // From the middle outwards, the first cut that leaves both halves on one page each.
+  for (std::size_t d = 0; d < n; ++d) {
+    for (std::size_t cut : {n / 2 + d, n / 2 - std::min(d, n / 2)}) {
+      if (cut == 0 || cut >= n) continue;
+      CdxNode a = node;
+      CdxNode b;
+      b.attributes = node.attributes;
+      b.keyLength = node.keyLength;
+      a.moveTail(cut, b);
+      if (fitsOnePage(a) && fitsOnePage(b)) return cut;
+    }
+  }
+  return n / 2;
+}
+
+void CdxTag::setLeftLink(std::uint32_t offset, std::uint32_t left) {
+  if (offset == F::kNoPage) return;
+  CdxNode n;
+  readNode(offset, n, "right sibling");
+  n.left = left;
+  writeNode(n);
+}
+
+void CdxTag::fixParents(Path& path, std::size_t level) {
+  for (std::size_t l = level; l > 0; --l) {
+    const CdxNode& child = path[l].node;
+    if (child.count() == 0) return;
+    Step& parent = path[l - 1];
+    const std::size_t i = parent.index;
+    const std::uint8_t* maxKey = child.key(child.count() - 1);
+    const std::uint32_t maxRec = child.recNos.back();
+    std::uint8_t* entryKey =
+        parent.node.keys.data() + i * static_cast<std::size_t>(rules_.length());
+    if (std::memcmp(entryKey, maxKey, static_cast<std::size_t>(rules_.length())) == 0 &&
+        parent.node.recNos[i] == maxRec) {
+      return;
+    }
+    std::memcpy(entryKey, maxKey, static_cast<std::size_t>(rules_.length()));
+    parent.node.recNos[i] = maxRec;
+    writeNode(parent.node);
+    if (i + 1 != parent.node.count()) return;
+  }
+}
+
+void CdxTag::storeAt(Path& path, std::size_t level) {
+  CdxNode& node = path[level].node;
+  if (fitsOnePage(node)) {
+    writeNode(node);
+    fixParents(path, level);
+    return;
+  }
+  CdxNode right;
+  right.keyLength = node.keyLength;
+  right.attributes = static_cast<std::uint16_t>(node.attributes & ~F::kAttrRoot);
+  node.attributes = right.attributes;
+  node.moveTail(splitPoint(node), right);
+  right.offset = file_.allocate();
+  right.left = node.offset;
+  right.right = node.right;
+  setLeftLink(node.right, right.offset);
+  node.right = right.offset;
+  writeNode(node);
+  writeNode(right);
+
+  if (level == 0) {
+    CdxNode root;
+    root.keyLength = node.keyLength;
+    root.attributes = F::kAttrRoot;
+    root.offset = file_.allocate();
+    root.insert(0, node.key(node.count() - 1), node.recNos.back(), node.offset);
+    root.insert(1, right.key(right.count() - 1), right.recNos.back(), right.offset);
+    writeNode(root);
+    header_.root = root.offset;
+    return;
+  }
+  Step& parent = path[level - 1];
+  const std::size_t i = parent.index;
+  std::memcpy(parent.node.keys.data() + i * static_cast<std::size_t>(rules_.length()),
+              node.key(node.count() - 1), static_cast<std::size_t>(rules_.length()));
+  parent.node.recNos[i] = node.recNos.back();
+  parent.node.insert(i + 1, right.key(right.count() - 1), right.recNos.back(), right.offset);
+  storeAt(path, level - 1);
+}
+
+void CdxTag::insert(const std::uint8_t* key, std::uint32_t recNo) {
+  Path path;
+  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
+  Step& leaf = path.back();
+  leaf.node.insert(leaf.index, key, recNo, 0);
+  storeAt(path, path.size() - 1);
+  if (keyCount_ >= 0) ++keyCount_;
+  touch();
+}
+
+bool CdxTag::contains(const std::uint8_t* key, std::uint32_t recNo) {
+  Path path;
+  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
+  const Step& leaf = path.back();
+  return leaf.index < leaf.node.count() && leaf.node.recNos[leaf.index] == recNo &&
+         std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) ==
+             0;
+}
+
+void CdxTag::unlink(const CdxNode& node) {
+  if (node.left != F::kNoPage) {
+    CdxNode l;
+    readNode(node.left, l, "left sibling");
+    l.right = node.right;
+    writeNode(l);
+  }
+  setLeftLink(node.right, node.left);
+}
+
+void CdxTag::removeAt(Path& path, std::size_t level) {
+  CdxNode& node = path[level].node;
+  if (level == 0) {
+    std::size_t collapses = 0;
+    while (!node.leaf() && node.count() == 1 && ++collapses < kMaxDepth) {
+      CdxNode child;
+      readNode(node.children[0], child, "child");
+      child.attributes |= F::kAttrRoot;
+      child.left = child.right = F::kNoPage;
+      writeNode(child);
+      file_.release(node.offset);
+      header_.root = child.offset;
+      node = std::move(child);
+    }
+    if (!node.leaf() && node.count() == 0) node.attributes = F::kAttrRoot | F::kAttrLeaf;
+    writeNode(node);
+    return;
+  }
+  Step& parent = path[level - 1];
+  if (node.count() == 0) {
+    unlink(node);
+    file_.release(node.offset);
+    parent.node.erase(parent.index);
+    removeAt(path, level - 1);
+    return;
+  }
+  if (underfull(node)) {
+    const std::size_t i = parent.index;
+    for (bool withRight : {true, false}) {
+      if (withRight ? i + 1 >= parent.node.count() : i == 0) continue;
+      CdxNode other;
+      readNode(parent.node.children[withRight ? i + 1 : i - 1], other, "sibling");
+      if (other.leaf() != node.leaf()) file_.corrupt(other.offset, 0, "sibling of another level");
+      CdxNode& keep = withRight ? node : other;
+      CdxNode& gone = withRight ? other : node;
+      CdxNode merged = keep;
+      CdxNode tail = gone;
+      tail.moveTail(0, merged);
+      if (!fitsOnePage(merged)) continue;
+      merged.right = gone.right;
+      setLeftLink(gone.right, merged.offset);
+      file_.release(gone.offset);
+      writeNode(merged);
+      const std::size_t keepAt = withRight ? i : i - 1;
+      std::memcpy(parent.node.keys.data() + keepAt * static_cast<std::size_t>(rules_.length()),
+                  merged.key(merged.count() - 1), static_cast<std::size_t>(rules_.length()));
+      parent.node.recNos[keepAt] = merged.recNos.back();
+      parent.node.erase(keepAt + 1);
+      parent.index = keepAt;
+      node = std::move(merged);
+      removeAt(path, level - 1);
+      return;
+    }
+  }
+  writeNode(node);
+  fixParents(path, level);
+}
+
+bool CdxTag::remove(const std::uint8_t* key, std::uint32_t recNo) {
+  Path path;
+  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
+  Step& leaf = path.back();
+  if (leaf.index >= leaf.node.count() || leaf.node.recNos[leaf.index] != recNo ||
+      std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) != 0) {
+    return false;
+  }
+  leaf.node.erase(leaf.index);
+  removeAt(path, path.size() - 1);
+  if (keyCount_ > 0) --keyCount_;
+  touch();
+  return true;
+}
+
+std::uint32_t CdxTag::keyCount() {
+  if (keyCount_ >= 0) return static_cast<std::uint32_t>(keyCount_);
+  Path path;
+  descendEdge(false, path);
+  std::uint64_t total = 0;
+  std::uint32_t offset = path.back().node.offset;
+  CdxPage page;
+  for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
+    if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+    if (!file_.isPage(offset))
+      file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
+    file_.read(offset, page, "right sibling");
+    if ((F::getU16(page.data()) & F::kAttrLeaf) == 0)
+      file_.corrupt(offset, 0, "leaf chain reaches an interior node");
+    total += F::getU16(page.data() + F::kNodeKeyCount);
+    offset = F::getU32(page.data() + F::kNodeRight);
+  }
+  keyCount_ = static_cast<std::int64_t>(total);
+  return static_cast<std::uint32_t>(total);
+}
+
+void CdxTag::setRoot(std::uint32_t root, std::uint32_t keyCount) {
+  header_.root = root;
+  keyCount_ = keyCount;
+  ++stamp_;
+  writeHeader();
+}
+
+std::vector<std::uint32_t> CdxTag::pages() {
+  std::vector<std::uint32_t> out;
+  std::uint32_t levelStart = header_.root;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    CdxNode first;
+    readNode(levelStart, first, "node");
+    std::uint32_t offset = levelStart;
+    CdxNode n;
+    for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
+      if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+      readNode(offset, n, "right sibling");
+      out.push_back(offset);
+      offset = n.right;
+    }
+    if (first.leaf()) return out;
+    if (first.count() == 0)
+      file_.corrupt(levelStart, F::kNodeKeyCount, "interior node without keys");
+    levelStart = first.children[0];
+  }
+  file_.corrupt(levelStart, 0, "child links deeper than any tree (a cycle)");
+}
+
+std::string CdxTag::verify() {
+  // Level by level from the root: each level's sibling chain must list exactly the children
+  // of the level above, in order, and each parent entry must equal its child's last entry.
+  const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
+  std::vector<std::uint32_t> expected{header_.root};
+  std::vector<std::pair<std::string, std::uint32_t>> expectedMax;
+  std::uint64_t entries = 0;
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    std::vector<std::uint32_t> children;
+    std::vector<std::pair<std::string, std::uint32_t>> childMax;
+    std::uint32_t prev = F::kNoPage;
+    std::string lastKey;
+    std::uint32_t lastRec = 0;
+    bool haveLast = false;
+    bool leafLevel = false;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      CdxNode n;
+      readNode(expected[i], n, "node");
+      const std::string where = "node " + std::to_string(expected[i]) + ": ";
+      if (n.left != prev) return where + "left link";
+      const std::uint32_t next = i + 1 < expected.size() ? expected[i + 1] : F::kNoPage;
+      if (n.right != next) return where + "right link";
+      if (n.root() != (depth == 0)) return where + "root attribute";
+      if (i == 0) leafLevel = n.leaf();
+      if (n.leaf() != leafLevel) return where + "leaves at different depths";
+      if (depth > 0 && n.count() == 0) return where + "empty node below the root";
+      for (std::size_t k = 0; k < n.count(); ++k) {
+        std::string key(reinterpret_cast<const char*>(n.key(k)), keyLength);
+        if (haveLast) {
+          int c = rules_.compare(reinterpret_cast<const std::uint8_t*>(lastKey.data()), n.key(k),
+                                 keyLength);
+          if (c > 0 || (c == 0 && lastRec >= n.recNos[k])) return where + "entries out of order";
+        }
+        lastKey = key;
+        lastRec = n.recNos[k];
+        haveLast = true;
+        if (!n.leaf()) {
+          children.push_back(n.children[k]);
+          childMax.emplace_back(key, n.recNos[k]);
+        }
+      }
+      if (depth > 0 && n.count() > 0) {
+        const auto& want = expectedMax[i];
+        if (want.first !=
+                std::string(reinterpret_cast<const char*>(n.key(n.count() - 1)), keyLength) ||
+            want.second != n.recNos.back()) {
+          return where + "parent entry is not the node's last entry";
+        }
+      }
+      if (n.leaf()) entries += n.count();
+      prev = expected[i];
+    }
+    if (leafLevel) {
+      if (keyCount_ >= 0 && static_cast<std::uint64_t>(keyCount_) != entries)
+        return "key count out of step";
+      return {};
+    }
+    expected = std::move(children);
+    expectedMax = std::move(childMax);
+  }
+  return "tree deeper than any sound tree";
+}
+
+}  // namespace xbase

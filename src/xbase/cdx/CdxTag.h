@@ -1,0 +1,116 @@
+// CdxTag: one tag of a compound index file (or the file's tag directory, which is a tag too):
+// its header, and the B-tree operations on it — descend, insert, remove, count, verify.
+//
+// A CdxTag belongs to the CdxFile that opened it and lives until that file is closed; it
+// borrows the file's CdxPageFile. Cursors (CdxCursor) read through it and notice its changes
+// by stamp(). Every walk is bounded by the file's page count, so a damaged file ends in a
+// corruption report, never a loop. The header layout is in doc/cdx-format.md.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/cdx/CdxKey.h"
+#include "xbase/cdx/CdxNode.h"
+#include "xbase/cdx/CdxPageFile.h"
+
+namespace xbase {
+
+struct CdxTagHeader {
+  std::uint32_t root = 0;
+  std::uint32_t freeList = 0;
+  std::uint32_t version = 0;
+  int keyLength = 0;
+  std::uint8_t options = 0;
+  std::uint8_t signature = 1;
+  bool descending = false;
+  std::string keyExpr;
+  std::string forExpr;
+
+  bool unique() const { return (options & CdxFormat::kOptUnique) != 0; }
+  // Decodes header[0, limit); false and err on damage (key length, expression pool).
+  static bool decode(const std::uint8_t* header, std::size_t limit, CdxTagHeader& out,
+                     CdxDecodeError& err);
+  // Writes both pages of a header. REQUIRES: expressions together shorter than 510 bytes.
+  void encode(CdxPage& first, CdxPage& pool) const;
+};
+
+class CdxTag {
+ public:
+  // A search target: entries at or after it are wanted. A key shorter than the key length
+  // is a prefix and matches every key that begins with it, whatever the record number.
+  struct Target {
+    const std::uint8_t* key;
+    std::size_t length;
+    std::uint32_t recNo;
+  };
+  // One level of a descent: the node and the entry taken (at the leaf: the position found,
+  // which may be count() when every entry is before the target).
+  struct Step {
+    CdxNode node;
+    std::size_t index = 0;
+  };
+  using Path = std::vector<Step>;
+
+  // Reads the header at headerOffset; raises corruption when it is damaged.
+  CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
+         const CollationRank* rank);
+
+  const std::string& name() const { return name_; }
+  std::uint32_t headerOffset() const { return headerOffset_; }
+  const CdxTagHeader& header() const { return header_; }
+  const CdxKeyRules& rules() const { return rules_; }
+  CdxPageFile& file() { return file_; }
+  // Changes how keys are padded and compared, once the key's type is known.
+  void setKeyKind(CdxKeyKind kind);
+  // Bumped by every change; cursors re-find their place when it moves.
+  std::uint64_t stamp() const { return stamp_; }
+
+  void readNode(std::uint32_t offset, CdxNode& out, const char* what);
+  void writeNode(const CdxNode& node);
+  // REQUIRES: i < node.count().
+  bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
+  void descend(const Target& t, Path& path);
+  void descendEdge(bool last, Path& path);
+  void descendFraction(double f, Path& path);
+  // The most descents a sound tree can need, and the most sibling steps (pages in the file).
+  std::size_t walkLimit() const { return file_.pageCount() + 1; }
+
+  // Adds an entry in (key, recNo) order. REQUIRES: key holds rules().length() bytes.
+  void insert(const std::uint8_t* key, std::uint32_t recNo);
+  // Removes the entry; false when the tag has no such entry.
+  bool remove(const std::uint8_t* key, std::uint32_t recNo);
+  bool contains(const std::uint8_t* key, std::uint32_t recNo);
+  std::uint32_t keyCount();  // walks the leaves once, then kept up to date
+  // Makes a freshly built tree the tag's tree.
+  void setRoot(std::uint32_t root, std::uint32_t keyCount);
+  // Every node page of the tree, for releasing them.
+  std::vector<std::uint32_t> pages();
+  // Checks order, parent keys, sibling links and leaf depth; empty when sound, else the fault.
+  std::string verify();
+
+ private:
+  void writeHeader();
+  void touch();
+  void storeAt(Path& path, std::size_t level);
+  void removeAt(Path& path, std::size_t level);
+  void fixParents(Path& path, std::size_t level);
+  void unlink(const CdxNode& node);
+  void setLeftLink(std::uint32_t offset, std::uint32_t left);
+  bool underfull(const CdxNode& node) const;
+  bool fitsOnePage(const CdxNode& node) const;
+  std::size_t splitPoint(const CdxNode& node) const;
+
+  CdxPageFile& file_;
+  std::string name_;
+  std::uint32_t headerOffset_;
+  CdxTagHeader header_;
+  CdxKeyRules rules_;
+  const CollationRank* rank_;
+  std::uint64_t stamp_ = 0;
+  std::int64_t keyCount_ = -1;  // unknown until counted
+};
+
+}  // namespace xbase

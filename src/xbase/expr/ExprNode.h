@@ -1,0 +1,80 @@
+// ExprNode: the tree a compiled expression evaluates, one node per operator, operand or call.
+//
+// A node's result type is fixed when it is built; only the accessor of that type may be
+// called. text() returns a view into the record buffer, the node's constant, or the node's own
+// scratch buffer; it stays valid until the node is evaluated again or the record changes.
+// Nodes keep scratch buffers so that evaluating on each record does not allocate, which makes
+// a node tree usable from one thread at a time. The tree is owned by its compiled expression.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/base/Value.h"
+#include "xbase/expr/RecordSource.h"
+
+namespace xbase {
+
+class ExprNode {
+ public:
+  ExprNode(ValueType type, int width = 0, int decimals = 0)
+      : type_(type), width_(width), decimals_(decimals) {}
+  virtual ~ExprNode() = default;
+
+  ValueType type() const { return type_; }
+  int width() const { return width_; }        // numbers: shown in this width
+  int decimals() const { return decimals_; }  // numbers: with these decimals
+
+  // REQUIRES: type() matches.
+  virtual double num() const { return 0; }
+  virtual bool logic() const { return false; }
+  virtual Date date() const { return {}; }
+  virtual std::string_view text() const { return {}; }
+  // Whether the node's value never changes (a literal, a bound variable).
+  virtual bool constant() const { return false; }
+  virtual Value value() const;
+
+ private:
+  ValueType type_;
+  int width_;
+  int decimals_;
+};
+using NodePtr = std::unique_ptr<ExprNode>;
+
+enum class BinaryOp {
+  Add,
+  Sub,
+  Mul,
+  Div,
+  Mod,
+  Pow,
+  Eq,
+  ExactEq,
+  Ne,
+  Lt,
+  Le,
+  Gt,
+  Ge,
+  Contains,
+  And,
+  Or
+};
+
+NodePtr makeConstant(Value v);
+NodePtr makeField(RecordSource* area, int index);
+NodePtr makeRecNo(RecordSource* area);
+NodePtr makeDeleted(RecordSource* area);
+// Null when the operand types do not fit the operator.
+NodePtr makeNegate(NodePtr operand);
+NodePtr makeNot(NodePtr operand);
+NodePtr makeBinary(BinaryOp op, NodePtr left, NodePtr right);
+
+enum class CallError { None, Unknown, WrongArguments };
+// name in upper case. Null with error set when the function is unknown or its arguments do
+// not fit.
+NodePtr makeCall(std::string_view name, std::vector<NodePtr> args, RecordSource* home,
+                 CallError& error);
+
+}  // namespace xbase

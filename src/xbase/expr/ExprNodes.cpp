@@ -1,0 +1,385 @@
+// Operands and operators of compiled expressions.
+#include <cmath>
+
+#include "xbase/dbf/DbfField.h"
+#include "xbase/expr/ExprNode.h"
+#include "xbase/text/CodePage.h"
+#include "xbase/text/Text.h"
+
+namespace xbase {
+
+Value ExprNode::value() const {
+  switch (type()) {
+    case ValueType::Character:
+      return Value::character(std::string(text()));
+    case ValueType::Number:
+      return Value::number(num(), width(), decimals());
+    case ValueType::Date:
+      return Value::date(date());
+    case ValueType::Logical:
+      return Value::logical(logic());
+  }
+  return {};
+}
+
+namespace {
+
+class ConstantNode : public ExprNode {
+ public:
+  explicit ConstantNode(Value v) : ExprNode(v.type(), v.width(), v.decimals()), v_(std::move(v)) {}
+  double num() const override { return v_.number(); }
+  bool logic() const override { return v_.logical(); }
+  Date date() const override { return v_.date(); }
+  std::string_view text() const override { return v_.text(); }
+  bool constant() const override { return true; }
+  Value value() const override { return v_; }
+
+ private:
+  Value v_;
+};
+
+int fieldWidth(const FieldInfo& f) {
+  if (f.type == 'I') return 10;
+  if (f.type == 'B' || f.type == 'Y') return 20;
+  return f.length;
+}
+
+int fieldDecimals(const FieldInfo& f) { return f.type == 'Y' ? 4 : f.type == 'I' ? 0 : f.decimals; }
+
+class FieldNode : public ExprNode {
+ public:
+  FieldNode(RecordSource* area, int index)
+      : ExprNode(valueTypeOf(area->table().fields()[index].info.type),
+                 fieldWidth(area->table().fields()[index].info),
+                 fieldDecimals(area->table().fields()[index].info)),
+        area_(area),
+        index_(index),
+        field_(area->table().fields()[index]),
+        memo_(field_.info.type == 'M') {}
+  double num() const override { return decodeNumber(field_, area_->loadedRecord()); }
+  bool logic() const override { return decodeLogical(field_, area_->loadedRecord()); }
+  Date date() const override { return decodeDate(field_, area_->loadedRecord()); }
+  std::string_view text() const override {
+    if (memo_) {
+      scratch_ = area_->table().memoText(area_->loadedRecord(), index_);
+      return scratch_;
+    }
+    return fieldBytes(field_, area_->loadedRecord());
+  }
+
+ private:
+  RecordSource* area_;
+  int index_;
+  DbfField field_;
+  bool memo_;
+  mutable std::string scratch_;
+};
+
+class RecNoNode : public ExprNode {
+ public:
+  explicit RecNoNode(RecordSource* area) : ExprNode(ValueType::Number, 7), area_(area) {}
+  double num() const override { return area_->loadedRecNo(); }
+
+ private:
+  RecordSource* area_;
+};
+
+class DeletedNode : public ExprNode {
+ public:
+  explicit DeletedNode(RecordSource* area) : ExprNode(ValueType::Logical), area_(area) {}
+  bool logic() const override { return DbfTable::isDeleted(area_->loadedRecord()); }
+
+ private:
+  RecordSource* area_;
+};
+
+class NegateNode : public ExprNode {
+ public:
+  explicit NegateNode(NodePtr a)
+      : ExprNode(ValueType::Number, a->width(), a->decimals()), a_(std::move(a)) {}
+  double num() const override { return -a_->num(); }
+
+ private:
+  NodePtr a_;
+};
+
+class NotNode : public ExprNode {
+ public:
+  explicit NotNode(NodePtr a) : ExprNode(ValueType::Logical), a_(std::move(a)) {}
+  bool logic() const override { return !a_->logic(); }
+
+ private:
+  NodePtr a_;
+};
+
+class NumberOpNode : public ExprNode {
+ public:
+  NumberOpNode(BinaryOp op, NodePtr l, NodePtr r, int width, int decimals)
+      : ExprNode(ValueType::Number, width, decimals), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  double num() const override {
+    const double a = l_->num(), b = r_->num();
+    switch (op_) {
+      case BinaryOp::Add:
+        return a + b;
+      case BinaryOp::Sub:
+        return a - b;
+      case BinaryOp::Mul:
+        return a * b;
+      case BinaryOp::Div:
+        return b == 0 ? 0 : a / b;
+      case BinaryOp::Mod:
+        return b == 0 ? 0 : std::fmod(a, b);
+      case BinaryOp::Pow:
+        return std::pow(a, b);
+      default:
+        return 0;
+    }
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+};
+
+// Text + text joins; text - text joins with the left text's trailing blanks moved to the end.
+class ConcatNode : public ExprNode {
+ public:
+  ConcatNode(NodePtr l, NodePtr r, bool moveBlanks)
+      : ExprNode(ValueType::Character),
+        l_(std::move(l)),
+        r_(std::move(r)),
+        moveBlanks_(moveBlanks) {}
+  std::string_view text() const override {
+    const std::string_view a = l_->text();
+    const std::string_view trimmed = moveBlanks_ ? rTrimView(a) : a;
+    scratch_.assign(trimmed);
+    scratch_.append(r_->text());
+    scratch_.append(a.size() - trimmed.size(), ' ');
+    return scratch_;
+  }
+
+ private:
+  NodePtr l_, r_;
+  bool moveBlanks_;
+  mutable std::string scratch_;
+};
+
+class DateArithmeticNode : public ExprNode {
+ public:
+  // sign: +1 date + number (or number + date), -1 date - number.
+  DateArithmeticNode(NodePtr d, NodePtr n, int sign)
+      : ExprNode(ValueType::Date), d_(std::move(d)), n_(std::move(n)), sign_(sign) {}
+  Date date() const override {
+    const Date d = d_->date();
+    if (d.empty()) return d;
+    const double j = d.julian + sign_ * std::trunc(n_->num());
+    return j >= 1 && j < 2147483647.0 ? Date{static_cast<std::int32_t>(j)} : Date{};
+  }
+
+ private:
+  NodePtr d_, n_;
+  int sign_;
+};
+
+class DateDifferenceNode : public ExprNode {
+ public:
+  DateDifferenceNode(NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Number, 10), l_(std::move(l)), r_(std::move(r)) {}
+  double num() const override {
+    return static_cast<double>(l_->date().julian) - static_cast<double>(r_->date().julian);
+  }
+
+ private:
+  NodePtr l_, r_;
+};
+
+bool orderHolds(BinaryOp op, int cmp) {
+  switch (op) {
+    case BinaryOp::Eq:
+    case BinaryOp::ExactEq:
+      return cmp == 0;
+    case BinaryOp::Ne:
+      return cmp != 0;
+    case BinaryOp::Lt:
+      return cmp < 0;
+    case BinaryOp::Le:
+      return cmp <= 0;
+    case BinaryOp::Gt:
+      return cmp > 0;
+    case BinaryOp::Ge:
+      return cmp >= 0;
+    default:
+      return false;
+  }
+}
+
+// Non-exact order of texts, consistent with non-exact equality: the left text counts as equal
+// when it begins with the right one.
+int compareTextNonExact(std::string_view l, std::string_view r) {
+  if (r.empty()) return 0;
+  const std::size_t n = std::min(l.size(), r.size());
+  const int c = collate(l.substr(0, n), r.substr(0, n));
+  if (c != 0) return c;
+  return l.size() < r.size() ? -1 : 0;
+}
+
+class TextCompareNode : public ExprNode {
+ public:
+  TextCompareNode(BinaryOp op, NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  bool logic() const override {
+    const std::string_view a = l_->text();
+    const std::string_view b = r_->text();
+    switch (op_) {
+      case BinaryOp::Eq:
+        return textEquals(a, b);
+      case BinaryOp::Ne:
+        return !textEquals(a, b);
+      case BinaryOp::ExactEq:
+        return a == b;
+      case BinaryOp::Contains:
+        return isSubstring(a, b);
+      default:
+        return orderHolds(op_, compareTextNonExact(a, b));
+    }
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+};
+
+class NumberCompareNode : public ExprNode {
+ public:
+  NumberCompareNode(BinaryOp op, NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  bool logic() const override {
+    const double a = l_->num(), b = r_->num();
+    return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+};
+
+class DateCompareNode : public ExprNode {
+ public:
+  DateCompareNode(BinaryOp op, NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  bool logic() const override {
+    const auto a = l_->date().julian, b = r_->date().julian;
+    return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+};
+
+class LogicalCompareNode : public ExprNode {
+ public:
+  LogicalCompareNode(BinaryOp op, NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+  bool logic() const override {
+    const int a = l_->logic(), b = r_->logic();
+    return orderHolds(op_, a - b);
+  }
+
+ private:
+  BinaryOp op_;
+  NodePtr l_, r_;
+};
+
+class AndOrNode : public ExprNode {
+ public:
+  AndOrNode(bool isAnd, NodePtr l, NodePtr r)
+      : ExprNode(ValueType::Logical), isAnd_(isAnd), l_(std::move(l)), r_(std::move(r)) {}
+  bool logic() const override {
+    return isAnd_ ? l_->logic() && r_->logic() : l_->logic() || r_->logic();
+  }
+
+ private:
+  bool isAnd_;
+  NodePtr l_, r_;
+};
+
+bool isComparison(BinaryOp op) {
+  return op == BinaryOp::Eq || op == BinaryOp::ExactEq || op == BinaryOp::Ne ||
+         op == BinaryOp::Lt || op == BinaryOp::Le || op == BinaryOp::Gt || op == BinaryOp::Ge;
+}
+
+NodePtr makeArithmetic(BinaryOp op, NodePtr l, NodePtr r) {
+  const ValueType lt = l->type(), rt = r->type();
+  if (lt == ValueType::Number && rt == ValueType::Number) {
+    int width = std::max(l->width(), r->width());
+    int decimals = std::max(l->decimals(), r->decimals());
+    if (op == BinaryOp::Mul) decimals = l->decimals() + r->decimals();
+    if (op == BinaryOp::Div || op == BinaryOp::Pow) decimals = std::max(decimals, 2);
+    width = std::max(width, decimals > 0 ? 11 + decimals : 10);
+    return std::make_unique<NumberOpNode>(op, std::move(l), std::move(r), width, decimals);
+  }
+  if (lt == ValueType::Character && rt == ValueType::Character &&
+      (op == BinaryOp::Add || op == BinaryOp::Sub)) {
+    return std::make_unique<ConcatNode>(std::move(l), std::move(r), op == BinaryOp::Sub);
+  }
+  if (lt == ValueType::Date && rt == ValueType::Number &&
+      (op == BinaryOp::Add || op == BinaryOp::Sub)) {
+    return std::make_unique<DateArithmeticNode>(std::move(l), std::move(r),
+                                                op == BinaryOp::Add ? 1 : -1);
+  }
+  if (lt == ValueType::Number && rt == ValueType::Date && op == BinaryOp::Add) {
+    return std::make_unique<DateArithmeticNode>(std::move(r), std::move(l), 1);
+  }
+  if (lt == ValueType::Date && rt == ValueType::Date && op == BinaryOp::Sub) {
+    return std::make_unique<DateDifferenceNode>(std::move(l), std::move(r));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+NodePtr makeConstant(Value v) { return std::make_unique<ConstantNode>(std::move(v)); }
+NodePtr makeField(RecordSource* area, int index) {
+  return std::make_unique<FieldNode>(area, index);
+}
+NodePtr makeRecNo(RecordSource* area) { return std::make_unique<RecNoNode>(area); }
+NodePtr makeDeleted(RecordSource* area) { return std::make_unique<DeletedNode>(area); }
+
+NodePtr makeNegate(NodePtr a) {
+  if (a->type() != ValueType::Number) return nullptr;
+  return std::make_unique<NegateNode>(std::move(a));
+}
+
+NodePtr makeNot(NodePtr a) {
+  if (a->type() != ValueType::Logical) return nullptr;
+  return std::make_unique<NotNode>(std::move(a));
+}
+
+NodePtr makeBinary(BinaryOp op, NodePtr l, NodePtr r) {
+  const ValueType lt = l->type(), rt = r->type();
+  if (op == BinaryOp::And || op == BinaryOp::Or) {
+    if (lt != ValueType::Logical || rt != ValueType::Logical) return nullptr;
+    return std::make_unique<AndOrNode>(op == BinaryOp::And, std::move(l), std::move(r));
+  }
+  if (op == BinaryOp::Contains) {
+    if (lt != ValueType::Character || rt != ValueType::Character) return nullptr;
+    return std::make_unique<TextCompareNode>(op, std::move(l), std::move(r));
+  }
+  if (isComparison(op)) {
+    if (lt != rt) return nullptr;
+    switch (lt) {
+      case ValueType::Character:
+        return std::make_unique<TextCompareNode>(op, std::move(l), std::move(r));
+      case ValueType::Number:
+        return std::make_unique<NumberCompareNode>(op, std::move(l), std::move(r));
+      case ValueType::Date:
+        return std::make_unique<DateCompareNode>(op, std::move(l), std::move(r));
+      case ValueType::Logical:
+        return std::make_unique<LogicalCompareNode>(op, std::move(l), std::move(r));
+    }
+  }
+  return makeArithmetic(op, std::move(l), std::move(r));
+}
+
+}  // namespace xbase

@@ -1,0 +1,39 @@
+// Expression: a compiled key, filter or search expression, and the variables it may name.
+//
+// Compiled by ExprCompiler.h (through WorkArea::compile for the program); evaluated on the
+// records loaded in the areas it names.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "xbase/base/Value.h"
+
+namespace xbase {
+
+// Variables an expression may name, bound by value when it is compiled.
+using Variables = std::map<std::string, Value, std::less<>>;
+
+// A compiled expression: parsed once, evaluated on the current records of the workspace's
+// areas. Lives as long as the last shared_ptr to it; REQUIRES the workspace and the areas it
+// names to outlive its evaluations.
+class Expression {
+ public:
+  virtual ~Expression() = default;
+  virtual Value evaluate() const = 0;
+  // The value as a condition; raises "Error de tipo de datos" when it is not logical.
+  bool test() const;
+  virtual ValueType type() const = 0;  // type of the result, known at compile time
+  const std::string& text() const { return text_; }
+
+ protected:
+  explicit Expression(std::string text) : text_(std::move(text)) {}
+
+ private:
+  std::string text_;
+};
+using ExpressionPtr = std::shared_ptr<const Expression>;
+
+}  // namespace xbase

@@ -1,0 +1,86 @@
+// FoxPro memo file (.fpt).
+//
+// OFFSET  SIZE  DESCRIPTION (header, block 0; integers big-endian)
+//      0     4  next free block
+//      4     2  unused
+//      6     2  block size in bytes
+//      8   504  unused
+// Each memo starts on a block boundary:
+//      0     4  block type (0 picture, 1 text, 2 object)
+//      4     4  length of the data in bytes
+//      8     n  data
+#include <vector>
+
+#include "xbase/memo/MemoFile.h"
+
+namespace xbase {
+
+namespace {
+
+constexpr std::uint32_t kHeaderSize = 512;   // do not change: on disk
+constexpr std::uint32_t kNewBlockSize = 64;  // what we create; any size is read
+
+std::uint32_t be32(const unsigned char* p) {
+  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
+}
+
+void putBe32(unsigned char* p, std::uint32_t v) {
+  p[0] = static_cast<unsigned char>(v >> 24);
+  p[1] = static_cast<unsigned char>(v >> 16);
+  p[2] = static_cast<unsigned char>(v >> 8);
+  p[3] = static_cast<unsigned char>(v);
+}
+
+class FptMemo : public MemoFile {
+ public:
+  FptMemo(std::string path, OsFile file, std::uint32_t blockSize)
+      : MemoFile(std::move(path), std::move(file), blockSize) {}
+
+ private:
+  std::string readMemo(std::uint64_t at, std::uint64_t size) override {
+    unsigned char head[8];
+    if (at + 8 > size || !file_.readAt(at, head, sizeof head)) {
+      raiseCorrupt("read");
+      return {};
+    }
+    const std::uint32_t length = be32(head + 4);
+    if (length > size - at - 8) {
+      raiseCorrupt("read");
+      return {};
+    }
+    std::string text(length, '\0');
+    if (length > 0 && !file_.readAt(at + 8, text.data(), length)) {
+      raiseCorrupt("read");
+      return {};
+    }
+    return text;
+  }
+
+  std::uint32_t writeMemo(std::string_view text) override {
+    unsigned char head[8];
+    putBe32(head, 1);  // a text memo
+    putBe32(head + 4, static_cast<std::uint32_t>(text.size()));
+    const std::string_view headText(reinterpret_cast<const char*>(head), sizeof head);
+    return appendBlocks(ByteOrder::Big, headText, text, {});
+  }
+};
+
+}  // namespace
+
+std::unique_ptr<MemoFile> makeFptMemo(std::string path, OsFile file) {
+  unsigned char header[8];
+  if (file.size() < 8 || !file.readAt(0, header, sizeof header)) return nullptr;
+  const std::uint32_t blockSize = std::uint32_t{header[6]} << 8 | header[7];
+  if (blockSize == 0) return nullptr;
+  return std::make_unique<FptMemo>(std::move(path), std::move(file), blockSize);
+}
+
+bool writeEmptyFpt(OsFile& file) {
+  std::vector<unsigned char> header(kHeaderSize, 0);
+  putBe32(header.data(), kHeaderSize / kNewBlockSize);
+  header[6] = static_cast<unsigned char>(kNewBlockSize >> 8);
+  header[7] = static_cast<unsigned char>(kNewBlockSize);
+  return file.writeAt(0, header.data(), header.size());
+}
+
+}  // namespace xbase

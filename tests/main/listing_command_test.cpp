@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "data/FilterCondition.h"
+#include "data/Tables.h"
+#include "data/support/ListTables.h"
+#include "main/ListingCommand.h"
+#include "report/PlayerListing.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using testlists::Player;
+
+class NullShell : public app::Shell {
+ public:
+  void openDocument(const std::string&) override {}
+  void openUrl(const std::string&) override {}
+};
+
+class AnsweringDialogs : public app::Dialogs {
+ public:
+  explicit AnsweringDialogs(std::string answer) : answer_(std::move(answer)) {}
+  void information(const std::string&, const std::string&) override {}
+  void stop(const std::string&, const std::string&) override {}
+  bool question(const std::string&, const std::string&) override { return false; }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return answer_;
+  }
+
+ private:
+  std::string answer_;
+};
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct Outcome {
+  int rc = 0;
+  std::string out;
+  std::string err;
+};
+
+Outcome run(std::vector<std::string> args) {
+  args.insert(args.begin(), "rankdesk");
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  std::ostringstream out, err;
+  Outcome r;
+  r.rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  r.out = out.str();
+  r.err = err.str();
+  return r;
+}
+
+// The settings name a data folder below the current one, as a federation's set-up would.
+class ListingCommandTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(data());
+    testlists::writePlayers(
+        data(),
+        {{.lic = "B1",
+          .jug = "ZUBIA & <CO>",
+          .club = "C1",
+          .elo = 2100,
+          .nPar = 4,
+          .lastYear = 2004,
+          .sexo = "M",
+          .prov = "N"},
+         {.lic = "K2", .jug = "OCULTO", .club = "C1"},
+         {.lic = "B3", .jug = "ARANA", .club = "O'K", .elo = 1900, .nPar = 0, .lastYear = 2001},
+         {.lic = "B4",
+          .jug = "MENDI",
+          .club = "C1",
+          .elo = 2300,
+          .nPar = 9,
+          .lastYear = 0,
+          .sexo = "m",
+          .prov = "N"},
+         {.lic = "B5",
+          .jug = "BARRIO",
+          .club = "C10",
+          .elo = 1700,
+          .nPar = 2,
+          .lastYear = 2006,
+          .prov = "G",
+          .deleted = false}});
+    testlists::writeClubs(data(), {{"C1", "UNO"}, {"O'K", "OK"}, {"C10", "DIEZ"}});
+    std::ofstream(dir.file("rankdesk.ini"))
+        << "[LISTA]\r\nLISTA=L1\r\n[L1]\r\nPATHFICHS=datos\r\nTITLISTA=Lista <1>\r\n";
+  }
+
+  std::string data() const { return dir.file("datos"); }
+
+  // The page the menu command writes with this order and these choices.
+  std::string menuListing(const std::string& order, const data::FilterChoices& choices,
+                          const std::optional<std::string>& answer) {
+    xbase::Workspace ws;
+    app::ModuleState state;
+    state.cPathFichs = "datos";
+    state.cTitLista = "Lista <1>";
+    data::ABRIRFICHEROS(ws, state);
+    ws.require("listaelo").setOrder(order);
+    data::applyPlayerFilter(ws, state, choices);
+    NullShell shell;
+    AnsweringDialogs dialogs(answer.value_or(""));
+    if (answer) {
+      report::RD_HTMLNJUG(ws, state, dialogs, shell);
+    } else {
+      report::RD_HTMLJUG(ws, state, dialogs, shell);
+    }
+    ws.closeAll();
+    return readFile(dir.file(report::kListingFile));
+  }
+
+  testlists::TempDir dir;
+  testlists::CurrentFolder here{dir.path()};
+};
+
+TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string order;
+    data::FilterChoices choices;
+    std::optional<std::string> answer;  // the n-listing's answer; none: full listing
+  };
+  const Case cases[] = {
+      {{}, "jug", {}, std::nullopt},
+      {{"--order", "elo"}, "elo", {}, std::nullopt},
+      {{"--order", "lic", "--first", "2"}, "lic", {}, "2"},
+      {{"--first", "2.5", "--order", "npar"}, "npar", {}, "2.5"},
+      {{"--first", "-5"}, "jug", {}, "-5"},
+      {{"--province", "N", "--women"}, "jug", {.province = 'N', .women = true}, std::nullopt},
+      {{"--club", "C1"}, "jug", {.clubKey = "C1  "}, std::nullopt},
+      {{"--club", "O'K  "}, "jug", {.clubKey = "O'K "}, std::nullopt},
+      {{"--since", "2002", "--with-games"},
+       "jug",
+       {.sinceYear = "2002", .withGames = true},
+       std::nullopt},
+      {{"--province", "B", "--first", "100"}, "jug", {.province = 'B'}, "100"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    const std::string expected = menuListing(c.order, c.choices, c.answer);
+    std::vector<std::string> args = {"listing", "--output", "headless.htm"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("headless.htm")), expected);
+    EXPECT_EQ(r.out, (fs::path(dir.path()) / "headless.htm").string() + "\n");
+  }
+}
+
+TEST_F(ListingCommandTest, WritesEloZkfInTheCurrentFolderByDefault) {
+  const std::string expected = menuListing("jug", {}, std::nullopt);
+  fs::remove(dir.file(report::kListingFile));
+  const Outcome r = run({"listing"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, dir.file(report::kListingFile) + "\n");
+  EXPECT_EQ(readFile(dir.file(report::kListingFile)), expected);
+}
+
+TEST_F(ListingCommandTest, RefusesBadArgumentsAndWritesNothing) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"listing", "--order", "club"},
+      {"listing", "--order"},
+      {"listing", "--first", "abc"},
+      {"listing", "--first", "12abc"},
+      {"listing", "--first", ""},
+      {"listing", "--province", "X"},
+      {"listing", "--province", "NA"},
+      {"listing", "--since", "99"},
+      {"listing", "--since", "2000'"},
+      {"listing", "--bogus"},
+      {"listing", "--women", "--women"},
+      {"listing", "--output", ""},
+      {"lists"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.back());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_FALSE(r.err.empty());
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
+  }
+}
+
+TEST_F(ListingCommandTest, AnUnknownClubIsAnErrorThatListsNothing) {
+  const Outcome r = run({"listing", "--club", "C9"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("C9"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
+}
+
+TEST_F(ListingCommandTest, AFailureOfTheTablesIsPrintedAndEndsWithOne) {
+  fs::remove(fs::path(data()) / "listaelo.dbf");
+  const Outcome r = run({"listing"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("listaelo.dbf"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty());
+}
+
+TEST_F(ListingCommandTest, AnOutputThatCannotBeWrittenIsPrintedAndEndsWithOne) {
+  const Outcome r = run({"listing", "--output", "no/such/folder/page.htm"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_NE(r.err.find("no/such/folder/page.htm"), std::string::npos) << r.err;
+}
+
+TEST(ListingCommandHelpTest, HelpNamesEveryOption) {
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--help"}, std::vector<std::string>{"listing", "--help"}}) {
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 0);
+    for (const char* option : {"listing", "--first", "--order", "--province", "--club", "--since",
+                               "--with-games", "--women", "--output"}) {
+      EXPECT_NE(r.out.find(option), std::string::npos) << option;
+    }
+  }
+}
+
+TEST(ListingCommandHelpTest, RecognisesOnlyItsOwnCommands) {
+  struct Case {
+    std::vector<std::string> args;
+    bool ours;
+  };
+  const Case cases[] = {{{"rankdesk"}, false},
+                        {{"rankdesk", "listing"}, true},
+                        {{"rankdesk", "--help"}, true},
+                        {{"rankdesk", "-platform", "offscreen"}, false}};
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    EXPECT_EQ(report::isListingCommand(static_cast<int>(argv.size()), argv.data()), c.ours);
+  }
+}
+
+}  // namespace
