@@ -5,7 +5,9 @@
 // first header page) before it is followed, and every damage is reported through corrupt(),
 // which raises "Se detectó corrupción" (subsystem "DBFCDX") naming the file, the page and the
 // offset. Page allocation uses the free list whose head is in the directory header (byte 4).
-// Writes stay in the cache until flush(), close(), or the cache fills up.
+// Writes stay in the cache until flush(), close(), or the cache fills up. An index file of an
+// open table is enlisted in the table's journal (enlist()), so that what flush() writes is part
+// of the table's change.
 #pragma once
 
 #include <array>
@@ -16,6 +18,8 @@
 #include <unordered_map>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/Journal.h"
+#include "xbase/base/OsFile.h"
 #include "xbase/cdx/CdxFormat.h"
 
 namespace xbase {
@@ -57,19 +61,24 @@ class CdxPageFile {
 
   void flush();  // raises "Error de escritura"
   void close();  // flush and close the descriptor; idempotent
+  // Drops every page not yet written and closes the descriptor: after a change that was
+  // abandoned, whose pages the cache may still hold.
+  void discard();
+  void enlist(Journal& journal) { file_.enlist(journal); }
+  void sync();  // flush, then the file's data on disk; raises "Error de escritura"
 
   // Raises corruption for this file at page/offset. Never returns.
   [[noreturn]] void corrupt(std::uint32_t page, int offset, const std::string& what) const;
 
  private:
-  CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable);
+  CdxPageFile(std::string path, OsFile file, std::uint32_t size, bool writable);
   void evictIfFull();
   [[noreturn]] void fail(FailureKind kind, int subcode, const std::string& what, int err) const;
 
   static constexpr std::size_t kCachePages = 4096;  // 2 MB
 
   std::string path_;
-  int fd_ = -1;
+  OsFile file_;
   std::uint32_t size_ = 0;      // bytes, including pages not yet written out
   std::uint32_t diskSize_ = 0;  // bytes on disk
   bool writable_ = false;
