@@ -33,39 +33,6 @@ void BM_WholeListStatistics(benchmark::State& st) {
 }
 BENCHMARK(BM_WholeListStatistics)->Unit(benchmark::kMillisecond);
 
-void BM_WalkOnly(benchmark::State& st) {
-  OpenList& open = list();
-  xbase::WorkArea& p = open.ws.require("listaelo");
-  for (auto _ : st) {
-    long n = 0;
-    for (p.goTop(); !p.eof(); p.skip(1)) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-}
-BENCHMARK(BM_WalkOnly)->Unit(benchmark::kMillisecond);
-void BM_WalkRecordOrder(benchmark::State& st) {
-  OpenList& open = list();
-  xbase::WorkArea& p = open.ws.require("listaelo");
-  p.setOrder("");
-  for (auto _ : st) {
-    long n = 0;
-    for (p.goTop(); !p.eof(); p.skip(1)) ++n;
-    benchmark::DoNotOptimize(n);
-  }
-  p.setOrder("jug");
-}
-BENCHMARK(BM_WalkRecordOrder)->Unit(benchmark::kMillisecond);
-void BM_WalkFields(benchmark::State& st) {
-  OpenList& open = list();
-  xbase::WorkArea& p = open.ws.require("listaelo");
-  for (auto _ : st) {
-    double n = 0;
-    for (p.goTop(); !p.eof(); p.skip(1)) { n += p.field(4).number(); n += p.field(3).text().size(); n+= p.field(8).date().julian; }
-    benchmark::DoNotOptimize(n);
-  }
-}
-BENCHMARK(BM_WalkFields)->Unit(benchmark::kMillisecond);
-
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -13,6 +13,7 @@
 
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "data/AgeCategory.h"
 #include "data/Tables.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -211,12 +212,13 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   xbase::WorkArea& clubs = workspace.require(kClubTable);
   const PlayerFields f(players);
   const int clubName = requireField(clubs, "CLUB");
-  (void)referenceYear;
 
   std::vector<double> elos;
   BinCounts bins;
   std::array<long, 256> provinces{};
   long women = 0, men = 0, otherSex = 0;
+  std::array<long, kAgeCategories.size()> ages{};
+  long noCategory = 0;
   ClubTallies clubTallies;
   GainTally gains;
   double sum = 0;
@@ -239,6 +241,19 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
         break;
       default:
         ++otherSex;
+    }
+
+    const xbase::Date born = xbase::decodeDate(f.fechNac, record);
+    std::optional<int> birthYear;
+    if (!born.empty()) {
+      int year = 0, month = 0, day = 0;
+      born.toYmd(year, month, day);
+      birthYear = year;
+    }
+    if (const std::optional<AgeCategory> c = narrowestCategory(birthYear, referenceYear)) {
+      ++ages[static_cast<std::size_t>(*c)];
+    } else {
+      ++noCategory;
     }
 
     const std::string_view key = xbase::fieldBytes(f.club, record);
@@ -268,6 +283,13 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   out.provinces = provinceCounts(provinces, state);
   out.sexes = {{app::I18N("Mujeres"), women}, {app::I18N("Hombres"), men}};
   if (otherSex > 0) out.sexes.push_back({app::I18N("Sin indicar"), otherSex});
+  for (AgeCategory c : kAgeCategories) {
+    out.ageCategories.push_back({std::string(label(c)), ages[static_cast<std::size_t>(c)]});
+  }
+  if (noCategory > 0)
+    out.ageCategories.push_back({app::I18N("Sin categor\xED"
+                                           "a"),
+                                 noCategory});
 
   guard.at(__LINE__);
   const std::uint32_t clubStanding = clubs.recNo();

@@ -67,8 +67,8 @@ struct ListStatistics {
   std::vector<GroupCount> provinces;
   // Women ("M"), men ("V" or "H"), and, when present, players whose sex code is neither.
   std::vector<GroupCount> sexes;
-  // Each player in the youngest category whose age limit he keeps, or the eldest he reaches;
-  // then, when present, the players with no category.
+  // Each player in his narrowest age category, every category in its order; then, when
+  // present, the players with none (aged 20 to 49, or without a birth date).
   std::vector<GroupCount> ageCategories;
   // Most players first; ties by club name. Players whose club key finds no club are left out.
   std::vector<ClubFigure> largestClubs;  // at most kTopClubs

@@ -72,7 +72,7 @@ TEST_F(ListStatisticsTest, AnOutlandishRatingKeepsTheHistogramToTheBinsHoldingPl
   EXPECT_DOUBLE_EQ(s.highestElo, 99999);
 }
 
-TEST_F(ListStatisticsTest, CountsByProvinceAndSex) {
+TEST_F(ListStatisticsTest, CountsByProvinceSexAndAgeCategory) {
   const ListStatistics s = compute();
   // A lower-case "b" counts for Bizkaia; an unknown code stands by itself, a blank one last.
   EXPECT_EQ(counts(s.provinces), (Counts{{"Araba", 1},
@@ -83,6 +83,20 @@ TEST_F(ListStatisticsTest, CountsByProvinceAndSex) {
                                          {"Z", 1},
                                          {"Sin provincia", 1}}));
   EXPECT_EQ(counts(s.sexes), (Counts{{"Mujeres", 4}, {"Hombres", 9}, {"Sin indicar", 1}}));
+  // In 2026: ARANA 7 years; FRANCO 8, MENDI 9; NU\xD1EZ 10; JAUREGI 12, KORTA 13; ETXE 19;
+  // DIEZ 50; GOMEZ 65, BENGOA 66, albizu 86; none for HUARTE 20, IBARRA 36 and CAMPOS (no date).
+  EXPECT_EQ(counts(s.ageCategories), (Counts{{"Sub-8", 1},
+                                             {"Sub-10", 2},
+                                             {"Sub-12", 1},
+                                             {"Sub-14", 2},
+                                             {"Sub-16", 0},
+                                             {"Sub-18", 0},
+                                             {"Sub-20", 1},
+                                             {"+50", 1},
+                                             {"+65", 3},
+                                             {"Sin categor\xED"
+                                              "a",
+                                              3}}));
 }
 
 TEST_F(ListStatisticsTest, ClubsBySizeAndByTheirBestFive) {
@@ -154,6 +168,7 @@ TEST_F(ListStatisticsTest, AnEmptyListHasZerosAndNoBars) {
   EXPECT_TRUE(s.histogram.empty());
   EXPECT_EQ(counts(s.sexes), (Counts{{"Mujeres", 0}, {"Hombres", 0}}));
   EXPECT_EQ(s.provinces.size(), 5u);
+  EXPECT_EQ(s.ageCategories.size(), 9u);
   EXPECT_TRUE(s.largestClubs.empty());
   EXPECT_TRUE(s.strongestClubs.empty());
   EXPECT_TRUE(s.largestGains.empty());
