@@ -77,7 +77,7 @@ class CdxPageFile {
   // Maps the pages on disk when the mapping falls short of them; false when it cannot.
   bool mapped(std::uint32_t end);
   void unmap();
-  [[noreturn]] void fail(FailureKind kind, int subcode, const std::string& what, int err) const;
+  [[noreturn]] void fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const;
 
   static constexpr std::size_t kCachePages = 4096;  // 2 MB
 
