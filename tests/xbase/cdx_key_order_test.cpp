@@ -1,0 +1,182 @@
+// Each tag is compared the way its character keys are ordered: our tags record the code page's
+// collation in their header; a tag whose header says nothing is told from its keys; seeks,
+// checks and changes then follow that order.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cdx_support.h"
+#include "xbase/cdx/CdxFormat.h"
+#include "xbase/text/CodePage.h"
+
+namespace {
+
+using namespace cdxtest;
+using xbase::CdxKeyOrder;
+using F = xbase::CdxFormat;
+
+constexpr int kKeyLength = 24;
+
+const xbase::CollationRank* codePage() { return &xbase::collationRank(); }
+
+enum class Mark { Ours, None };
+
+struct OrderCase {
+  const char* name;
+  CdxKeyOrder builtIn;
+  Mark mark;
+  bool accented;  // names with the letters the two orders place differently
+  CdxKeyOrder told;
+};
+
+class CdxKeyOrderTest : public ::testing::TestWithParam<OrderCase> {
+ protected:
+  void SetUp() override {
+    const OrderCase& c = GetParam();
+    std::mt19937 rng(7);
+    for (std::uint32_t r = 1; r <= 3000; ++r) {
+      std::string name = randomName(rng);
+      if (!c.accented) {
+        for (char& ch : name) {
+          if (static_cast<unsigned char>(ch) >= 0x80) ch = 'E';
+        }
+      }
+      name.resize(kKeyLength, ' ');
+      names_.push_back(name);
+    }
+    Model built(rules(c.builtIn));
+    for (std::uint32_t r = 1; r <= names_.size(); ++r) built.add(names_[r - 1], r);
+    {
+      auto file = xbase::CdxFile::create(path_, c.builtIn == CdxKeyOrder::Bytes ? nullptr
+                                                                                : codePage());
+      header_ = file->addTag({"jug", "upper(jug)", "", xbase::CdxKeyKind::Character, kKeyLength,
+                              false},
+                             built.entries())
+                    ->headerOffset();
+      file->close();
+    }
+    if (c.mark == Mark::None) {
+      // As other engines write it: nothing past the expressions in the pool.
+      std::fstream io(path_, std::ios::binary | std::ios::in | std::ios::out);
+      io.seekp(header_ + F::kHdrCollation);
+      const std::string zeros(F::kCollationSize, '\0');
+      io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+  }
+
+  static xbase::CdxKeyRules rules(CdxKeyOrder order) {
+    return xbase::CdxKeyRules(xbase::CdxKeyKind::Character, kKeyLength,
+                              order == CdxKeyOrder::Bytes ? nullptr : codePage());
+  }
+
+  TempDir dir_;
+  std::string path_ = dir_.file("order.cdx");
+  std::uint32_t header_ = 0;
+  std::vector<std::string> names_;
+};
+
+TEST_P(CdxKeyOrderTest, SeeksFindEveryPrefixTheTagHolds) {
+  const OrderCase& c = GetParam();
+  auto file = xbase::CdxFile::open(path_, false, codePage());
+  xbase::CdxTag* tag = file->tag("JUG");
+  EXPECT_EQ(tag->keyOrder(), c.told);
+  EXPECT_EQ(tag->verify(), "");
+  const std::vector<Entry> walk = walkForward(*tag);
+  ASSERT_EQ(walk.size(), names_.size());
+  xbase::CdxCursor cursor(*tag);
+  std::size_t misses = 0;
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    for (std::size_t n : {1, 2, 4, 9}) {
+      const std::string prefix = walk[i].key.substr(0, n);
+      // In either order the keys beginning with a prefix stand together.
+      std::size_t first = i;
+      while (first > 0 && walk[first - 1].key.compare(0, n, prefix) == 0) --first;
+      if (!cursor.seek(prefix) || cursor.recNo() != walk[first].recNo) ++misses;
+    }
+  }
+  EXPECT_EQ(misses, 0u);
+}
+
+TEST_P(CdxKeyOrderTest, ChangesKeepTheTagsOwnOrder) {
+  const OrderCase& c = GetParam();
+  auto file = xbase::CdxFile::open(path_, true, codePage());
+  xbase::CdxTag* tag = file->tag("JUG");
+  Model model(rules(c.told));
+  for (std::uint32_t r = 1; r <= names_.size(); ++r) model.add(names_[r - 1], r);
+  std::mt19937 rng(11);
+  for (std::uint32_t r = 1; r <= 400; ++r) {
+    const std::uint32_t victim = r * 7;
+    ASSERT_TRUE(tag->remove(Model::bytes(names_[victim - 1]), victim));
+    model.remove(names_[victim - 1], victim);
+    std::string name = randomName(rng);
+    name.resize(kKeyLength, ' ');
+    tag->insert(Model::bytes(name), 5000 + r);
+    model.add(name, 5000 + r);
+  }
+  EXPECT_EQ(tag->verify(), "");
+  EXPECT_EQ(walkForward(*tag), model.sorted());
+}
+
+const OrderCase kOrders[] = {
+    {"OursRecorded", CdxKeyOrder::Collation, Mark::Ours, true, CdxKeyOrder::Collation},
+    {"ByteOrderRecorded", CdxKeyOrder::Bytes, Mark::Ours, true, CdxKeyOrder::Bytes},
+    {"ByteOrderUnrecorded", CdxKeyOrder::Bytes, Mark::None, true, CdxKeyOrder::Bytes},
+    {"CollationUnrecorded", CdxKeyOrder::Collation, Mark::None, true, CdxKeyOrder::Collation},
+    {"PlainLettersUnrecorded", CdxKeyOrder::Bytes, Mark::None, false, CdxKeyOrder::Collation},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdxKeyOrderTest, ::testing::ValuesIn(kOrders),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Our own tags are told by their header alone: the decision reads no node, so even a damaged
+// leaf does not show until a walk reaches it.
+TEST(CdxKeyOrderRecordTest, OurTagsAreToldWithoutReadingTheirKeys) {
+  TempDir dir;
+  const std::string path = dir.file("ours.cdx");
+  Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 10, codePage()));
+  for (std::uint32_t r = 1; r <= 600; ++r) model.add("N" + std::to_string(100000 + r) + "   ", r);
+  std::uint32_t leaf = 0;
+  {
+    auto file = xbase::CdxFile::create(path, codePage());
+    xbase::CdxTag* tag =
+        file->addTag({"t", "k", "", xbase::CdxKeyKind::Character, 10, false}, model.entries());
+    EXPECT_EQ(tag->header().collation, F::kCollationOfCodePage);
+    leaf = tag->pages().back();
+    file->close();
+  }
+  {
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(leaf + F::kLeafInfoBytes);
+    io.put('\0');
+  }
+  auto file = xbase::CdxFile::open(path, false, codePage());
+  xbase::CdxTag* tag = file->tag("T");
+  EXPECT_EQ(tag->header().collation, F::kCollationOfCodePage);
+  EXPECT_EQ(failureOf([&] { EXPECT_EQ(tag->keyOrder(), CdxKeyOrder::Collation); }).subsystem,
+            "none");
+}
+
+// The record sits past the expressions; expressions that reach it leave the header silent.
+TEST(CdxKeyOrderRecordTest, LongExpressionsLeaveNoRecord) {
+  xbase::CdxTagHeader h;
+  h.keyLength = 10;
+  h.options = F::kOptCompact | F::kOptCompound;
+  h.collation = F::kCollationOfCodePage;
+  for (std::size_t length : {10u, 494u, 495u, 509u}) {
+    SCOPED_TRACE(length);
+    h.keyExpr = std::string(length, 'k');
+    xbase::CdxPage first;
+    xbase::CdxPage pool;
+    h.encode(first, pool);
+    std::uint8_t both[F::kHeaderSize];
+    std::memcpy(both, first.data(), F::kPageSize);
+    std::memcpy(both + F::kPageSize, pool.data(), F::kPageSize);
+    xbase::CdxTagHeader back;
+    xbase::CdxDecodeError err;
+    ASSERT_TRUE(xbase::CdxTagHeader::decode(both, sizeof both, back, err)) << err.what;
+    EXPECT_EQ(back.keyExpr, h.keyExpr);
+    EXPECT_EQ(back.collation, length + 2 <= 496 ? F::kCollationOfCodePage : "");
+  }
+}
+
+}  // namespace
