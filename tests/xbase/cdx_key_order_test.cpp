@@ -6,6 +6,8 @@
 #include <fstream>
 
 #include "cdx_support.h"
+#include "support/Fixtures.h"
+#include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxFormat.h"
 #include "xbase/text/CodePage.h"
 
@@ -177,6 +179,95 @@ TEST(CdxKeyOrderRecordTest, LongExpressionsLeaveNoRecord) {
     EXPECT_EQ(back.keyExpr, h.keyExpr);
     EXPECT_EQ(back.collation, length + 2 <= 496 ? F::kCollationOfCodePage : "");
   }
+}
+
+// Another engine's player index in byte order, with accented names: its header says nothing
+// of the order, its keys tell it.
+TEST(CdxByteOrderFixtureTest, EveryNamePrefixTheTagHoldsIsFound) {
+  RANKDESK_FIXTURE_DIR(from, "foreign/byteorder");
+  auto file = xbase::CdxFile::open((from / "listaelo.cdx").string(), false, codePage());
+  xbase::CdxTag* tag = file->tag("JUG");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_EQ(tag->header().collation, "");
+  EXPECT_EQ(tag->keyOrder(), CdxKeyOrder::Bytes);
+  EXPECT_EQ(tag->verify(), "");
+  const std::vector<Entry> walk = walkForward(*tag);
+  ASSERT_EQ(walk.size(), 2000u);
+  xbase::CdxCursor cursor(*tag);
+  std::size_t seeks = 0;
+  std::size_t misses = 0;
+  for (std::size_t i = 0; i < walk.size(); ++i) {
+    const std::size_t length = walk[i].key.find_last_not_of(' ') + 1;
+    for (std::size_t n = 1; n <= length; ++n) {
+      const std::string prefix = walk[i].key.substr(0, n);
+      if (i > 0 && walk[i - 1].key.compare(0, n, prefix) == 0) continue;  // not the first
+      ++seeks;
+      if (!cursor.seek(prefix) || cursor.recNo() != walk[i].recNo) ++misses;
+    }
+  }
+  EXPECT_GT(seeks, 10000u);
+  EXPECT_EQ(misses, 0u);
+  ASSERT_TRUE(cursor.seek("ZUBI"));
+  EXPECT_EQ(cursor.recNo(), 1416u);
+  for (const char* name : {"LIC", "ELO", "NPAR"}) {
+    SCOPED_TRACE(name);
+    xbase::CdxTag* other = file->tag(name);
+    ASSERT_NE(other, nullptr);
+    if (std::string(name) != "LIC") other->setKeyKind(xbase::CdxKeyKind::Binary);
+    EXPECT_EQ(other->verify(), "");
+  }
+}
+
+// Through the work area, as the viewer reads and edits it: the grid walks the tag's own order,
+// a soft seek finds the name, and an edited name lands in its byte-order place.
+TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
+  RANKDESK_FIXTURE_DIR(from, "foreign/byteorder");
+  TempDir dir;
+  for (const char* name : {"listaelo.dbf", "listaelo.cdx"})
+    std::filesystem::copy_file(from / name, dir.path() / name);
+  std::vector<Entry> walk;
+  {
+    auto file = xbase::CdxFile::open(dir.file("listaelo.cdx"), false, codePage());
+    walk = walkForward(*file->tag("JUG"));
+  }
+  xbase::Workspace ws;
+  ws.settings().deletedHidden = false;  // the table has deleted players; the tag holds them
+  xbase::WorkArea* a = ws.use(dir.file("listaelo"), "listaelo");
+  ASSERT_NE(a, nullptr);
+  a->setOrder("jug");
+  std::vector<std::uint32_t> shown;
+  for (a->goTop(); !a->eof(); a->skip(1)) shown.push_back(a->recNo());
+  std::vector<std::uint32_t> stored;
+  for (const Entry& e : walk) stored.push_back(e.recNo);
+  EXPECT_EQ(shown, stored);
+  EXPECT_EQ(a->seek(xbase::Value::character("ZUBI"), true), xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), 1416u);
+
+  // A name of plain letters, so that upper-casing reads it the same in both engines.
+  std::uint32_t plain = 0;
+  for (const Entry& e : walk) {
+    if (std::all_of(e.key.begin(), e.key.end(), [](char c) { return (c & 0x80) == 0; })) {
+      plain = e.recNo;
+      break;
+    }
+  }
+  ASSERT_NE(plain, 0u);
+  a->goTo(plain);
+  a->writeField(a->fieldIndex("jug"),
+                xbase::Value::character("\xD1"
+                                        "A\xD1"
+                                        "EZ ZUBIA, ANE"));
+  EXPECT_EQ(a->seek(xbase::Value::character("\xD1"
+                                            "A\xD1"
+                                            "EZ Z"),
+                    false),
+            xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), plain);
+  ws.closeAll();
+  auto file = xbase::CdxFile::open(dir.file("listaelo.cdx"), false, codePage());
+  xbase::CdxTag* tag = file->tag("JUG");
+  EXPECT_EQ(tag->keyOrder(), CdxKeyOrder::Bytes);
+  EXPECT_EQ(tag->verify(), "");
 }
 
 }  // namespace

@@ -288,7 +288,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
         static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
   if (keyType == 'L') keyLength = 1;
   if (keyLength < 1)
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path, keyExpr));
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
 
   bool created = false;
   OpenFile* file = m.find(path);

@@ -35,9 +35,6 @@ class OsFile {
   bool readAt(std::uint64_t offset, void* data, std::size_t n);  // all n bytes or false
   bool writeAt(std::uint64_t offset, const void* data, std::size_t n);
 
-  // The OS code of an errno value; path tells "file not found" (2) from "folder missing" (3).
-  static int osCodeOf(int err, const std::string& path);
-
  private:
   int fd_ = -1;
   int osCode_ = 0;

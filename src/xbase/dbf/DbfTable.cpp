@@ -24,6 +24,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 
 namespace xbase {
@@ -41,19 +42,6 @@ bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31; }
 
 bool knownVersion(std::uint8_t v) {
   return v == 0x03 || v == 0x30 || v == 0x31 || v == 0x83 || v == 0x8B || v == 0xF5;
-}
-
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-  return le16(p) | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-void putLe16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putLe32(std::uint8_t* p, std::uint32_t v) {
-  putLe16(p, v);
-  putLe16(p + 2, v >> 16);
 }
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -141,7 +129,7 @@ DbfTable::~DbfTable() {
 }
 
 void DbfTable::raiseCorrupt(const char* what) {
-  raise(makeFailure("DBFCDX", FailureKind::Corruption, 1012, path_, what));
+  raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, what));
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
@@ -151,7 +139,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
     int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller.
     if (os == oscode::kAccessDenied) os = oscode::kSharingViolation;
-    raise(makeFailure("DBFCDX", FailureKind::Open, 1001, t->path_, "open", os,
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open", os,
                       os == oscode::kSharingViolation));
     return nullptr;
   }
@@ -166,7 +154,7 @@ bool DbfTable::remap(std::uint64_t needed) {
   length = (length + page - 1) / page * page;
   void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
   if (p == MAP_FAILED) {
-    raise(makeFailure("DBFCDX", FailureKind::Read, 1010, path_, "map"));
+    raise(makeFailure("DBFCDX", FailureKind::Read, Subcode::MapTable, path_, "map"));
     return false;
   }
   if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
@@ -183,9 +171,9 @@ bool DbfTable::load() {
   }
   if (!remap(fileSize_)) return false;
   version_ = map_[0];
-  recCount_ = le32(map_ + 4);
-  headerLength_ = le16(map_ + 8);
-  recordLength_ = le16(map_ + 10);
+  recCount_ = getLe32(map_ + 4);
+  headerLength_ = getLe16(map_ + 8);
+  recordLength_ = getLe16(map_ + 10);
   if (!knownVersion(version_)) {
     raiseCorrupt("header: unknown version");
     return false;
@@ -267,7 +255,7 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
   if (file_.writeAt(offset, data, n)) return true;
-  raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "write", file_.osCode()));
+  raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write", file_.osCode()));
   return false;
 }
 
@@ -281,7 +269,7 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'M') {
     if (!v.isCharacter()) {
-      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
       return false;
     }
     if (!memo_) return false;
@@ -294,10 +282,10 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
     case EncodeResult::Ok:
       return true;
     case EncodeResult::WrongType:
-      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
       return false;
     case EncodeResult::TooWide:
-      raise(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path_, "writeField"));
       return false;
   }
   return false;
@@ -344,7 +332,7 @@ std::uint32_t DbfTable::appendBlank() {
 std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t count) {
   if (count == 0) return recCount_;
   if (count > 0xFFFFFFFFu - recCount_) {
-    raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "append"));
+    raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "append"));
     return 0;
   }
   const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
@@ -390,13 +378,13 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
     if (required != 0) f.length = required;
     if (f.name.empty() || f.name.size() > 10 || f.length <= 0 || f.length > 254 || f.decimals < 0 ||
         f.decimals > 15) {
-      raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
+      raise(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadStructure, path, "create"));
       return false;
     }
     recordLength += static_cast<std::uint32_t>(f.length);
   }
   if (laid.empty() || recordLength > 0xFFFF) {
-    raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
+    raise(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadStructure, path, "create"));
     return false;
   }
   const std::uint32_t headerLength = kFileHeaderSize + kDescriptorSize * laid.size() + 1 +
@@ -428,7 +416,8 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   header.push_back(kEndOfFile);
   OsFile file;
   if (!file.create(path) || !file.writeAt(0, header.data(), header.size())) {
-    raise(makeFailure("DBFCDX", FailureKind::Create, 1004, path, "create", file.osCode()));
+    raise(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path, "create",
+                      file.osCode()));
     return false;
   }
   if (anyMemo) return MemoFile::create(extensionLike(path, ".fpt"), MemoKind::Fpt);
