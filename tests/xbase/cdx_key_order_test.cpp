@@ -49,12 +49,12 @@ class CdxKeyOrderTest : public ::testing::TestWithParam<OrderCase> {
     Model built(rules(c.builtIn));
     for (std::uint32_t r = 1; r <= names_.size(); ++r) built.add(names_[r - 1], r);
     {
-      auto file = xbase::CdxFile::create(path_, c.builtIn == CdxKeyOrder::Bytes ? nullptr
-                                                                                : codePage());
-      header_ = file->addTag({"jug", "upper(jug)", "", xbase::CdxKeyKind::Character, kKeyLength,
-                              false},
-                             built.entries())
-                    ->headerOffset();
+      auto file =
+          xbase::CdxFile::create(path_, c.builtIn == CdxKeyOrder::Bytes ? nullptr : codePage());
+      header_ =
+          file->addTag({"jug", "upper(jug)", "", xbase::CdxKeyKind::Character, kKeyLength, false},
+                       built.entries())
+              ->headerOffset();
       file->close();
     }
     if (c.mark == Mark::None) {
@@ -253,10 +253,9 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   }
   ASSERT_NE(plain, 0u);
   a->goTo(plain);
-  a->writeField(a->fieldIndex("jug"),
-                xbase::Value::character("\xD1"
-                                        "A\xD1"
-                                        "EZ ZUBIA, ANE"));
+  a->writeField(a->fieldIndex("jug"), xbase::Value::character("\xD1"
+                                                              "A\xD1"
+                                                              "EZ ZUBIA, ANE"));
   EXPECT_EQ(a->seek(xbase::Value::character("\xD1"
                                             "A\xD1"
                                             "EZ Z"),

@@ -160,8 +160,7 @@ void CdxTag::decideOrder() {
       last.assign(leaf.key(i), leaf.key(i) + keyLength);
     }
     if (leaf.right == F::kNoPage) break;
-    if (steps > walkLimit())
-      file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
+    if (steps > walkLimit()) file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
     const std::uint32_t next = leaf.right;
     readNode(next, leaf, "right sibling");
     if (!leaf.leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
