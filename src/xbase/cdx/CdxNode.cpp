@@ -235,14 +235,6 @@ std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,
 
 std::size_t CdxLeafBuilder::bytesUsed() const { return sizeWith(maxRecNo_, count_, bytes_.size()); }
 
-bool CdxLeafBuilder::fits(const std::uint8_t* key, std::uint32_t recNo) const {
-  const int trail = trailOf(key);
-  const int dup = dupOf(key, trail);
-  const std::size_t fresh = static_cast<std::size_t>(rules_.length() - dup - trail);
-  return sizeWith(std::max(maxRecNo_, recNo), count_ + 1, bytes_.size() + fresh) <=
-         static_cast<std::size_t>(F::kLeafSpace);
-}
-
 bool CdxLeafBuilder::tryAdd(const std::uint8_t* key, std::uint32_t recNo) {
   const int trail = trailOf(key);
   const int dup = dupOf(key, trail);
