@@ -481,8 +481,9 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
                              const std::string& keyExpr) {
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
-  if (createdOwn && (table_->tableFlags() & 0x01) == 0) {
-    table_->setTableFlags(static_cast<std::uint8_t>(table_->tableFlags() | 0x01));
+  if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
     table_->setLastUpdate(today());
   }
   setOrder(tag);

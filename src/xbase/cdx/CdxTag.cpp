@@ -11,6 +11,7 @@
 //   504     2     FOR expression start in the pool    506  2  its length with the NUL
 //   508     2     key expression start in the pool    510  2  its length with the NUL
 //   512     512   expression pool
+//   1008    16    in our tags: "COLLATE:" and the collation's name, NUL padded
 #include "xbase/cdx/CdxTag.h"
 
 #include <algorithm>
@@ -66,6 +67,13 @@ bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader
   }
   out.keyExpr = poolText(h + F::kHdrPool, keyStart, keyLen);
   out.forExpr = poolText(h + F::kHdrPool, forStart, forLen);
+  out.collation.clear();
+  const std::size_t markAt = F::kHdrCollation - F::kHdrPool;
+  const std::size_t markLen = sizeof F::kCollationMark - 1;
+  if (keyStart + keyLen <= markAt && forStart + forLen <= markAt &&
+      std::memcmp(h + F::kHdrCollation, F::kCollationMark, markLen) == 0) {
+    out.collation = poolText(h + F::kHdrCollation, markLen, F::kCollationSize - markLen);
+  }
   return true;
 }
 
@@ -88,6 +96,13 @@ void CdxTagHeader::encode(CdxPage& first, CdxPage& pool) const {
   putLe16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
   std::memcpy(pool.data(), keyExpr.data(), keyExpr.size());
   std::memcpy(pool.data() + keyLen, forExpr.data(), forExpr.size());
+  const std::size_t markAt = F::kHdrCollation - F::kHdrPool;
+  const std::size_t markLen = sizeof F::kCollationMark - 1;
+  if (!collation.empty() && collation.size() <= F::kCollationSize - markLen &&
+      keyLen + forLen <= markAt) {
+    std::memcpy(pool.data() + markAt, F::kCollationMark, markLen);
+    std::memcpy(pool.data() + markAt + markLen, collation.data(), collation.size());
+  }
 }
 
 CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
@@ -108,13 +123,58 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
     file.corrupt(headerOffset, err.offset, err.what);
   if ((header_.options & F::kOptCompact) == 0)
     file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
-  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+  if (!rank_ || header_.collation == F::kCollationMachine) {
+    order_ = CdxKeyOrder::Bytes;
+    orderKnown_ = true;
+  } else if (header_.collation == F::kCollationOfCodePage) {
+    orderKnown_ = true;
+  }
+  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+}
+
+const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
+  return order == CdxKeyOrder::Collation ? rank_ : nullptr;
 }
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
-  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
   forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;
+}
+
+const CdxKeyRules& CdxTag::rules() {
+  decideOrder();
+  return rules_;
+}
+
+CdxKeyOrder CdxTag::keyOrder() {
+  decideOrder();
+  return order_;
+}
+
+void CdxTag::decideOrder() {
+  // Numbers and dates compare bytewise whatever the order; the kind may still change.
+  if (orderKnown_ || rules_.kind() != CdxKeyKind::Character) return;
+  CdxOrderEvidence evidence(*rank_);
+  const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
+  Places path;
+  descendEdge(false, path);
+  CdxNode leaf = *path.back().node;
+  std::vector<std::uint8_t> last;
+  for (std::size_t steps = 0; !evidence.decided(); ++steps) {
+    for (std::size_t i = 0; i < leaf.count() && !evidence.decided(); ++i) {
+      if (!last.empty()) evidence.add(last.data(), leaf.key(i), keyLength);
+      last.assign(leaf.key(i), leaf.key(i) + keyLength);
+    }
+    if (leaf.right == F::kNoPage) break;
+    if (steps > walkLimit()) file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
+    const std::uint32_t next = leaf.right;
+    readNode(next, leaf, "right sibling");
+    if (!leaf.leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
+  }
+  order_ = evidence.order();
+  orderKnown_ = true;
+  rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
 }
 
 void CdxTag::forgetNodes() {
@@ -199,6 +259,7 @@ std::size_t lowerBound(const CdxNode& node, AtOrAfter atOrAfter) {
 }  // namespace
 
 CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
+  decideOrder();
   std::uint32_t offset = header_.root;
   const char* what = "root";
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
@@ -213,6 +274,7 @@ CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
 }
 
 void CdxTag::descend(const Target& t, Places& path) {
+  decideOrder();
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
@@ -534,6 +596,7 @@ std::vector<std::uint32_t> CdxTag::pages() {
 std::string CdxTag::verify() {
   // Level by level from the root: each level's sibling chain must list exactly the children
   // of the level above, in order, and each parent entry must equal its child's last entry.
+  decideOrder();
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
   std::vector<std::uint32_t> expected{header_.root};
   std::vector<std::pair<std::string, std::uint32_t>> expectedMax;

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "xbase/cdx/CdxKey.h"
+#include "xbase/cdx/CdxKeyOrder.h"
 #include "xbase/cdx/CdxNode.h"
 #include "xbase/cdx/CdxPageFile.h"
 
@@ -37,6 +38,9 @@ struct CdxTagHeader {
   bool descending = false;
   std::string keyExpr;
   std::string forExpr;
+  // The collation the tag records for its character keys (CdxFormat::kHdrCollation); empty
+  // when the header says nothing, as in other engines' files.
+  std::string collation;
 
   bool unique() const { return (options & CdxFormat::kOptUnique) != 0; }
   // Decodes header[0, limit); false and err on damage (key length, expression pool).
@@ -72,7 +76,15 @@ class CdxTag {
   const std::string& name() const { return name_; }
   std::uint32_t headerOffset() const { return headerOffset_; }
   const CdxTagHeader& header() const { return header_; }
-  const CdxKeyRules& rules() const { return rules_; }
+  // How the tag's keys are padded and compared: every seek, check and change goes by these.
+  // The first call on a character tag whose header does not record its order looks at the
+  // keys to tell it (keyOrder()); may raise corruption then.
+  const CdxKeyRules& rules();
+  // Whether the character keys are kept in the code page's collation or in byte order: from
+  // the header when it records it (our tags, at no cost), else from the first neighbouring
+  // keys that only one order allows, found by walking the leaves once; collation when none
+  // do. Byte order always when the file was opened without a collation.
+  CdxKeyOrder keyOrder();
   CdxPageFile& file() { return file_; }
   // Changes how keys are padded and compared, once the key's type is known.
   void setKeyKind(CdxKeyKind kind);
@@ -82,7 +94,7 @@ class CdxTag {
   // The decoded node at offset, from the cache or the file; raises corruption. `what` names
   // the pointer's role in the report.
   CdxNodeRef node(std::uint32_t offset, const char* what);
-  // REQUIRES: i < node.count().
+  // REQUIRES: i < node.count(); the key order decided (rules() called).
   bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
   // The leaf holding the first entry at or after t and that entry's place in it (count()
   // when every entry of the leaf is before t); the same answer as descend(t).back().
@@ -120,6 +132,8 @@ class CdxTag {
   void forgetNodes();
   void writeHeader();
   void touch();
+  void decideOrder();
+  const CollationRank* rankFor(CdxKeyOrder order) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);
@@ -135,6 +149,8 @@ class CdxTag {
   CdxTagHeader header_;
   CdxKeyRules rules_;
   const CollationRank* rank_;
+  CdxKeyOrder order_ = CdxKeyOrder::Collation;
+  bool orderKnown_ = false;
   std::uint64_t stamp_ = 0;
   std::int64_t keyCount_ = -1;  // unknown until counted
   // Decoded nodes by offset, valid while the page file's generation is nodesGeneration_.
