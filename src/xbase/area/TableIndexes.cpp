@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FilePaths.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
@@ -59,32 +60,11 @@ CdxKeyKind kindOf(char keyType) {
   return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
 }
 
-std::string withCdxExtension(const std::string& path) {
-  std::filesystem::path p(path);
-  return p.has_extension() ? path : path + ".cdx";
-}
-
 bool samePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
   return std::filesystem::absolute(a, ec).lexically_normal() ==
          std::filesystem::absolute(b, ec).lexically_normal();
-}
-
-// The table's name with ".cdx"; on a case-sensitive file system the extension follows the
-// table's (LISTA.DBF has LISTA.CDX), and an existing file of the other case is taken too.
-std::string ownIndexPath(const std::string& tablePath) {
-  std::filesystem::path p(tablePath);
-  const std::string ext = p.extension().string();
-  const bool upperExt = !ext.empty() && std::none_of(ext.begin(), ext.end(),
-                                                     [](char c) { return c >= 'a' && c <= 'z'; });
-  const std::string preferred =
-      std::filesystem::path(p).replace_extension(upperExt ? ".CDX" : ".cdx").string();
-  const std::string other =
-      std::filesystem::path(p).replace_extension(upperExt ? ".cdx" : ".CDX").string();
-  std::error_code ec;
-  if (!std::filesystem::exists(preferred, ec) && std::filesystem::exists(other, ec)) return other;
-  return preferred;
 }
 
 // Where a new index file is built before it replaces path.
@@ -183,7 +163,6 @@ void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
 }  // namespace
 
 struct TableIndexes::Impl {
-  std::string tablePath;
   std::string ownPath;
   KeyContext context;
   std::vector<OpenFile> files;
@@ -216,7 +195,7 @@ struct TableIndexes::Impl {
     f.own = own;
     if (::access(path.c_str(), W_OK) != 0) {
       // A table whose index cannot be kept in step with it is not to be written at all.
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, 1003, path, "open index",
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
                                 oscode::kAccessDenied));
     }
     f.file = CdxFile::open(path, true, &collationRank());
@@ -255,8 +234,7 @@ struct TableIndexes::Impl {
 
 TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
     : impl_(std::make_unique<Impl>()) {
-  impl_->ownPath = ownIndexPath(tablePath);
-  impl_->tablePath = std::move(tablePath);
+  impl_->ownPath = besidePath(tablePath, ".cdx");
   impl_->context = std::move(context);
 }
 
@@ -276,7 +254,7 @@ bool TableIndexes::openOwn() {
   std::error_code ec;
   if (!std::filesystem::is_regular_file(own, ec)) return true;
   if (::access(own.c_str(), W_OK) != 0) {
-    raise(makeFailure("DBFCDX", FailureKind::Open, 1003, own, "open index",
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, own, "open index",
                       oscode::kSharingViolation, true));
     return false;
   }
@@ -285,7 +263,7 @@ bool TableIndexes::openOwn() {
 }
 
 void TableIndexes::attach(const std::string& path) {
-  const std::string p = withCdxExtension(path);
+  const std::string p = withExtension(path, ".cdx");
   impl_->closeOthers(p);
   if (impl_->find(p)) return;
   impl_->open(p, samePath(p, impl_->ownPath) || p == impl_->ownPath);
@@ -294,7 +272,7 @@ void TableIndexes::attach(const std::string& path) {
 bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
                              const std::string& keyExpr) {
   Impl& m = *impl_;
-  const std::string path = indexPath.empty() ? m.ownPath : withCdxExtension(indexPath);
+  const std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
 
@@ -308,10 +286,10 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
         static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
   if (keyType == 'L') keyLength = 1;
   if (keyLength < 1)
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path, keyExpr));
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
 
   if (folderExists(path)) {
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, 1006, path, "create index",
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index",
                               oscode::kAccessDenied));
   }
   const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
@@ -332,7 +310,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   try {
     int os = 0;
     if (existed && !copyFile(path, temp, os)) {
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, 1006, path, "create index", os));
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
     }
     std::unique_ptr<CdxFile> building = existed ? CdxFile::open(temp, true, &collationRank())
                                                 : CdxFile::create(temp, &collationRank());
@@ -355,7 +333,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   int os = 0;
   if (!renameFile(temp, path, os)) {
     removeFile(temp);
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, 1006, path, "create index", os));
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
   }
   syncFolderOf(path);
   m.open(path, own);

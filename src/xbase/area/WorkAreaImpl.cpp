@@ -12,11 +12,11 @@ namespace {
 constexpr int kMaxRelationDepth = 16;       // a relation chain that loops back stops here
 constexpr std::size_t kMaxSeekMemo = 4096;  // keys remembered by a relation's child
 
-Failure commandFailure(FailureKind kind, int subcode, std::string operation) {
+Failure commandFailure(FailureKind kind, Subcode subcode, std::string operation) {
   Failure f;
   f.subsystem = "DBCMD";
   f.kind = kind;
-  f.subcode = subcode;
+  f.subcode = code(subcode);
   f.operation = std::move(operation);
   return f;
 }
@@ -29,7 +29,7 @@ Value WorkArea::field(std::string_view name) const {
     Failure f;
     f.subsystem = "BASE";
     f.kind = FailureKind::NoVariable;
-    f.subcode = 1003;
+    f.subcode = code(Subcode::NoVariable);
     f.operation = std::string(name);
     raise(f);
     return Value();
@@ -70,7 +70,7 @@ bool WorkAreaImpl::deleted() const { return DbfTable::isDeleted(currentRecord())
 
 Value WorkAreaImpl::field(int index) const {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
-    raise(commandFailure(FailureKind::Argument, 1009, "field"));
+    raise(commandFailure(FailureKind::Argument, Subcode::BadField, "field"));
     return Value();
   }
   return table_->fieldValue(currentRecord(), index);
@@ -296,7 +296,7 @@ void WorkAreaImpl::skip(long n) {
 SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
   bof_ = false;
   if (!hasTag()) {
-    raise(commandFailure(FailureKind::NoIndex, 1201, "seek"));
+    raise(commandFailure(FailureKind::NoIndex, Subcode::NoOrder, "seek"));
     return SeekResult::End;
   }
   prepareCache();
@@ -348,6 +348,20 @@ void WorkAreaImpl::evaluate(const std::function<void()>& action, ExpressionPtr w
   }
 }
 
+void WorkAreaImpl::scanVisible(const RecordVisitor& visit) {
+  prepareCache();
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (visible(r)) visit(r, table_->record(r));
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
+}
+
 // --- filter and relations ---
 
 void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
@@ -355,7 +369,7 @@ void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
     Failure f;
     f.subsystem = "BASE";
     f.kind = FailureKind::DataType;
-    f.subcode = 1066;
+    f.subcode = code(Subcode::NotLogical);
     f.operation = condition->text();
     raise(f);
     return;
@@ -452,7 +466,7 @@ void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
-    raise(commandFailure(FailureKind::Argument, 1009, "writeField"));
+    raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
     return;
   }
   if (eof_) return;
@@ -520,8 +534,9 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
                              const std::string& keyExpr) {
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
-  if (createdOwn && (table_->tableFlags() & 0x01) == 0) {
-    table_->setTableFlags(static_cast<std::uint8_t>(table_->tableFlags() | 0x01));
+  if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
     table_->setLastUpdate(today());
   }
   setOrder(tag);

@@ -32,7 +32,6 @@ constexpr std::size_t kHeaderSize = 16;                               // do not 
 constexpr std::size_t kFrameHeadSize = 12;                            // do not change: on disk
 // The journal is emptied once it holds this much: a bound on the replay at the next open.
 constexpr std::uint64_t kCheckpointBytes = 4u << 20;
-constexpr int kSubcodeWrite = 1011;
 
 std::uint32_t crc32(std::uint32_t crc, const std::uint8_t* p, std::size_t n) {
   static const std::array<std::uint32_t, 256> table = [] {
@@ -132,7 +131,7 @@ Journal::~Journal() { close(); }
 
 void Journal::fail(const std::string& fileName, int osCode) {
   raiseAndThrow(
-      makeFailure("DBFCDX", FailureKind::Write, kSubcodeWrite, fileName, "write", osCode));
+      makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, fileName, "write", osCode));
 }
 
 void Journal::recover() {
@@ -167,7 +166,7 @@ void Journal::recover() {
   for (auto& [target, f] : files) {
     if (!f.sync()) fail(target, f.osCode());
   }
-  if (!removeFile(path_)) fail(path_, OsFile::osCodeOf(errno, path_));
+  if (!removeFile(path_)) fail(path_, osCodeOf(errno, path_));
   syncFolderOf(path_);
 }
 
@@ -262,7 +261,7 @@ void Journal::commit() {
     if (!log_.create(path_)) {
       const int os = log_.osCode();
       abandon();
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, 1004, path_, "create", os));
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path_, "create", os));
     }
     fresh = true;
   }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileFaults.h"
 #include "xbase/base/Journal.h"
 
@@ -24,8 +25,6 @@ std::string parentOf(const std::string& path) {
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
-
-bool parentFolderExists(const std::string& path) { return folderExists(parentOf(path)); }
 
 // One pwrite loop; half of the bytes when the fault point says this write dies or fails.
 bool writeLoop(int fd, std::uint64_t offset, const void* data, std::size_t n, int& err) {
@@ -52,24 +51,6 @@ bool writeLoop(int fd, std::uint64_t offset, const void* data, std::size_t n, in
 }
 
 }  // namespace
-
-int OsFile::osCodeOf(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT:
-      return parentFolderExists(path) ? oscode::kFileNotFound : oscode::kPathNotFound;
-    case ENOTDIR:
-      return oscode::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return oscode::kAccessDenied;
-    case EWOULDBLOCK:
-      return oscode::kSharingViolation;
-    default:
-      return err;
-  }
-}
 
 OsFile::~OsFile() { close(); }
 
@@ -231,7 +212,7 @@ bool syncFolderOf(const std::string& path) {
 
 bool renameFile(const std::string& from, const std::string& to, int& osCode) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
-  osCode = OsFile::osCodeOf(errno, to);
+  osCode = osCodeOf(errno, to);
   return false;
 }
 
@@ -259,7 +240,7 @@ bool copyFile(const std::string& from, const std::string& to, int& osCode) {
     const FileFaults::Action action = FileFaults::next();
     if (action == FileFaults::Action::Die) FileFaults::die();
     if (action == FileFaults::Action::Fail) {
-      osCode = OsFile::osCodeOf(ENOSPC, to);
+      osCode = osCodeOf(ENOSPC, to);
       return false;
     }
     auto inAt = static_cast<off_t>(done);
@@ -271,7 +252,7 @@ bool copyFile(const std::string& from, const std::string& to, int& osCode) {
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EXDEV && errno != ENOSYS && errno != EOPNOTSUPP && errno != EINVAL) {
-      osCode = OsFile::osCodeOf(errno, to);
+      osCode = osCodeOf(errno, to);
       return false;
     }
     // The kernel cannot copy between these files: by hand.

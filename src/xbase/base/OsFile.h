@@ -57,9 +57,6 @@ class OsFile {
   void enlist(Journal& journal);
   Journal* journal() const { return journal_; }
 
-  // The OS code of an errno value; path tells "file not found" (2) from "folder missing" (3).
-  static int osCodeOf(int err, const std::string& path);
-
  private:
   bool openWith(const std::string& path, int flags);
 

@@ -1,5 +1,7 @@
 #include "xbase/cdx/CdxPageFile.h"
 
+#include <sys/mman.h>
+
 #include <cstring>
 #include <vector>
 
@@ -7,16 +9,12 @@ namespace xbase {
 
 namespace {
 
-constexpr int kSubcodeOpen = 1003;
-constexpr int kSubcodeCreate = 1006;
-constexpr int kSubcodeWrite = 1011;
-constexpr int kSubcodeCorrupt = 1012;
 // Offsets are 32-bit: a file may not grow past the last page that one can address.
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFE00ULL;
 
 // Raises the failure and throws it when the handler lets it pass: no page operation can go on
 // after one.
-[[noreturn]] void failOn(const std::string& path, FailureKind kind, int subcode,
+[[noreturn]] void failOn(const std::string& path, FailureKind kind, Subcode subcode,
                          const std::string& operation, int osCode) {
   raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCode));
 }
@@ -47,9 +45,9 @@ CdxPageFile::CdxPageFile(std::string path, OsFile file, std::uint32_t size, bool
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
   OsFile f;
   if (!(writable ? f.openReadWrite(path) : f.openReadOnly(path))) {
-    failOn(path, FailureKind::Open, kSubcodeOpen, "open index", f.osCode());
+    failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", f.osCode());
   }
-  const std::uint64_t size = f.size();
+  const std::uint64_t size = f.diskSize();
   std::unique_ptr<CdxPageFile> file(new CdxPageFile(
       path, std::move(f), static_cast<std::uint32_t>(size > kMaxFileSize ? 0 : size), writable));
   if (size <= CdxFormat::kHeaderSize || size > kMaxFileSize) {
@@ -61,8 +59,9 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
   OsFile f;
-  if (!f.create(path))
-    failOn(path, FailureKind::Create, kSubcodeCreate, "create index", f.osCode());
+  if (!f.create(path)) {
+    failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", f.osCode());
+  }
   return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, std::move(f), 0, true));
 }
 
@@ -72,14 +71,43 @@ CdxPageFile::~CdxPageFile() {
   } catch (...) {
     // A destructor cannot report; callers that care call close() first.
   }
+  unmap();
 }
 
-void CdxPageFile::fail(FailureKind kind, int subcode, const std::string& what, int osCode) const {
+void CdxPageFile::unmap() {
+  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+bool CdxPageFile::mapped(std::uint32_t end) {
+  if (end <= mapLength_) return true;
+  if (mapFailed_ || !file_.isOpen() || end > diskSize_) return false;
+  unmap();
+  void* p = ::mmap(nullptr, diskSize_, PROT_READ, MAP_SHARED, file_.fd(), 0);
+  if (p == MAP_FAILED) {
+    mapFailed_ = true;
+    return false;
+  }
+  map_ = static_cast<const std::uint8_t*>(p);
+  mapLength_ = diskSize_;
+  clean_.clear();  // the mapping serves them now
+  return true;
+}
+
+void CdxPageFile::forget() {
+  ++generation_;
+  clean_.clear();
+  unmap();
+}
+
+void CdxPageFile::fail(FailureKind kind, Subcode subcode, const std::string& what,
+                       int osCode) const {
   failOn(path_, kind, subcode, what, osCode);
 }
 
 void CdxPageFile::corrupt(std::uint32_t page, int offset, const std::string& what) const {
-  fail(FailureKind::Corruption, kSubcodeCorrupt,
+  fail(FailureKind::Corruption, Subcode::Corruption,
        "page " + hex(page) + " offset " + std::to_string(offset) + ": " + what, 0);
 }
 
@@ -89,6 +117,12 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
   }
   if (auto it = dirty_.find(offset); it != dirty_.end()) {
     out = it->second;
+    return;
+  }
+  // An open change has written pages that the disk, and so the mapping, does not hold yet.
+  const bool staged = file_.journal() && file_.journal()->stagedEnd(file_) > 0;
+  if (!staged && mapped(offset + CdxFormat::kPageSize)) {
+    std::memcpy(out.data(), map_ + offset, out.size());
     return;
   }
   if (auto it = clean_.find(offset); it != clean_.end()) {
@@ -106,8 +140,9 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
 
 void CdxPageFile::write(std::uint32_t offset, const CdxPage& page) {
   if (!writable_) {
-    fail(FailureKind::Write, kSubcodeWrite, "index file is read-only", oscode::kAccessDenied);
+    fail(FailureKind::Write, Subcode::Write, "index file is read-only", oscode::kAccessDenied);
   }
+  ++generation_;
   clean_.erase(offset);
   dirty_[offset] = page;
   if (dirty_.size() >= kCachePages) flush();
@@ -120,21 +155,21 @@ void CdxPageFile::evictIfFull() {
 std::uint32_t CdxPageFile::allocate() {
   CdxPage header;
   read(0, header, "directory header");
-  std::uint32_t head = CdxFormat::getU32(header.data() + CdxFormat::kHdrFreeList);
+  std::uint32_t head = getLe32(header.data() + CdxFormat::kHdrFreeList);
   if (head != 0 && head != CdxFormat::kNoPage) {
     CdxPage freePage;
     read(head, freePage, "free-list head");
-    std::uint32_t next = CdxFormat::getU32(freePage.data());
+    std::uint32_t next = getLe32(freePage.data());
     if (next != 0 && !isPage(next))
       corrupt(head, 0, "free-list link " + hex(next) + " is not a page");
-    CdxFormat::putU32(header.data() + CdxFormat::kHdrFreeList, next);
+    putLe32(header.data() + CdxFormat::kHdrFreeList, next);
     write(0, header);
     freePage.fill(0);
     write(head, freePage);
     return head;
   }
   if (size_ + CdxFormat::kPageSize > kMaxFileSize)
-    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+    fail(FailureKind::Write, Subcode::Write, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kPageSize;
   CdxPage zero{};
@@ -144,7 +179,7 @@ std::uint32_t CdxPageFile::allocate() {
 
 std::uint32_t CdxPageFile::allocateHeader() {
   if (size_ + CdxFormat::kHeaderSize > kMaxFileSize)
-    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+    fail(FailureKind::Write, Subcode::Write, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kHeaderSize;
   CdxPage zero{};
@@ -157,10 +192,10 @@ void CdxPageFile::release(std::uint32_t offset) {
   CdxPage header;
   read(0, header, "directory header");
   CdxPage freed{};
-  std::uint32_t head = CdxFormat::getU32(header.data() + CdxFormat::kHdrFreeList);
-  CdxFormat::putU32(freed.data(), head == CdxFormat::kNoPage ? 0 : head);
+  std::uint32_t head = getLe32(header.data() + CdxFormat::kHdrFreeList);
+  putLe32(freed.data(), head == CdxFormat::kNoPage ? 0 : head);
   write(offset, freed);
-  CdxFormat::putU32(header.data() + CdxFormat::kHdrFreeList, offset);
+  putLe32(header.data() + CdxFormat::kHdrFreeList, offset);
   write(0, header);
 }
 
@@ -178,12 +213,13 @@ void CdxPageFile::flush() {
       ++it;
     }
     if (!file_.writeAt(start, run.data(), run.size())) {
-      fail(FailureKind::Write, kSubcodeWrite, "write index page " + hex(start), file_.osCode());
+      fail(FailureKind::Write, Subcode::Write, "write index page " + hex(start), file_.osCode());
     }
     if (end > diskSize_) diskSize_ = end;
   }
   for (auto& [offset, page] : dirty_) {
-    if (clean_.size() < kCachePages) clean_.emplace(offset, page);
+    if (offset + CdxFormat::kPageSize > mapLength_ && clean_.size() < kCachePages)
+      clean_.emplace(offset, page);
   }
   dirty_.clear();
 }
@@ -191,18 +227,19 @@ void CdxPageFile::flush() {
 void CdxPageFile::close() {
   if (!file_.isOpen()) return;
   flush();
+  unmap();
   file_.close();
 }
 
 void CdxPageFile::discard() {
   dirty_.clear();
-  clean_.clear();
+  forget();
   file_.close();
 }
 
 void CdxPageFile::sync() {
   flush();
-  if (!file_.sync()) fail(FailureKind::Write, kSubcodeWrite, "sync index", file_.osCode());
+  if (!file_.sync()) fail(FailureKind::Write, Subcode::Write, "sync index", file_.osCode());
 }
 
 }  // namespace xbase

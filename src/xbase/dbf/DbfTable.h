@@ -27,6 +27,7 @@
 #include "xbase/base/OsFile.h"
 #include "xbase/base/Value.h"
 #include "xbase/dbf/DbfField.h"
+#include "xbase/dbf/DbfFormat.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/memo/MemoFile.h"
 
@@ -55,7 +56,6 @@ class DbfTable {
   std::uint32_t recCount() const { return recCount_; }
   std::uint32_t recordLength() const { return recordLength_; }
   std::uint32_t headerLength() const { return headerLength_; }
-  bool hasMemo() const { return memo_ != nullptr; }
 
   // REQUIRES: 1 <= recNo <= recCount().
   const std::uint8_t* record(std::uint32_t recNo) const {
@@ -91,7 +91,7 @@ class DbfTable {
   // Header date of last update and structural-index flag (byte 28).
   Date lastUpdate() const;
   void setLastUpdate(Date d);
-  std::uint8_t tableFlags() const { return head_[28]; }
+  std::uint8_t tableFlags() const { return head_[DbfFormat::kTableFlags]; }
   void setTableFlags(std::uint8_t flags);
 
   // One change of the table and of the files enlisted in its journal. commitChange() raises
