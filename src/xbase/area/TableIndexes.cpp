@@ -289,8 +289,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
 
   if (folderExists(path)) {
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index",
-                              oscode::kAccessDenied));
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                              "create index", oscode::kAccessDenied));
   }
   const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
   CdxEntries entries(keyLength);
@@ -310,7 +310,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   try {
     int os = 0;
     if (existed && !copyFile(path, temp, os)) {
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                                "create index", os));
     }
     std::unique_ptr<CdxFile> building = existed ? CdxFile::open(temp, true, &collationRank())
                                                 : CdxFile::create(temp, &collationRank());
@@ -333,7 +334,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   int os = 0;
   if (!renameFile(temp, path, os)) {
     removeFile(temp);
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
+    raiseAndThrow(
+        makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
   }
   syncFolderOf(path);
   m.open(path, own);

@@ -261,7 +261,8 @@ void Journal::commit() {
     if (!log_.create(path_)) {
       const int os = log_.osCode();
       abandon();
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path_, "create", os));
+      raiseAndThrow(
+          makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path_, "create", os));
     }
     fresh = true;
   }
