@@ -1,10 +1,13 @@
 // In-place editing in the grid: what opens an editor, what Enter and Escape store, the walk
-// along a row, and the refusal of a number too wide for its field.
+// along a row, the refusal of a number too wide for its field, a player edited out of the
+// filter, and memo fields.
 #include <gtest/gtest.h>
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTest>
+#include <algorithm>
 
 #include "ui/Browse.h"
 #include "ui/support/ListWindow.h"
@@ -114,6 +117,110 @@ TEST(CellEdit, EnterWalksTheRowsEditableCellsUntilEscape) {
   EXPECT_EQ(cat, QStringLiteral("1"));
   EXPECT_EQ(xbase::rTrim(w.onDisk(2, "CAT")), "M");
   EXPECT_EQ(xbase::rTrim(w.onDisk(2, "PROV")), "B");
+}
+
+// Only players of province "B" pass; a province edited away takes the player out of the list.
+void filterByProvinceB(ListWindow& w) {
+  xbase::WorkArea& p = w.players();
+  const std::string condition = "left(lic,1)<>\"K\" .and. prov = 'B'";
+  p.setFilter(p.compile(condition), condition);
+  w.grid().refresh();
+}
+
+TEST(CellEdit, APlayerEditedOutOfTheFilterHandsItsRowToTheNextOneInTheOrder) {
+  struct Case {
+    std::uint32_t recNo;
+    const char* name;
+    const char* selectedAfter;  // the next in name order; the one before for the last
+  };
+  const Case cases[] = {{5, "Etxeberria, Eneko", "Ibarra, Iker"},
+                        {2, "Alonso, Ane", "Bengoa, Bea"},
+                        {1, "Zubia, Jon", "Ugarte, Unai"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ListWindow w;
+    filterByProvinceB(w);
+    w.grid().setValue(c.recNo);
+    ASSERT_EQ(w.selectedName(), c.name);
+    const int row = w.grid().rowWindow().selectedRow();
+    const std::uint32_t current = w.players().recNo();
+    uitest::ModalAnswerer answers;
+    answers.onNamed("CellEditor", type("G", Qt::Key_Return));
+    doubleClickCell(w.grid(), row, 3);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(w.onDisk(c.recNo, "PROV"), "G ");
+    const std::vector<std::string> names = w.names();
+    EXPECT_EQ(std::find(names.begin(), names.end(), c.name), names.end());
+    EXPECT_EQ(w.selectedName(), c.selectedAfter);
+    EXPECT_EQ(w.grid().selectionModel()->selectedRows().value(0).row(),
+              w.grid().rowWindow().selectedRow());
+    if (c.recNo != 1) {
+      EXPECT_EQ(w.grid().rowWindow().selectedRow(), row);
+    }
+    EXPECT_EQ(w.players().recNo(), current);
+  }
+}
+
+TEST(CellEdit, EnterWalkEndsWhenTheEditedPlayerLeavesTheList) {
+  ListWindow w;
+  filterByProvinceB(w);
+  uitest::ModalAnswerer answers;
+  answers
+      .onNamed("CellEditor", type(QString(), Qt::Key_Return))  // Jugador, kept
+      .onNamed("CellEditor", type(QString(), Qt::Key_Return))  // Cat, kept
+      .onNamed("CellEditor", type("G", Qt::Key_Return));       // Prov: Alonso leaves
+  bool another = false;
+  answers.onNamed("CellEditor", [&](QWidget* editor) {
+    another = true;
+    static_cast<QDialog*>(editor)->reject();
+  });
+  QTest::keyClick(&w.grid(), Qt::Key_Return);
+  EXPECT_FALSE(another) << "the walk went on over the next player's cells";
+  answers.clear();
+  EXPECT_EQ(w.selectedName(), "Bengoa, Bea");
+  EXPECT_EQ(w.onDisk(6, "ELO"), " 2000");
+}
+
+// A memo field in a grid column: the cell shows "<Memo>", the input box edits its text, and a
+// cancelled input box leaves the memo as it was.
+TEST(CellEdit, MemoCellIsEditedInTheInputBoxAndKeptWhenCancelled) {
+  ListWindow w(uitest::samplePlayers(), uitest::sampleClubs(), testlists::FedField::Memo);
+  const QAbstractItemModel& m = *w.grid().model();
+  EXPECT_EQ(m.data(m.index(0, 8)).toString(), QStringLiteral("<Memo>"));
+  auto memo = [&] { return w.grid().rowWindow().fieldValue(0, 8).text(); };
+  ASSERT_EQ(memo(), "ESP");
+
+  struct Step {
+    const char* button;
+    QString typed;
+    std::string memoAfter;
+  };
+  const Step steps[] = {
+      {"btnAceptar", "Euskadiko Xake Federazioa", "Euskadiko Xake Federazioa"},
+      {"btnCancelar", "typed, then cancelled", "Euskadiko Xake Federazioa"},
+      {"btnAceptar", "ESP", "ESP"},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.button);
+    const std::string before = memo();
+    QString title, shown;
+    uitest::ModalAnswerer answers;
+    answers.onNamed("InputBox", [&](QWidget* box) {
+      title = box->windowTitle();
+      auto* edit = box->findChild<QLineEdit*>("txtInput");
+      shown = edit->text();
+      edit->selectAll();
+      QTest::keyClicks(edit, s.typed);
+      box->findChild<QPushButton*>(s.button)->click();
+    });
+    doubleClickCell(w.grid(), 0, 8);
+    EXPECT_TRUE(answers.done());
+    EXPECT_EQ(title, QStringLiteral("Edit Memo"));
+    EXPECT_EQ(shown, QString::fromStdString(before));
+    EXPECT_EQ(memo(), s.memoAfter);
+    EXPECT_EQ(m.data(m.index(0, 8)).toString(), QStringLiteral("<Memo>"));
+    EXPECT_EQ(w.selectedName(), "Alonso, Ane");
+  }
 }
 
 }  // namespace
