@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
@@ -103,7 +104,7 @@ void Program::SELIDIOMA(int nIdioma) {
   QPointer<ui::FrmLista> frmLista =
       new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
   data::GridPort* grid = frmLista->grid();
-  grid->setValue(ws_.require("listaelo").recNo());
+  grid->setValue(ws_.require(app::kPlayerAlias).recNo());
   centreOnScreen(frmLista);
   routine.at(__LINE__);
   {

@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -258,7 +258,7 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
   TempDir dir;
   const fs::path from = sharedDir() + "/fixtures/foreign";
   for (const auto& e : fs::directory_iterator(from)) {
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
+    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
   }
   int walked = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -314,11 +314,11 @@ TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
   TempDir dir;
   const fs::path from = sharedDir() + "/fixtures/foreign/odd";
   for (const auto& e : fs::directory_iterator(from))
-    fs::copy_file(e.path(), dir.path() / e.path().filename());
+    fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
   for (const char* name : {"INVENT", "TEST"}) {
     SCOPED_TRACE(name);
-    const std::string dbf = (dir.path() / (std::string(name) + ".DBF")).string();
-    const std::string cdx = (dir.path() / (std::string(name) + ".CDX")).string();
+    const std::string dbf = (fs::path(dir.path()) / (std::string(name) + ".DBF")).string();
+    const std::string cdx = (fs::path(dir.path()) / (std::string(name) + ".CDX")).string();
     const xbase::Failure f = failureOf([&] {
       Workspace ws;
       WorkArea* a = ws.use(dbf, "t");
