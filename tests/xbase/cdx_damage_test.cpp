@@ -21,8 +21,8 @@ struct Layout {
   std::uint32_t secondLeaf;
 };
 
-void put32(Image& b, std::size_t at, std::uint32_t v) { F::putU32(b.data() + at, v); }
-void put16(Image& b, std::size_t at, std::uint32_t v) { F::putU16(b.data() + at, v); }
+void put32(Image& b, std::size_t at, std::uint32_t v) { xbase::putLe32(b.data() + at, v); }
+void put16(Image& b, std::size_t at, std::uint32_t v) { xbase::putLe16(b.data() + at, v); }
 
 struct DamageCase {
   const char* name;
@@ -104,7 +104,7 @@ const DamageCase kDamage[] = {
     {"TagRootIsHeader", [](Image& b, const Layout& l) { put32(b, l.tagHeader + F::kHdrRoot, 0); }},
     {"ChildPointsToRoot",
      [](Image& b, const Layout& l) {
-       F::putU32be(b.data() + l.root + F::kInteriorData + 10 + 4, l.root);
+       xbase::putBe32(b.data() + l.root + F::kInteriorData + 10 + 4, l.root);
      }},
     {"InteriorKeyCountTooBig",
      [](Image& b, const Layout& l) { put16(b, l.root + F::kNodeKeyCount, 200); }},

@@ -12,7 +12,7 @@ namespace {
 using F = CdxFormat;
 
 [[noreturn]] void argumentFailure(const std::string& path, const std::string& what) {
-  raiseAndThrow(makeFailure("DBFCDX", FailureKind::Argument, 1006, path, what));
+  raiseAndThrow(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadTag, path, what));
 }
 
 std::string paddedName(const std::string& upperName) {

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "xbase/base/ByteOrder.h"
+
 namespace xbase {
 
 // Constants and helpers as static members, so that the one namespace stays xbase.
@@ -64,28 +66,6 @@ struct CdxFormat {
   static constexpr int kInteriorSpace = kPageSize - kInteriorData;  // 500
 
   static int interiorCapacity(int keyLength) { return kInteriorSpace / (keyLength + 8); }
-
-  static std::uint16_t getU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-  }
-  static std::uint32_t getU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
-  static std::uint32_t getU32be(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-  }
-  static void putU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-  }
-  static void putU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-  static void putU32be(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  }
 };
 
 }  // namespace xbase

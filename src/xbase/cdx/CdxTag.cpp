@@ -39,21 +39,21 @@ bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader
     err = {0, "tag header shorter than 1,024 bytes"};
     return false;
   }
-  out.root = F::getU32(h + F::kHdrRoot);
-  out.freeList = F::getU32(h + F::kHdrFreeList);
-  out.version = F::getU32be(h + F::kHdrVersion);
-  out.keyLength = F::getU16(h + F::kHdrKeyLength);
+  out.root = getLe32(h + F::kHdrRoot);
+  out.freeList = getLe32(h + F::kHdrFreeList);
+  out.version = getBe32(h + F::kHdrVersion);
+  out.keyLength = getLe16(h + F::kHdrKeyLength);
   out.options = h[F::kHdrOptions];
   out.signature = h[F::kHdrSignature];
-  out.descending = F::getU16(h + F::kHdrDescending) != 0;
+  out.descending = getLe16(h + F::kHdrDescending) != 0;
   if (out.keyLength < 1 || out.keyLength > F::kMaxKeyLength) {
     err = {F::kHdrKeyLength, "key length " + std::to_string(out.keyLength)};
     return false;
   }
-  const std::size_t keyStart = F::getU16(h + F::kHdrKeyStart);
-  const std::size_t keyLen = F::getU16(h + F::kHdrKeyExprLength);
-  const std::size_t forStart = F::getU16(h + F::kHdrForStart);
-  const std::size_t forLen = F::getU16(h + F::kHdrForLength);
+  const std::size_t keyStart = getLe16(h + F::kHdrKeyStart);
+  const std::size_t keyLen = getLe16(h + F::kHdrKeyExprLength);
+  const std::size_t forStart = getLe16(h + F::kHdrForStart);
+  const std::size_t forLen = getLe16(h + F::kHdrForLength);
   if (keyStart + keyLen > F::kPageSize || forStart + forLen > F::kPageSize) {
     err = {F::kHdrForStart, "expressions outside the expression pool"};
     return false;
@@ -67,19 +67,19 @@ void CdxTagHeader::encode(CdxPage& first, CdxPage& pool) const {
   first.fill(0);
   pool.fill(0);
   std::uint8_t* h = first.data();
-  F::putU32(h + F::kHdrRoot, root);
-  F::putU32(h + F::kHdrFreeList, freeList);
-  F::putU32be(h + F::kHdrVersion, version);
-  F::putU16(h + F::kHdrKeyLength, static_cast<std::uint32_t>(keyLength));
+  putLe32(h + F::kHdrRoot, root);
+  putLe32(h + F::kHdrFreeList, freeList);
+  putBe32(h + F::kHdrVersion, version);
+  putLe16(h + F::kHdrKeyLength, static_cast<std::uint32_t>(keyLength));
   h[F::kHdrOptions] = options;
   h[F::kHdrSignature] = signature;
-  F::putU16(h + F::kHdrDescending, descending ? 1 : 0);
+  putLe16(h + F::kHdrDescending, descending ? 1 : 0);
   const std::size_t keyLen = keyExpr.size() + 1;
   const std::size_t forLen = forExpr.size() + 1;
-  F::putU16(h + F::kHdrKeyStart, 0);
-  F::putU16(h + F::kHdrKeyExprLength, static_cast<std::uint32_t>(keyLen));
-  F::putU16(h + F::kHdrForStart, static_cast<std::uint32_t>(keyLen));
-  F::putU16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
+  putLe16(h + F::kHdrKeyStart, 0);
+  putLe16(h + F::kHdrKeyExprLength, static_cast<std::uint32_t>(keyLen));
+  putLe16(h + F::kHdrForStart, static_cast<std::uint32_t>(keyLen));
+  putLe16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
   std::memcpy(pool.data(), keyExpr.data(), keyExpr.size());
   std::memcpy(pool.data() + keyLen, forExpr.data(), forExpr.size());
 }
@@ -131,8 +131,8 @@ void CdxTag::writeNode(const CdxNode& node) {
 void CdxTag::writeHeader() {
   CdxPage first;
   file_.read(headerOffset_, first, "tag header");
-  F::putU32(first.data() + F::kHdrRoot, header_.root);
-  F::putU32be(first.data() + F::kHdrVersion, header_.version);
+  putLe32(first.data() + F::kHdrRoot, header_.root);
+  putBe32(first.data() + F::kHdrVersion, header_.version);
   file_.write(headerOffset_, first);
 }
 
@@ -430,10 +430,10 @@ std::uint32_t CdxTag::keyCount() {
     if (!file_.isPage(offset))
       file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
     file_.read(offset, page, "right sibling");
-    if ((F::getU16(page.data()) & F::kAttrLeaf) == 0)
+    if ((getLe16(page.data()) & F::kAttrLeaf) == 0)
       file_.corrupt(offset, 0, "leaf chain reaches an interior node");
-    total += F::getU16(page.data() + F::kNodeKeyCount);
-    offset = F::getU32(page.data() + F::kNodeRight);
+    total += getLe16(page.data() + F::kNodeKeyCount);
+    offset = getLe32(page.data() + F::kNodeRight);
   }
   keyCount_ = static_cast<std::int64_t>(total);
   return static_cast<std::uint32_t>(total);
