@@ -73,9 +73,7 @@ int Program::MAIN() {
 
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
-    centreOnScreen(frmIdioma_);
     frmIdioma_->show();
-    centreOnScreen(frmIdioma_);  // again, now that the frame is known
     if (ports_.pressOk) {
       QTimer::singleShot(0, frmIdioma_,
                          [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
@@ -106,7 +104,6 @@ void Program::SELIDIOMA(int nIdioma) {
       new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
   data::GridPort* grid = frmLista->grid();
   grid->setValue(ws_.require(app::kPlayerAlias).recNo());
-  centreOnScreen(frmLista);
   routine.at(__LINE__);
   {
     Beneath beneath(frmIdioma_, frmLista);
