@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
@@ -60,7 +61,9 @@ CdxKeyKind kindOf(char keyType) {
   return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
+bool samePath(const std::string& rawA, const std::string& rawB) {
+  const std::string a = findPath(rawA);
+  const std::string b = findPath(rawB);
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
   return std::filesystem::absolute(a, ec).lexically_normal() ==
@@ -69,6 +72,15 @@ bool samePath(const std::string& a, const std::string& b) {
 
 // Where a new index file is built before it replaces path.
 std::string temporaryPath(const std::string& path) { return path + ".tmp"; }
+
+bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
+  const std::string p = std::filesystem::absolute(findPath(path)).lexically_normal().string();
+  const std::string own = std::filesystem::absolute(ownPath).lexically_normal().string();
+  return std::equal(p.begin(), p.end(), own.begin(), own.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
+}
 
 [[noreturn]] void reraiseNaming(FailureError& e, const std::string& path) {
   Failure f = e.failure();
@@ -193,7 +205,7 @@ struct TableIndexes::Impl {
   OpenFile& open(const std::string& path, bool own) {
     OpenFile f;
     f.own = own;
-    if (::access(path.c_str(), W_OK) != 0) {
+    if (::access(findPath(path).c_str(), W_OK) != 0) {
       // A table whose index cannot be kept in step with it is not to be written at all.
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
                                 oscode::kAccessDenied));
@@ -252,8 +264,8 @@ bool TableIndexes::openOwn() {
   if (fileExists(temporaryPath(own))) removeFile(temporaryPath(own));
   if (impl_->find(own)) return true;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(own, ec)) return true;
-  if (::access(own.c_str(), W_OK) != 0) {
+  if (!std::filesystem::is_regular_file(findPath(own), ec)) return true;
+  if (::access(findPath(own).c_str(), W_OK) != 0) {
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, own, "open index",
                       oscode::kSharingViolation, true));
     return false;
@@ -272,7 +284,10 @@ void TableIndexes::attach(const std::string& path) {
 bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
                              const std::string& keyExpr) {
   Impl& m = *impl_;
-  const std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
+  std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
+  // A new index named like the table is its own index file, made in the case of the table's
+  // name (LISTA.CDX beside LISTA.DBF) whatever case the name was given in.
+  if (namesOwnIndex(path, m.ownPath)) path = m.ownPath;
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
 
@@ -303,13 +318,14 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   entries.sort(rules);
 
   OpenFile* open = m.find(path);
+  const std::string target = findPath(path);
   std::error_code ec;
-  const bool existed = open || std::filesystem::is_regular_file(path, ec);
+  const bool existed = open || std::filesystem::is_regular_file(target, ec);
   if (open) open->file->flush();
-  const std::string temp = temporaryPath(path);
+  const std::string temp = temporaryPath(target);
   try {
     int os = 0;
-    if (existed && !copyFile(path, temp, os)) {
+    if (existed && !copyFile(target, temp, os)) {
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
                                 "create index", os));
     }
@@ -332,12 +348,12 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     std::erase_if(m.files, [&](const OpenFile& f) { return &f == open; });
   }
   int os = 0;
-  if (!renameFile(temp, path, os)) {
+  if (!renameFile(temp, target, os)) {
     removeFile(temp);
     raiseAndThrow(
         makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
   }
-  syncFolderOf(path);
+  syncFolderOf(target);
   m.open(path, own);
   return own && !existed;
 }

@@ -21,6 +21,7 @@
 #include <random>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 
 namespace xbase {
 
@@ -172,12 +173,11 @@ void Journal::recover() {
 
 void Journal::enlist(OsFile& file) {
   if (member(file)) return;
-  std::string name = file.path();
-  const std::string folder = folderOf(file.path());
-  if (folder == folderOf(path_))
-    name = std::filesystem::path(file.path()).filename().string();
-  else
-    name = (folder + "/") + std::filesystem::path(file.path()).filename().string();
+  // The name the file has on disk, whatever case it was asked for in.
+  const std::string found = findPath(file.path());
+  const std::string folder = folderOf(found);
+  const std::string base = std::filesystem::path(found).filename().string();
+  std::string name = folder == folderOf(path_) ? base : folder + "/" + base;
   members_.push_back(Member{&file, std::move(name), false});
 }
 

@@ -14,6 +14,7 @@
 #include "xbase/base/Failure.h"
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileFaults.h"
+#include "xbase/base/FileLookup.h"
 #include "xbase/base/Journal.h"
 
 namespace xbase {
@@ -81,7 +82,7 @@ void OsFile::close() {
 bool OsFile::openWith(const std::string& path, int flags) {
   close();
   path_ = path;
-  fd_ = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+  fd_ = ::open(findPath(path).c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) osCode_ = osCodeOf(errno, path);
   return fd_ >= 0;
 }
@@ -192,12 +193,12 @@ void OsFile::enlist(Journal& journal) {
 
 bool fileExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(findPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 bool folderExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return ::stat(findPath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool syncFolderOf(const std::string& path) {

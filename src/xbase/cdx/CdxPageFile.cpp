@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "xbase/base/FileLookup.h"
+
 namespace xbase {
 
 namespace {

@@ -9,6 +9,7 @@
 
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
 #include "xbase/dbf/DbfFormat.h"
 
@@ -81,7 +82,7 @@ void DbfTable::raiseCorrupt(const char* what) {
 DbfTable::DbfTable(const std::string& path) : path_(path), journal_(path) {}
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled) {
-  std::unique_ptr<DbfTable> t(new DbfTable(tablePath(path)));
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
   t->journaled_ = journaled;
   if (folderExists(t->path_)) {
     // A folder in the table's place is not a table held elsewhere: said in full.
