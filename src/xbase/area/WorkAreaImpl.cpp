@@ -344,6 +344,20 @@ void WorkAreaImpl::evaluate(const std::function<void()>& action, ExpressionPtr w
   }
 }
 
+void WorkAreaImpl::scanVisible(const RecordVisitor& visit) {
+  prepareCache();
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (visible(r)) visit(r, table_->record(r));
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
+}
+
 // --- filter and relations ---
 
 void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
@@ -481,8 +495,9 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
                              const std::string& keyExpr) {
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
-  if (createdOwn && (table_->tableFlags() & 0x01) == 0) {
-    table_->setTableFlags(static_cast<std::uint8_t>(table_->tableFlags() | 0x01));
+  if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
     table_->setLastUpdate(today());
   }
   setOrder(tag);

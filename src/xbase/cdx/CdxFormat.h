@@ -34,6 +34,14 @@ struct CdxFormat {
   static constexpr int kHdrKeyStart = 508;       // u16 LE
   static constexpr int kHdrKeyExprLength = 510;  // u16 LE, including the NUL
   static constexpr int kHdrPool = 512;           // expression pool, 512 bytes
+  // Our record of the order of the tag's character keys: the last 16 bytes of the expression
+  // pool, past every expression, hold kCollationMark and the collation's name, NUL padded.
+  // Readers take the expressions by their lengths and never look there.
+  static constexpr int kHdrCollation = 1008;
+  static constexpr int kCollationSize = 16;
+  static constexpr char kCollationMark[] = "COLLATE:";  // 8 bytes, without its NUL
+  static constexpr char kCollationOfCodePage[] = "ESWIN";
+  static constexpr char kCollationMachine[] = "MACHINE";  // byte order, as FoxPro names it
 
   static constexpr std::uint8_t kOptUnique = 0x01;
   static constexpr std::uint8_t kOptFor = 0x08;
@@ -42,7 +50,7 @@ struct CdxFormat {
   static constexpr std::uint8_t kOptDirectory = 0x80;
 
   // Node fields, both kinds.
-  static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf
+  static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf, others ignored
   static constexpr int kNodeKeyCount = 2;    // u16 LE
   static constexpr int kNodeLeft = 4;        // u32 LE, kNoPage for none
   static constexpr int kNodeRight = 8;       // u32 LE

@@ -1,7 +1,7 @@
 // Node layout (doc/cdx-format.md has the whole file):
 //
 //   OFFSET  SIZE        DESCRIPTION
-//   0       2           attributes: bit 0 root, bit 1 leaf
+//   0       2           attributes: bit 0 root, bit 1 leaf (other bits ignored)
 //   2       2           key count n
 //   4       4           left sibling (0xFFFFFFFF none)
 //   8       4           right sibling
@@ -90,15 +90,14 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
   if (limit < F::kPageSize) return fail(0, "node shorter than a page");
   const int keyLength = rules.length();
   out.keyLength = keyLength;
-  out.attributes = getLe16(page + F::kNodeAttributes);
+  // Only the root and leaf bits say how to read the node; writers set others (an "index"
+  // bit among them), which readers ignore.
+  out.attributes = getLe16(page + F::kNodeAttributes) & (F::kAttrLeaf | F::kAttrRoot);
   out.left = getLe32(page + F::kNodeLeft);
   out.right = getLe32(page + F::kNodeRight);
   out.keys.clear();
   out.recNos.clear();
   out.children.clear();
-  if (out.attributes > (F::kAttrLeaf | F::kAttrRoot)) {
-    return fail(F::kNodeAttributes, "node attributes " + std::to_string(out.attributes));
-  }
   const std::size_t count = getLe16(page + F::kNodeKeyCount);
 
   if (!out.leaf()) {
@@ -235,14 +234,6 @@ std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,
 }
 
 std::size_t CdxLeafBuilder::bytesUsed() const { return sizeWith(maxRecNo_, count_, bytes_.size()); }
-
-bool CdxLeafBuilder::fits(const std::uint8_t* key, std::uint32_t recNo) const {
-  const int trail = trailOf(key);
-  const int dup = dupOf(key, trail);
-  const std::size_t fresh = static_cast<std::size_t>(rules_.length() - dup - trail);
-  return sizeWith(std::max(maxRecNo_, recNo), count_ + 1, bytes_.size() + fresh) <=
-         static_cast<std::size_t>(F::kLeafSpace);
-}
 
 bool CdxLeafBuilder::tryAdd(const std::uint8_t* key, std::uint32_t recNo) {
   const int trail = trailOf(key);

@@ -31,6 +31,7 @@ struct Player {
   std::string prov = "B";
   std::string cat = "1";
   bool deleted = false;
+  int birthYear = 0;  // born on 1 July of that year; 0: empty date
 };
 
 struct Club {
@@ -100,6 +101,9 @@ inline void writePlayers(const std::string& dir, const std::vector<Player>& play
       put(area, "FECHA_ULT", xbase::Value::date(xbase::Date::fromYmd(p.lastYear, 7, 1)));
     }
     put(area, "SEXO", xbase::Value::character(p.sexo));
+    if (p.birthYear != 0) {
+      put(area, "FECH_NAC", xbase::Value::date(xbase::Date::fromYmd(p.birthYear, 7, 1)));
+    }
     if (p.deleted) area.setDeleted(true);
   }
   ws.closeAll();
