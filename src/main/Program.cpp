@@ -16,6 +16,7 @@
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
 #include "ui/WindowRules.h"
+#include "xbase/base/OsFile.h"
 
 namespace app::startup {
 
@@ -67,13 +68,11 @@ int Program::MAIN() {
     // The run-time texts (failure descriptions) are Spanish already.
     // The table driver is the engine's one: dBase tables with compound index files.
     st_.CREALIZADOCON = realizadoCon();
-    if (std::filesystem::exists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
+    if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
-    centreOnScreen(frmIdioma_);
     frmIdioma_->show();
-    centreOnScreen(frmIdioma_);  // again, now that the frame is known
     if (ports_.pressOk) {
       QTimer::singleShot(0, frmIdioma_,
                          [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
@@ -104,7 +103,6 @@ void Program::SELIDIOMA(int nIdioma) {
       new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
   data::GridPort* grid = frmLista->grid();
   grid->setValue(ws_.require("listaelo").recNo());
-  centreOnScreen(frmLista);
   routine.at(__LINE__);
   {
     Beneath beneath(frmIdioma_, frmLista);

@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -20,7 +19,10 @@
 #include "ui/FilterDialog.h"
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
+#include "ui/OuterGeometry.h"
 #include "ui/WindowRules.h"
+#include "ui/WindowTitle.h"
+#include "xbase/base/FileLookup.h"
 
 namespace ui {
 namespace {
@@ -48,7 +50,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setWindowTitle(qs(app::I18N(state.cTitLista)));
+  setExactWindowTitle(this, qs(app::I18N(state.cTitLista)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -79,7 +81,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
   bar->addWidget(item, 1);
   layout->addWidget(bar);
 
-  resize(kWidth, kHeight);
+  placeByOuterGeometry(this, QSize(kWidth, kHeight), std::nullopt, Sizing::Resizable);
 }
 
 FrmLista::~FrmLista() = default;
@@ -172,7 +174,7 @@ void FrmLista::FIDELOWT() {
   RD_ROUTINE("FIDELOWT");
   const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
   if (xbase::Workspace::fileExists(path)) {
-    shell_.openDocument(path);
+    shell_.openDocument(xbase::findPath(path));
   } else {
     dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
   }
@@ -182,17 +184,6 @@ void FrmLista::about() { dialogs_.information(aboutText(), programName()); }
 
 void FrmLista::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (sized_) return;
-  sized_ = true;
-  // The outer size counts the window manager's frame, known only once the window is shown.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.width() > 0 || frame.height() > 0)
-    resize(kWidth - frame.width(), kHeight - frame.height());
-  if (QScreen* screen = this->screen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
   grid_->setFocus();
 }
 
