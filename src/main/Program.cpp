@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
@@ -102,7 +103,7 @@ void Program::SELIDIOMA(int nIdioma) {
   QPointer<ui::FrmLista> frmLista =
       new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
   data::GridPort* grid = frmLista->grid();
-  grid->setValue(ws_.require("listaelo").recNo());
+  grid->setValue(ws_.require(app::kPlayerAlias).recNo());
   routine.at(__LINE__);
   {
     Beneath beneath(frmIdioma_, frmLista);

@@ -17,6 +17,7 @@
 #include "report/PlayerListing.h"
 #include "ui/Browse.h"
 #include "ui/FilterDialog.h"
+#include "ui/GridColumns.h"
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
@@ -28,10 +29,6 @@ namespace ui {
 namespace {
 
 QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
-
-// The tag a header click orders by, by the column's place in the grid's column list.
-const char* const kHeaderTags[Browse::kColumns] = {"lic",  "jug",   nullptr, nullptr, "elo",
-                                                   "npar", nullptr, nullptr, nullptr};
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -65,7 +62,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
 
   grid_ = new Browse(workspace, dialogs, client);
   grid_->setGeometry(5, 5, 660, 180);
-  handlers_ = std::make_unique<data::ListHandlers>(workspace, state, *grid_, dialogs);
+  handlers_ = std::make_unique<data::ListHandlers>(workspace, *grid_, dialogs);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int logical) { headerClicked(logical); });
 
@@ -166,8 +163,9 @@ void FrmLista::buildSearchRow(QWidget* client) {
 }
 
 void FrmLista::headerClicked(int column) {
-  if (column < 0 || column >= Browse::kColumns || kHeaderTags[column] == nullptr) return;
-  handlers_->CLICAB(kHeaderTags[column]);
+  if (column < 0 || column >= Browse::kColumns) return;
+  const char* tag = kGridColumns[static_cast<std::size_t>(column)].orderTag;
+  if (tag != nullptr) handlers_->CLICAB(tag);
 }
 
 void FrmLista::FIDELOWT() {
