@@ -127,6 +127,9 @@ class ListingCommandTest : public ::testing::Test {
 };
 
 TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
+  // Too large for the conversion: the largest number, so every player.
+  const std::string kHuge = "1" + std::string(400, '0');
+  ASSERT_EQ(menuListing("jug", {}, kHuge), menuListing("jug", {}, "100000"));
   struct Case {
     std::vector<std::string> args;
     std::string order;
@@ -147,6 +150,7 @@ TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
        {.sinceYear = "2002", .withGames = true},
        std::nullopt},
       {{"--province", "B", "--first", "100"}, "jug", {.province = 'B'}, "100"},
+      {{"--first", kHuge}, "jug", {}, kHuge},
   };
   for (const Case& c : cases) {
     std::string shown;
