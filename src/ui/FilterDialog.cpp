@@ -28,7 +28,7 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
   l->setObjectName(QString::fromLatin1(name));
   l->setGeometry(x, y, w, h);
   l->setWordWrap(true);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setAlignment(kStaticTextAlignment);
   return l;
 }
 

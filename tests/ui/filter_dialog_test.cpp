@@ -110,7 +110,7 @@ TEST_F(FilterDialogTest, OpensWithItsControlsWhereTheyBelongAndNothingChosen) {
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(dialog->font().family(), ui::controlFont().family());
-    EXPECT_EQ(dialog->font().pointSize(), 6);
+    EXPECT_EQ(dialog->font().pointSize(), ui::kDrawnPointSize);
     struct Control {
       const char* name;
       QRect geometry;
