@@ -39,11 +39,11 @@ void refuseClose(QWidget* window) { window->installEventFilter(new CloseRefusal(
 
 QFont controlFont() {
   static const bool substituted = [] {
-    QFont::insertSubstitutions(QStringLiteral("MS Sans Serif"),
-                               {QStringLiteral("Microsoft Sans Serif"),
-                                QStringLiteral("Liberation Sans"), QStringLiteral("Arimo"),
-                                QStringLiteral("Arial"), QStringLiteral("Helvetica"),
-                                QStringLiteral("Nimbus Sans"), QStringLiteral("FreeSans")});
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+         QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+         QStringLiteral("Nimbus Sans"), QStringLiteral("FreeSans")});
     return true;
   }();
   (void)substituted;
