@@ -6,7 +6,7 @@
 // OFFSET  SIZE  DESCRIPTION (integers little-endian)
 //      0     1  version: 0x03 dBase III, 0x83 dBase III + .dbt, 0x8B dBase IV + .dbt,
 //               0xF5 FoxPro 2 + .fpt, 0x30 / 0x31 Visual FoxPro (+ .fpt)
-//      1     3  date of last update: year - 1900, month, day
+//      1     3  date of last update: year (years since 1900, or two digits), month, day
 //      4     4  record count
 //      8     2  header length: offset of the first record
 //     10     2  record length, the deleted flag included
