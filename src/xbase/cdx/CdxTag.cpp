@@ -123,15 +123,16 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
   } else if (header_.collation == F::kCollationOfCodePage) {
     orderKnown_ = true;
   }
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
 }
 
-const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
-  return order == CdxKeyOrder::Collation ? rank_ : nullptr;
+CdxKeyRules CdxTag::rulesFor(CdxKeyKind kind) const {
+  return CdxKeyRules(kind, header_.keyLength, order_ == CdxKeyOrder::Collation ? rank_ : nullptr,
+                     (header_.options & F::kOptNullable) != 0);
 }
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
   ++stamp_;
 }
 
@@ -167,7 +168,7 @@ void CdxTag::decideOrder() {
   }
   order_ = evidence.order();
   orderKnown_ = true;
-  rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(rules_.kind());
 }
 
 void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
