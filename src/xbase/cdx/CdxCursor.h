@@ -50,6 +50,8 @@ class CdxCursor {
             keyLength_};
   }
   std::uint32_t recNo() const { return reading_ ? reader_->recNo() : leaf_->recNos[index_]; }
+  // The file offset of the leaf page holding the current entry. REQUIRES: valid().
+  std::uint32_t pageOffset() const { return leafOffset(); }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
   bool matches(std::string_view prefix) const;
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+#include "xbase/base/FileLookup.h"
+
 namespace xbase {
 
 namespace {
@@ -43,7 +45,7 @@ CdxPageFile::CdxPageFile(std::string path, int fd, std::uint32_t size, bool writ
     : path_(std::move(path)), fd_(fd), size_(size), diskSize_(size), writable_(writable) {}
 
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
-  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  int fd = ::open(findPath(path).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", errno);
   struct stat st {};
   std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -57,7 +59,7 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 }
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(findPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", errno);
   return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, fd, 0, true));
 }
