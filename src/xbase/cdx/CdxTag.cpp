@@ -130,15 +130,16 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
   } else if (header_.collation == F::kCollationOfCodePage) {
     orderKnown_ = true;
   }
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
 }
 
-const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
-  return order == CdxKeyOrder::Collation ? rank_ : nullptr;
+CdxKeyRules CdxTag::rulesFor(CdxKeyKind kind) const {
+  return CdxKeyRules(kind, header_.keyLength, order_ == CdxKeyOrder::Collation ? rank_ : nullptr,
+                     (header_.options & F::kOptNullable) != 0);
 }
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
   forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;
 }
@@ -160,22 +161,22 @@ void CdxTag::decideOrder() {
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
   Places path;
   descendEdge(false, path);
-  CdxNode leaf = *path.back().node;
+  CdxNodeRef leaf = path.back().node;
   std::vector<std::uint8_t> last;
   for (std::size_t steps = 0; !evidence.decided(); ++steps) {
-    for (std::size_t i = 0; i < leaf.count() && !evidence.decided(); ++i) {
-      if (!last.empty()) evidence.add(last.data(), leaf.key(i), keyLength);
-      last.assign(leaf.key(i), leaf.key(i) + keyLength);
+    for (std::size_t i = 0; i < leaf->count() && !evidence.decided(); ++i) {
+      if (!last.empty()) evidence.add(last.data(), leaf->key(i), keyLength);
+      last.assign(leaf->key(i), leaf->key(i) + keyLength);
     }
-    if (leaf.right == F::kNoPage) break;
-    if (steps > walkLimit()) file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
-    const std::uint32_t next = leaf.right;
-    readNode(next, leaf, "right sibling");
-    if (!leaf.leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
+    const std::uint32_t next = leaf->right;
+    if (next == F::kNoPage) break;
+    if (steps > walkLimit()) file_.corrupt(next, F::kNodeRight, "sibling links form a cycle");
+    leaf = node(next, "right sibling");
+    if (!leaf->leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
   }
   order_ = evidence.order();
   orderKnown_ = true;
-  rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(rules_.kind());
 }
 
 void CdxTag::forgetNodes() {
