@@ -210,7 +210,8 @@ void CdxPageFile::flush() {
     }
     std::size_t done = 0;
     while (done < run.size()) {
-      ssize_t n = ::pwrite(fd_, run.data() + done, run.size() - done, start + done);
+      ssize_t n =
+          ::pwrite(fd_, run.data() + done, run.size() - done, static_cast<off_t>(start + done));
       if (n <= 0) fail(FailureKind::Write, Subcode::Write, "write index page " + hex(start), errno);
       done += static_cast<std::size_t>(n);
     }
