@@ -52,6 +52,8 @@ class UnusedWorkArea : public WorkArea {
   }
 
  private:
+  // Raises the failure, then hands result back: callers return a copy of it, made before a
+  // temporary argument ends.
   template <typename T>
   const T& fail(const T& result) const {
     Failure f;
@@ -61,11 +63,6 @@ class UnusedWorkArea : public WorkArea {
     f.operation = name;
     raise(f);
     return result;
-  }
-  template <typename T>
-  T fail(T&& result) const {
-    fail(static_cast<const T&>(result));
-    return std::move(result);
   }
 
   std::string empty_;
