@@ -1,10 +1,9 @@
 #include "report/PlayerListing.h"
 
-#include "app/core/HtmlText.h"
-
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/core/HtmlText.h"
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
