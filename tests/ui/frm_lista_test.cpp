@@ -49,7 +49,8 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
       {"&Jugadores", {{"mnuVerJug", "Ver &todos"}, {"mnuEleJugs", "Establecer &filtro"}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
-        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"}}},
+        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
+        {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")}}},
       {"&Torneos", {{"mnuTorneos", "Ver torneos contabilizados"}}},
       {"&?", {{"", "Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };
