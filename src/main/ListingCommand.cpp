@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/codepage/TerminalStreamBuf.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
 #include "app/failure/CallChain.h"
@@ -28,6 +29,7 @@ constexpr const char* kUsage =
     "  rankdesk listing [options]\n"
     "                           write the HTML listing of the players without a window\n"
     "  rankdesk --help          show this text\n"
+    "  rankdesk --version       show the version\n"
     "\n"
     "Listing options:\n"
     "  --first N                only the first N players, numbered (as the n-listing)\n"
@@ -38,8 +40,12 @@ constexpr const char* kUsage =
     "  --with-games             only players with games in this list\n"
     "  --women                  only women\n"
     "  --output FILE            write FILE instead of EloZKF.htm in the current folder\n"
+    "  --raw                    take the club key and print messages in the tables' bytes\n"
+    "                           (Windows-1252), not in the terminal's character set\n"
     "\n"
     "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
+
+constexpr const char* kVersion = RANKDESK_VERSION;
 
 struct Options {
   std::optional<double> first;
@@ -102,8 +108,9 @@ bool isYear(const std::string& text) {
   return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
 }
 
-// Fills options from argv[2..]; returns the problem, empty when there is none.
-std::string parse(int argc, char** argv, Options& options) {
+// Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
+// none. The club key is converted to the tables' code page.
+std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   std::vector<std::string> seen;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -119,6 +126,7 @@ std::string parse(int argc, char** argv, Options& options) {
       options.women = true;
       continue;
     }
+    if (arg == "--raw") continue;
     const bool takesValue = arg == "--first" || arg == "--order" || arg == "--province" ||
                             arg == "--club" || arg == "--since" || arg == "--output";
     if (!takesValue) return "unknown option: " + arg;
@@ -138,7 +146,11 @@ std::string parse(int argc, char** argv, Options& options) {
       }
       options.province = value[0];
     } else if (arg == "--club") {
-      options.club = value;
+      options.club = terminal.toCp1252(value);
+      if (!options.club) {
+        return "--club " + value +
+               ": holds a character that the tables' code page, Windows-1252, cannot hold";
+      }
     } else if (arg == "--since") {
       if (!isYear(value)) return "--since needs a four-digit year: " + value;
       options.since = value;
@@ -159,7 +171,9 @@ const std::string* findClub(const app::ModuleState& state, const std::string& ty
   return nullptr;
 }
 
-int runListing(const Options& options, std::ostream& out, std::ostream& err) {
+// err takes the tables' text (Windows-1252).
+int runListing(const Options& options, const app::TerminalText& set, std::ostream& out,
+               std::ostream& err) {
   app::ModuleState state;
   StreamDialogs dialogs(err);
   app::readSettings(state, dialogs);
@@ -190,7 +204,8 @@ int runListing(const Options& options, std::ostream& out, std::ostream& err) {
         writePlayerListing(workspace, state, options.output, options.first, &reason);
     data::CERRARFICHEROS(workspace);
     if (!written) {
-      err << "cannot write " << options.output << ": " << reason << '\n';
+      err << "cannot write " << set.toCp1252(options.output).value_or(options.output) << ": "
+          << reason << '\n';
       return 1;
     }
   } catch (const app::ChainedFailure& failure) {
@@ -213,13 +228,18 @@ int runListing(const Options& options, std::ostream& out, std::ostream& err) {
 bool isListingCommand(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string command = argv[1];
-  return command == "listing" || command == "--help";
+  return command == "listing" || command == "--help" || command == "--version";
 }
 
-int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                      const app::TerminalText& terminal) {
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "--help") {
     out << kUsage;
+    return 0;
+  }
+  if (command == "--version") {
+    out << "rankdesk " << kVersion << '\n';
     return 0;
   }
   if (command != "listing") {
@@ -232,13 +252,21 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
       return 0;
     }
   }
+  bool raw = false;
+  for (int i = 2; i < argc; ++i) raw = raw || std::string(argv[i]) == "--raw";
+  const app::TerminalText bytes = app::TerminalText::bytes();
+  const app::TerminalText& set = raw ? bytes : terminal;
   Options options;
-  const std::string problem = parse(argc, argv, options);
+  const std::string problem = parse(argc, argv, set, options);
   if (!problem.empty()) {
     err << problem << "\n\n" << kUsage;
     return 1;
   }
-  return runListing(options, out, err);
+  // The messages of the tables and the settings are the tables' text; file names printed are
+  // the system's and go to out unchanged.
+  app::TerminalStreamBuf converted(*err.rdbuf(), set);
+  std::ostream messages(&converted);
+  return runListing(options, set, out, messages);
 }
 
 }  // namespace report

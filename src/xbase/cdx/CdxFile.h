@@ -27,8 +27,9 @@ struct CdxTagDefinition {
   std::string keyExpr;
   std::string forExpr;  // empty: none
   CdxKeyKind kind = CdxKeyKind::Character;
-  int keyLength = 0;  // 1 to 240
+  int keyLength = 0;  // 1 to 240, the null marker included
   bool unique = false;
+  bool nullable = false;  // keys carry the null marker byte (CdxKeyRules)
 };
 
 class CdxFile {
@@ -61,7 +62,8 @@ class CdxFile {
   CdxTag* addTag(const CdxTagDefinition& definition, const CdxEntries& sortedEntries);
 
   void flush();
-  void close();  // flushes; the tags go away
+  void close();    // flushes; the tags go away
+  void discard();  // closes without writing what is pending; the tags go away
 
  private:
   CdxFile(std::unique_ptr<CdxPageFile> pages, const CollationRank* rank);

@@ -133,7 +133,7 @@ class CdxTag {
   void writeHeader();
   void touch();
   void decideOrder();
-  const CollationRank* rankFor(CdxKeyOrder order) const;
+  CdxKeyRules rulesFor(CdxKeyKind kind) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
@@ -79,18 +80,35 @@ void DbfTable::raiseCorrupt(const char* what) {
   raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, what));
 }
 
-std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
-  std::unique_ptr<DbfTable> t(new DbfTable);
-  t->path_ = findPath(tablePath(path));
+DbfTable::DbfTable(const std::string& path) : path_(path), journal_(path) {}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled) {
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
+  t->journaled_ = journaled;
+  if (folderExists(t->path_)) {
+    // A folder in the table's place is not a table held elsewhere: said in full.
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      oscode::kAccessDenied));
+    return nullptr;
+  }
   if (!t->file_.openReadWrite(t->path_) || !t->file_.lockExclusive()) {
     int os = t->file_.osCode();
-    // A file held elsewhere and one we may not write are the same case to the caller.
-    if (os == oscode::kAccessDenied) os = oscode::kSharingViolation;
+    // A file held elsewhere and one we may not write are the same case to the caller; a folder
+    // in place of the table is neither, and must not pass quietly as if it were held.
+    std::error_code ec;
+    if (os == oscode::kAccessDenied && !std::filesystem::is_directory(t->path_, ec)) {
+      os = oscode::kSharingViolation;
+    }
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open", os,
                       os == oscode::kSharingViolation));
     return nullptr;
   }
+  if (journaled) t->journal_.recover();
   if (!t->load()) return nullptr;
+  if (journaled) {
+    t->file_.enlist(t->journal_);
+    if (t->memo_) t->memo_->enlist(t->journal_);
+  }
   return t;
 }
 
@@ -117,6 +135,7 @@ bool DbfTable::load() {
     return false;
   }
   if (!remap(fileSize_)) return false;
+  std::copy_n(map_, head_.size(), head_.begin());
   version_ = map_[F::kVersion];
   recCount_ = getLe32(map_ + F::kRecordCount);
   headerLength_ = getLe16(map_ + F::kHeaderLength);
@@ -134,6 +153,7 @@ bool DbfTable::load() {
   std::uint32_t at = F::kHeaderSize;
   bool terminated = false;
   bool anyMemo = false;
+  int nullBits = 0;  // bits of _NullFlags taken so far, in field order
   while (at < headerLength_) {
     if (map_[at] == F::kTerminator) {
       terminated = true;
@@ -155,19 +175,32 @@ bool DbfTable::load() {
     }
     anyMemo = anyMemo || f.info.type == 'M';
     offset += static_cast<std::uint32_t>(f.info.length);
+    at += F::kDescriptorSize;
+    // Only Visual FoxPro gives meaning to the flags byte; older writers leave anything there.
+    const std::uint8_t flags = isVisualFoxPro(version_) ? d[F::kFieldFlags] : 0;
+    if (flags & F::kFieldSystem) {
+      if (sameName(f.info.name, F::kNullFlagsName)) nullFlags_ = f;
+      continue;  // system fields are the engine's, not the user's
+    }
+    if (f.info.type == 'V' || f.info.type == 'Q') ++nullBits;
+    if (flags & F::kFieldNullable) f.nullBit = nullBits++;
     fields_.push_back(f);
     infos_.push_back(f.info);
-    at += F::kDescriptorSize;
   }
   if (!terminated || fields_.empty() || offset > recordLength_) {
     raiseCorrupt("header: field list");
     return false;
+  }
+  for (DbfField& f : fields_) {
+    if (f.nullBit >= 0 && f.nullBit >= 8 * nullFlags_.info.length) f.nullBit = -1;
   }
   if (std::uint64_t{headerLength_} + std::uint64_t{recCount_} * recordLength_ > fileSize_) {
     raiseCorrupt("header: record count beyond end of file");
     return false;
   }
   blank_.assign(recordLength_, ' ');
+  // No field of a blank or fresh record is null.
+  std::fill_n(blank_.begin() + nullFlags_.offset, nullFlags_.info.length, 0);
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
     const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
@@ -191,16 +224,86 @@ std::string DbfTable::memoText(const std::uint8_t* record, int index) {
   return memo_->read(block);
 }
 
+bool DbfTable::isNull(const std::uint8_t* record, int index) const {
+  const int bit = fields_[index].nullBit;
+  return bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0;
+}
+
 Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
+  if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
   return decodeField(f, record);
 }
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
+  if (offset < head_.size()) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::copy_n(p, std::min<std::uint64_t>(n, head_.size() - offset), head_.begin() + offset);
+  }
   if (file_.writeAt(offset, data, n)) return true;
   raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write", file_.osCode()));
   return false;
+}
+
+bool DbfTable::writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data,
+                           std::size_t n) {
+  if (journaled_) {
+    auto it = pending_.find(recNo);
+    if (it == pending_.end()) {
+      const std::uint8_t* r = record(recNo);
+      it = pending_.emplace(recNo, std::vector<std::uint8_t>(r, r + recordLength_)).first;
+    }
+    std::copy_n(static_cast<const std::uint8_t*>(data), n, it->second.begin() + offset);
+  }
+  return writeBytes(headerLength_ + std::uint64_t{recNo - 1} * recordLength_ + offset, data, n);
+}
+
+template <class Body>
+bool DbfTable::asChange(Body body) {
+  beginChange();
+  bool ok = false;
+  try {
+    ok = body();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+  commitChange();
+  return ok;
+}
+
+void DbfTable::beginChange() {
+  if (!journaled_) return;
+  if (!journal_.inChange()) committed_ = Committed{recCount_, head_, touched_};
+  journal_.begin();
+}
+
+void DbfTable::commitChange() {
+  if (!journaled_) return;
+  try {
+    journal_.commit();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+  // Committed: the file holds what the pending records held.
+  if (!journal_.inChange()) pending_.clear();
+}
+
+void DbfTable::abandonChange() {
+  if (!journaled_) return;
+  journal_.abandon();
+  pending_.clear();
+  recCount_ = committed_.recCount;
+  head_ = committed_.head;
+  touched_ = committed_.touched;
+}
+
+void DbfTable::close() {
+  if (!journaled_) return;
+  journal_.checkpoint();
+  journal_.close();
 }
 
 void DbfTable::touch() {
@@ -237,23 +340,39 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
 
 bool DbfTable::storeField(std::uint32_t recNo, int index, std::string_view bytes) {
   const DbfField& f = fields_[index];
-  const std::uint64_t at = headerLength_ + std::uint64_t{recNo - 1} * recordLength_ + f.offset;
-  if (!writeBytes(at, bytes.data(), std::min<std::size_t>(bytes.size(), f.info.length))) {
-    return false;
-  }
-  touch();
-  return true;
+  return asChange([&] {
+    if (!writeRecord(recNo, f.offset, bytes.data(),
+                     std::min<std::size_t>(bytes.size(), f.info.length))) {
+      return false;
+    }
+    // A value written is not null any more: clear the field's null flag after its bytes.
+    if (isNull(record(recNo), index)) {
+      const int bit = f.nullBit;
+      const std::uint32_t flagAt = nullFlags_.offset + static_cast<std::uint32_t>(bit / 8);
+      const std::uint8_t flags =
+          record(recNo)[flagAt] & static_cast<std::uint8_t>(~(1u << (bit % 8)));
+      if (!writeRecord(recNo, flagAt, &flags, 1)) return false;
+    }
+    touch();
+    return true;
+  });
 }
 
 bool DbfTable::writeField(std::uint32_t recNo, int index, const Value& v) {
-  std::string bytes;
-  return encodeField(index, v, bytes) && storeField(recNo, index, bytes);
+  // One change: a memo text and the field that points to it.
+  return asChange([&] {
+    std::string bytes;
+    return encodeField(index, v, bytes) && storeField(recNo, index, bytes);
+  });
 }
 
 void DbfTable::setDeleted(std::uint32_t recNo, bool deleted) {
   const char flag = deleted ? '*' : ' ';
-  const std::uint64_t at = headerLength_ + std::uint64_t{recNo - 1} * recordLength_;
-  if (writeBytes(at, &flag, 1)) touch();
+  asChange([&] {
+    if (!writeRecord(recNo, 0, &flag, 1)) return false;
+    touch();
+    return true;
+  });
 }
 
 std::vector<std::uint8_t> DbfTable::newRecord() const {
@@ -279,26 +398,43 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "append"));
     return 0;
   }
-  const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
-  const std::uint64_t length = std::uint64_t{count} * recordLength_;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(length + 1);
-  bytes.assign(records, records + length);
-  bytes.push_back(F::kEndOfFile);
-  if (!remap(at + bytes.size())) return 0;
-  if (!writeBytes(at, bytes.data(), bytes.size())) return 0;
-  std::uint8_t counter[4];
-  putLe32(counter, recCount_ + count);
-  if (!writeBytes(F::kRecordCount, counter, sizeof counter)) return 0;
-  recCount_ += count;
-  fileSize_ = std::max(fileSize_, at + bytes.size());
-  touch();
-  return recCount_;
+  const bool ok = asChange([&] {
+    const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
+    const std::uint64_t length = std::uint64_t{count} * recordLength_;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(length + 1);
+    bytes.assign(records, records + length);
+    bytes.push_back(F::kEndOfFile);
+    if (!remap(at + bytes.size())) return false;
+    if (journaled_) {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = records + std::uint64_t{i} * recordLength_;
+        pending_[recCount_ + 1 + i].assign(r, r + recordLength_);
+      }
+    }
+    if (!writeBytes(at, bytes.data(), bytes.size())) return false;
+    std::uint8_t counter[4];
+    putLe32(counter, recCount_ + count);
+    if (!writeBytes(F::kRecordCount, counter, sizeof counter)) return false;
+    recCount_ += count;
+    fileSize_ = std::max(fileSize_, at + bytes.size());
+    touch();
+    return true;
+  });
+  return ok ? recCount_ : 0;
 }
 
 Date DbfTable::lastUpdate() const {
-  return Date::fromYmd(1900 + map_[F::kUpdateDate], map_[F::kUpdateDate + 1],
-                       map_[F::kUpdateDate + 2]);
+<<<<<<< HEAD
+  // dBase writes the years since 1900 (126 in 2026); FoxPro writes two digits (11 in 2011).
+  // No table was written before 1980, so two digits below 80 are this century's.
+  const int stored = map_[F::kUpdateDate];
+  const int year = stored < 80 ? 2000 + stored : 1900 + stored;
+  return Date::fromYmd(year, map_[F::kUpdateDate + 1], map_[F::kUpdateDate + 2]);
+=======
+  return Date::fromYmd(1900 + head_[F::kUpdateDate], head_[F::kUpdateDate + 1],
+                       head_[F::kUpdateDate + 2]);
+>>>>>>> main
 }
 
 void DbfTable::setLastUpdate(Date d) {
@@ -307,10 +443,12 @@ void DbfTable::setLastUpdate(Date d) {
   d.toYmd(y, m, day);
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(std::clamp(y - 1900, 0, 255)),
                                  static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(day)};
-  writeBytes(F::kUpdateDate, bytes, sizeof bytes);
+  asChange([&] { return writeBytes(F::kUpdateDate, bytes, sizeof bytes); });
 }
 
-void DbfTable::setTableFlags(std::uint8_t flags) { writeBytes(F::kTableFlags, &flags, 1); }
+void DbfTable::setTableFlags(std::uint8_t flags) {
+  asChange([&] { return writeBytes(F::kTableFlags, &flags, 1); });
+}
 
 bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& fields) {
   const std::string path = tablePath(rawPath);
@@ -361,6 +499,8 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   }
   header[F::kHeaderSize + F::kDescriptorSize * laid.size()] = F::kTerminator;
   header.push_back(F::kEndOfFile);
+  // A journal of a table that was here before belongs to that table.
+  removeFile(Journal::pathFor(path));
   OsFile file;
   if (!file.create(path) || !file.writeAt(0, header.data(), header.size())) {
     raise(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path, "create",
