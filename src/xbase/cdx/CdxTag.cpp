@@ -203,6 +203,17 @@ const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
   return *kept.emplace(offset, std::move(decoded)).first->second;
 }
 
+bool CdxTag::readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what) {
+  if (!file_.isPage(offset))
+    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  CdxPage page;
+  file_.read(offset, page, what);
+  if ((getLe16(page.data() + F::kNodeAttributes) & F::kAttrLeaf) == 0) return false;
+  CdxDecodeError err;
+  if (!reader.open(page.data(), rules_, err)) file_.corrupt(offset, err.offset, err.what);
+  return true;
+}
+
 CdxNodeRef CdxTag::node(std::uint32_t offset, const char* what) {
   const CdxNode& n = cachedNode(offset, what);
   auto& kept = n.leaf() ? leaves_ : interiors_;
