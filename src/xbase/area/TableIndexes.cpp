@@ -93,7 +93,7 @@ bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
 // and walked backwards.
 class TagOrder : public Order {
  public:
-  explicit TagOrder(std::shared_ptr<OpenTag> tag)
+  explicit TagOrder(const std::shared_ptr<OpenTag>& tag)
       : tag_(tag), cursor_(*tag->tag), descending_(tag->tag->header().descending) {}
 
   std::uint32_t first() override {
@@ -244,7 +244,7 @@ struct TableIndexes::Impl {
   }
 };
 
-TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
+TableIndexes::TableIndexes(const std::string& tablePath, KeyContext context)
     : impl_(std::make_unique<Impl>()) {
   impl_->ownPath = besidePath(tablePath, ".cdx");
   impl_->context = std::move(context);

@@ -40,7 +40,7 @@ struct KeyContext {
 class TableIndexes {
  public:
   // tablePath: the table file; its own index file is tablePath with ".cdx".
-  TableIndexes(std::string tablePath, KeyContext context);
+  TableIndexes(const std::string& tablePath, KeyContext context);
   ~TableIndexes();
   TableIndexes(const TableIndexes&) = delete;
   TableIndexes& operator=(const TableIndexes&) = delete;

@@ -51,6 +51,8 @@ class UnusedWorkArea : public WorkArea {
   }
 
  private:
+  // Raises the failure, then hands result back: callers return a copy of it, made before a
+  // temporary argument ends.
   template <typename T>
   const T& fail(const T& result) const {
     Failure f;
@@ -60,11 +62,6 @@ class UnusedWorkArea : public WorkArea {
     f.operation = name;
     raise(f);
     return result;
-  }
-  template <typename T>
-  T fail(T&& result) const {
-    fail(static_cast<const T&>(result));
-    return std::move(result);
   }
 
   std::string empty_;
