@@ -46,7 +46,7 @@ class UnusedWorkArea : public WorkArea {
   std::uint32_t keyCount() const override { return fail(0u); }
   double fraction() const override { return fail(0.0); }
   void goFraction(double) override { fail(0); }
-  ExpressionPtr compile(std::string_view, const Variables&) override {
+  ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());
   }
 

@@ -83,7 +83,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   double fraction() const override;
   void goFraction(double f) override;
 
-  ExpressionPtr compile(std::string_view text, const Variables& variables) override;
+  ExpressionPtr compile(std::string_view text, const Variables& variables,
+                        LetterCase letterCase) override;
 
   // RecordSource
   DbfTable& table() const override { return *table_; }
