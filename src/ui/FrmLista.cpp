@@ -92,6 +92,11 @@ void FrmLista::buildMenu() {
           [this] { handlers_->RD_VERJUG(); });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
           [this] { RD_ELEJUGS(this, workspace_, state_, *grid_); });
+  QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, this, [this] { grid_->undoLastEdit(); });
+  grid_->setHistoryListener([this, undo] { undo->setEnabled(grid_->canUndo()); });
 
   QMenu* listings = menuBar->addMenu(tr8("&Listados"));
   connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),
@@ -127,6 +132,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
   lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
   lblBuscar->setGeometry(5, 205, 40, 24);
+  lblBuscar->setAlignment(kStaticTextAlignment);
   lblBuscar->setBuddy(txtBuscar_);
 
   txtBuscarTexto_ = new QLineEdit(client);
@@ -138,6 +144,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   auto* lblBuscarT = new QLabel(tr8("Buscar &Texto"), client);
   lblBuscarT->setObjectName(QStringLiteral("lblBuscarT"));
   lblBuscarT->setGeometry(200, 205, 80, 25);
+  lblBuscarT->setAlignment(kStaticTextAlignment);
   lblBuscarT->setBuddy(txtBuscarTexto_);
   // The label's box reaches under the text box; keep the text box on top.
   txtBuscarTexto_->raise();

@@ -24,6 +24,7 @@ class UnusedWorkArea : public WorkArea {
   void appendBlank() override { fail(0); }
   void setDeleted(bool) override { fail(0); }
   void changeAtomically(const std::function<void()>&) override { fail(0); }
+  std::vector<std::string> openFiles() const override { return fail(std::vector<std::string>{}); }
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }
@@ -46,11 +47,13 @@ class UnusedWorkArea : public WorkArea {
   std::uint32_t keyCount() const override { return fail(0u); }
   double fraction() const override { return fail(0.0); }
   void goFraction(double) override { fail(0); }
-  ExpressionPtr compile(std::string_view, const Variables&) override {
+  ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());
   }
 
  private:
+  // Raises the failure, then hands result back: callers return a copy of it, made before a
+  // temporary argument ends.
   template <typename T>
   const T& fail(const T& result) const {
     Failure f;
@@ -60,11 +63,6 @@ class UnusedWorkArea : public WorkArea {
     f.operation = name;
     raise(f);
     return result;
-  }
-  template <typename T>
-  T fail(T&& result) const {
-    fail(static_cast<const T&>(result));
-    return std::move(result);
   }
 
   std::string empty_;

@@ -1,5 +1,7 @@
 #include "xbase/area/WorkAreaImpl.h"
 
+#include <algorithm>
+
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -40,7 +42,9 @@ Value WorkArea::field(std::string_view name) const {
 WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table, std::string alias)
     : workspace_(workspace), table_(std::move(table)), alias_(std::move(alias)) {
   KeyContext context;
-  context.compile = [this](std::string_view text) { return compile(text, {}); };
+  context.compile = [this](std::string_view text, LetterCase letterCase) {
+    return compile(text, {}, letterCase);
+  };
   context.loadRecord = [this](std::uint32_t r) { loaded_ = r; };
   context.recCount = [this] { return table_->recCount(); };
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
@@ -500,6 +504,17 @@ void WorkAreaImpl::change(Body body) {
 
 void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(body); }
 
+std::vector<std::string> WorkAreaImpl::openFiles() const {
+  std::vector<std::string> files = {table_->path(), table_->journal().path()};
+  if (!table_->memoPath().empty()) files.push_back(table_->memoPath());
+  for (const TagInfo& t : indexes_->tags()) {
+    if (std::find(files.begin(), files.end(), t.indexPath) == files.end()) {
+      files.push_back(t.indexPath);
+    }
+  }
+  return files;
+}
+
 void WorkAreaImpl::writeField(int index, const Value& value) {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
     raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
@@ -618,8 +633,10 @@ void WorkAreaImpl::goFraction(double f) {
   settle(r);
 }
 
-ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& variables) {
+ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& variables,
+                                    LetterCase letterCase) {
   CompileScope scope;
+  scope.letterCase = letterCase;
   scope.home = this;
   scope.homeAlias = alias_;
   bool readsOthers = false;

@@ -56,6 +56,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void appendBlank() override;
   void setDeleted(bool deleted) override;
   void changeAtomically(const std::function<void()>& body) override;
+  std::vector<std::string> openFiles() const override;
 
   void attachIndex(const std::string& path) override;
   void createTag(const std::string& indexPath, const std::string& tag,
@@ -84,7 +85,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   double fraction() const override;
   void goFraction(double f) override;
 
-  ExpressionPtr compile(std::string_view text, const Variables& variables) override;
+  ExpressionPtr compile(std::string_view text, const Variables& variables,
+                        LetterCase letterCase) override;
 
   // RecordSource
   DbfTable& table() const override { return *table_; }

@@ -88,6 +88,8 @@ class WorkArea {
   // writes body does one change together (an append with its values). When body or the change
   // fails, nothing of it is stored and the failure goes on.
   virtual void changeAtomically(const std::function<void()>& body) = 0;
+  // The files the area holds open: the table, its memo file, its index files, its journal.
+  virtual std::vector<std::string> openFiles() const = 0;
 
   // Index files and tags.
   virtual void attachIndex(const std::string& path) = 0;
@@ -141,7 +143,10 @@ class WorkArea {
   // Compiles an expression whose bare field names belong to this area; alias->field names
   // any open area; variables are bound by value. Raises "Error de sintaxis", "No existe la
   // variable" or "Error de tipo de datos", with the offending text as the operation.
-  virtual ExpressionPtr compile(std::string_view text, const Variables& variables = {}) = 0;
+  // letterCase Ascii: upper() and lower() as engines without a code page apply them (keys of
+  // their tags).
+  virtual ExpressionPtr compile(std::string_view text, const Variables& variables = {},
+                                LetterCase letterCase = LetterCase::CodePage) = 0;
 };
 
 class Workspace {
