@@ -92,6 +92,11 @@ void FrmLista::buildMenu() {
           [this] { handlers_->RD_VERJUG(); });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
           [this] { RD_ELEJUGS(this, workspace_, state_, *grid_); });
+  QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, this, [this] { grid_->undoLastEdit(); });
+  grid_->setHistoryListener([this, undo] { undo->setEnabled(grid_->canUndo()); });
 
   QMenu* listings = menuBar->addMenu(tr8("&Listados"));
   connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),

@@ -46,7 +46,10 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
     std::vector<Item> items;  // an empty caption: separator
   };
   const std::vector<Popup> expected = {
-      {"&Jugadores", {{"mnuVerJug", "Ver &todos"}, {"mnuEleJugs", "Establecer &filtro"}}},
+      {"&Jugadores",
+       {{"mnuVerJug", "Ver &todos"},
+        {"mnuEleJugs", "Establecer &filtro"},
+        {"mnuDeshacer", QString::fromUtf8("&Deshacer la última corrección")}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
         {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"}}},
