@@ -36,6 +36,9 @@ class WorkArea;
 struct Settings {
   bool deletedHidden = true;  // deleted records are skipped by every operation
   bool openOwnIndex = true;   // false: use() leaves the own index file shut, to rebuild it
+  // Threads that build the tags of one index file together (WorkArea::createTags): 0 as many
+  // as the machine has; never more than one per tag.
+  int indexThreads = 0;
 };
 
 enum class SeekResult {
