@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "app/i18n/Catalogue.h"
+#include "data/GridColumns.h"
 #include "ui/CellEditor.h"
 #include "ui/PlayerGridModel.h"
 #include "ui/WindowRules.h"
@@ -16,27 +17,6 @@
 namespace ui {
 namespace {
 
-struct ColumnLayout {
-  const char* header;  // Spanish, translated when the grid is built
-  int width;
-  const char* source;  // field of listaelo, or alias->field
-  bool editable;
-};
-
-const ColumnLayout kColumnLayouts[Browse::kColumns] = {
-    {"C\xF3"
-     "d.ZKF",
-     60, "Lic", false},
-    {"Jugador", 210, "Jug", true},
-    {"Cat", 38, "Cat", true},
-    {"Prov", 40, "Prov", true},
-    {"ELO", 40, "ELO", true},
-    {"Partidas", 50, "N_Par", true},
-    {"Club", 102, "clubs->club", false},
-    {"F.Nacim.", 70, "fech_nac", true},
-    {"Fed", 30, "fed", true},
-};
-
 constexpr const char kTooltip[] =
     "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
     "N\xFAmero de partidas en la lista";
@@ -44,20 +24,21 @@ constexpr int kWheelRows = 3;
 
 std::vector<std::string> sources() {
   std::vector<std::string> out;
-  for (const ColumnLayout& c : kColumnLayouts) out.emplace_back(c.source);
+  for (const data::GridColumn& c : data::kGridColumns) out.emplace_back(c.source);
   return out;
 }
 
 QStringList headers() {
   QStringList out;
-  for (const ColumnLayout& c : kColumnLayouts) out << qs(app::I18N(c.header));
+  for (const data::GridColumn& c : data::kGridColumns) out << qs(app::I18N(c.header));
   return out;
 }
 
 }  // namespace
 
 bool Browse::editable(int column) {
-  return column >= 0 && column < kColumns && kColumnLayouts[column].editable;
+  return column >= 0 && column < kColumns &&
+         data::kGridColumns[static_cast<std::size_t>(column)].editable;
 }
 
 Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
@@ -93,7 +74,8 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
   rows_ = std::make_unique<data::RowWindow>(workspace, "listaelo", sources(), 1);
   model_ = new PlayerGridModel(*rows_, headers(), this);
   setModel(model_);
-  for (int c = 0; c < kColumns; ++c) setColumnWidth(c, kColumnLayouts[c].width);
+  for (int c = 0; c < kColumns; ++c)
+    setColumnWidth(c, data::kGridColumns[static_cast<std::size_t>(c)].width);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (showing_ || !current.isValid()) return;

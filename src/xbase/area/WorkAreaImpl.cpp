@@ -1,5 +1,6 @@
 #include "xbase/area/WorkAreaImpl.h"
 
+#include "xbase/area/ListOrder.h"
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -108,12 +109,12 @@ void WorkAreaImpl::buildList() {
   std::vector<std::uint32_t> list;
   list.reserve(cache_.passing());
   const std::uint32_t n = cache_.records();
-  if (!hasTag()) {
+  if (!keyed()) {
     for (std::uint32_t r = 1; r <= n; ++r) {
       if (cache_.passes(r)) list.push_back(r);
     }
   } else {
-    // A tag holds each record once at most, so the walk ends with the last passing one.
+    // An order holds each record once at most, so the walk ends with the last passing one.
     synced_ = false;
     for (std::uint32_t r = order_->first(); r != 0 && list.size() < cache_.passing();
          r = order_->next()) {
@@ -429,6 +430,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
   if (eof_) return;
   std::string bytes;
   if (!table_->encodeField(index, value, bytes)) return;
+  ++changes_;
   forgetSeeks();
   indexes_->recordChanging(recNo_);
   restoreLoaded();
@@ -442,6 +444,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 
 void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
+  ++changes_;
   forgetSeeks();
   indexes_->recordChanging(recNo_);
   table_->setDeleted(recNo_, deleted);
@@ -455,6 +458,7 @@ void WorkAreaImpl::appendBlank() {
   forgetSeeks();
   const std::uint32_t r = table_->appendBlank();
   if (r == 0) return;
+  ++changes_;
   indexes_->recordAppended(r);
   if (filter_ && cache_.valid()) {
     if (r == cache_.records() + 1) {
@@ -495,6 +499,7 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
   restoreLoaded();
   orderName_.clear();
+  listOrdered_ = false;
   if (order) {
     orderName_ = upper(tag);
     for (const TagInfo& t : indexes_->tags()) {
@@ -507,6 +512,33 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   cache_.dropList();
   forgetSeeks();
   synced_ = false;
+}
+
+void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
+  if (!records) return setOrder({});
+  order_ = std::make_unique<ListOrder>(std::move(records), table_->recCount());
+  orderName_.clear();
+  listOrdered_ = true;
+  restoreLoaded();
+  cache_.dropList();
+  forgetSeeks();
+  synced_ = false;
+}
+
+void WorkAreaImpl::scan(const Expression& expression,
+                        const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      loaded_ = r;
+      const bool deleted = DbfTable::isDeleted(loadedRecord());
+      visit(r, deleted, expression.evaluate());
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
 }
 
 // --- scroll position ---

@@ -31,6 +31,8 @@ struct Player {
   std::string prov = "B";
   std::string cat = "1";
   bool deleted = false;
+  int birthYear = 0;  // born on 15 March of that year; 0: no birth date
+  std::string fed = "ESP";
 };
 
 struct Club {
@@ -95,7 +97,10 @@ inline void writePlayers(const std::string& dir, const std::vector<Player>& play
     put(area, "N_PAR", xbase::Value::number(p.nPar, 4));
     put(area, "VAR_ELO", xbase::Value::number(p.varElo, 5));
     put(area, "CLUB", xbase::Value::character(p.club));
-    put(area, "FED", xbase::Value::character("ESP"));
+    put(area, "FED", xbase::Value::character(p.fed));
+    if (p.birthYear != 0) {
+      put(area, "FECH_NAC", xbase::Value::date(xbase::Date::fromYmd(p.birthYear, 3, 15)));
+    }
     if (p.lastYear != 0) {
       put(area, "FECHA_ULT", xbase::Value::date(xbase::Date::fromYmd(p.lastYear, 7, 1)));
     }
