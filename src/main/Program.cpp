@@ -59,12 +59,12 @@ int Program::MAIN() {
   RD_ROUTINE("MAIN");
   guarded([&] {
     xbase::Settings& settings = ws_.settings();
-    settings.dateFormat = "dd-mm-yyyy";  // century on
+    // Date texts are dd-mm-yyyy with the century, and character keys upper-case and collate
+    // by the ESWIN code page: the engine's only rules.
     settings.deletedHidden = true;
     // Closing by the user is refused by each window as it is built.
     I18NSETLANGUAGE("sp_SP");
     // The run-time texts (failure descriptions) are Spanish already.
-    settings.codePage = "ESWIN";
     // The table driver is the engine's one: dBase tables with compound index files.
     st_.CREALIZADOCON = realizadoCon();
     if (std::filesystem::exists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");

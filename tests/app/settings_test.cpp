@@ -202,17 +202,6 @@ TEST(SettingsMessageTest, OsCodeRightAlignedInTwoCharacters) {
   }
 }
 
-TEST(SettingsMessageTest, ErrnoMapsToWindowsNumbering) {
-  const struct {
-    int err;
-    int win;
-  } cases[] = {{EACCES, 5},       {EPERM, 5},   {EISDIR, 5}, {ENOENT, 2},
-               {EWOULDBLOCK, 32}, {ENOTDIR, 3}, {EMFILE, 4}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(windowsErrorCode(c.err), c.win) << "errno " << c.err;
-  }
-}
-
 TEST(IniFileTest, GetWithoutFallbackGivesEmptyForMissing) {
   const IniFile ini = IniFile::parse("[S]\nK=v\n");
   EXPECT_EQ(ini.get("s", "k"), "v");

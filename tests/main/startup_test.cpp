@@ -260,9 +260,7 @@ TEST_F(StartupTest, LanguageWindowAsDefined) {
 TEST_F(StartupTest, ProgramWideSettingsAreInForce) {
   run([&](LanguageWindow*) {
     const xbase::Settings& s = program_->workspace().settings();
-    EXPECT_EQ(s.dateFormat, "dd-mm-yyyy");
     EXPECT_TRUE(s.deletedHidden);
-    EXPECT_EQ(s.codePage, "ESWIN");
     EXPECT_EQ(program_->state().CREALIZADOCON,
               compilerVersionText() + " & Qt " + std::string(qVersion()));
     program_->end(0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Fixtures.h"
 #include "xbase/support/SmallTables.h"
 #include "xbase/support/TempDir.h"
 
@@ -34,9 +35,8 @@ struct Case {
 
 class XbtoolTest : public ::testing::Test {
  protected:
-  // Copies fixtures/foreign/<name> into the folder, writable.
-  void copyForeign(const std::vector<std::string>& names) {
-    const fs::path from = fs::path(RANKDESK_SHARED_DIR) / "fixtures" / "foreign";
+  // Copies the fixture files from/<name> into the folder, writable.
+  void copyForeign(const fs::path& from, const std::vector<std::string>& names) {
     for (const std::string& n : names) {
       const fs::path to = fs::path(dir_.path()) / fs::path(n).filename();
       fs::copy_file(from / n, to, fs::copy_options::overwrite_existing);
@@ -83,8 +83,9 @@ class XbtoolTest : public ::testing::Test {
 };
 
 TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
-  copyForeign(
-      {"SAMPLE.DBF", "SAMPLE.CDX", "DBF.DBF", "DBF.CDX", "PEOPLE.DBF", "PEOPLE.CDX", "PEOPLE.FPT"});
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
+  copyForeign(foreign, {"SAMPLE.DBF", "SAMPLE.CDX", "DBF.DBF", "DBF.CDX", "PEOPLE.DBF",
+                        "PEOPLE.CDX", "PEOPLE.FPT"});
   expectCases({
       {"InfoHeaderAndFields",
        {"info", "SAMPLE.DBF"},
@@ -162,7 +163,8 @@ TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
 }
 
 TEST_F(XbtoolTest, CheckNamesTheFaultOfStaleIndexes) {
-  copyForeign({"odd/INVENT.DBF", "odd/INVENT.CDX", "odd/TEST.DBF", "odd/TEST.CDX"});
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
+  copyForeign(foreign, {"odd/INVENT.DBF", "odd/INVENT.CDX", "odd/TEST.DBF", "odd/TEST.CDX"});
   expectCases({
       {"EntryAgainstItsRecord",
        {"check", "INVENT.DBF"},
@@ -175,6 +177,7 @@ TEST_F(XbtoolTest, CheckNamesTheFaultOfStaleIndexes) {
 
 // Each case damages fresh copies of SAMPLE.DBF and SAMPLE.CDX, saved as S.DBF and S.CDX.
 TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
   const std::string corrupt = "Se detect\xF3 corrupci\xF3n: ";
   using Damage = std::function<void(std::string & dbf, std::string & cdx)>;
   const struct {
@@ -202,7 +205,7 @@ TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
        [](std::string& dbf, std::string&) { dbf = "hello\n"; },
        {"", {"info", "S.DBF"}, 1, "", corrupt + "S.DBF"}},
   };
-  copyForeign({"SAMPLE.DBF", "SAMPLE.CDX"});
+  copyForeign(foreign, {"SAMPLE.DBF", "SAMPLE.CDX"});
   const std::string dbf = read("SAMPLE.DBF"), cdx = read("SAMPLE.CDX");
   ASSERT_FALSE(dbf.empty());
   ASSERT_FALSE(cdx.empty());

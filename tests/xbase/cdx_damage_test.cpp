@@ -21,15 +21,16 @@ struct Layout {
   std::uint32_t secondLeaf;
 };
 
-void put32(Image& b, std::size_t at, std::uint32_t v) { F::putU32(b.data() + at, v); }
-void put16(Image& b, std::size_t at, std::uint32_t v) { F::putU16(b.data() + at, v); }
+void put32(Image& b, std::size_t at, std::uint32_t v) { xbase::putLe32(b.data() + at, v); }
+void put16(Image& b, std::size_t at, std::uint32_t v) { xbase::putLe16(b.data() + at, v); }
 
 struct DamageCase {
   const char* name;
   std::function<void(Image&, const Layout&)> damage;
 };
 
-class CdxDamageTest : public ::testing::TestWithParam<DamageCase> {
+// A sound file of one tag: an interior root over several leaves.
+class CdxSoundFile : public ::testing::Test {
  protected:
   void SetUp() override {
     Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 10));
@@ -65,21 +66,26 @@ class CdxDamageTest : public ::testing::TestWithParam<DamageCase> {
     }
   }
 
+  std::string write(const Image& image) {
+    const std::string path = dir_.file("changed.cdx");
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(image.data()),
+              static_cast<std::streamsize>(image.size()));
+    return path;
+  }
+
   TempDir dir_;
   std::string sound_ = dir_.file("sound.cdx");
   Layout layout_{};
   Image image_;
 };
 
+class CdxDamageTest : public CdxSoundFile, public ::testing::WithParamInterface<DamageCase> {};
+
 TEST_P(CdxDamageTest, EndsInCorruptionNamingTheFile) {
   Image damaged = image_;
   GetParam().damage(damaged, layout_);
-  const std::string path = dir_.file("damaged.cdx");
-  {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(damaged.data()),
-              static_cast<std::streamsize>(damaged.size()));
-  }
+  const std::string path = write(damaged);
   const xbase::Failure f = failureOf([&] { useFully(path); });
   EXPECT_EQ(f.subsystem, "DBFCDX");
   EXPECT_EQ(f.kind, xbase::FailureKind::Corruption) << f.operation;
@@ -104,7 +110,7 @@ const DamageCase kDamage[] = {
     {"TagRootIsHeader", [](Image& b, const Layout& l) { put32(b, l.tagHeader + F::kHdrRoot, 0); }},
     {"ChildPointsToRoot",
      [](Image& b, const Layout& l) {
-       F::putU32be(b.data() + l.root + F::kInteriorData + 10 + 4, l.root);
+       xbase::putBe32(b.data() + l.root + F::kInteriorData + 10 + 4, l.root);
      }},
     {"InteriorKeyCountTooBig",
      [](Image& b, const Layout& l) { put16(b, l.root + F::kNodeKeyCount, 200); }},
@@ -116,7 +122,7 @@ const DamageCase kDamage[] = {
     {"LeafMaskWrong", [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafDupMask] = 0xFF; }},
     {"LeafCountsExceedKey",
      [](Image& b, const Layout& l) { b[l.firstLeaf + F::kLeafData + 2] = 0xFF; }},
-    {"AttributesUnknown", [](Image& b, const Layout& l) { put16(b, l.firstLeaf, 0x40); }},
+    {"LeafMarkedInterior", [](Image& b, const Layout& l) { put16(b, l.firstLeaf, 0x40); }},
     {"SiblingPointsToItself",
      [](Image& b, const Layout& l) { put32(b, l.firstLeaf + F::kNodeRight, l.firstLeaf); }},
     {"SiblingCycleWithAgreeingLinks",
@@ -133,6 +139,95 @@ const DamageCase kDamage[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxDamageTest, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Node attributes as other writers set them: only the root bit (1) and the leaf bit (2) say
+// how a node reads; any other bit is ignored. A node whose leaf bit lies is corruption.
+struct AttributeCase {
+  const char* name;
+  bool onRoot;  // the root node, else the first leaf below it
+  std::uint16_t value;
+  bool reads;  // false: corruption
+};
+
+class CdxAttributeTest : public CdxSoundFile,
+                         public ::testing::WithParamInterface<AttributeCase> {};
+
+TEST_P(CdxAttributeTest, OnlyTheRootAndLeafBitsDecide) {
+  const AttributeCase& c = GetParam();
+  Image changed = image_;
+  put16(changed, c.onRoot ? layout_.root : layout_.firstLeaf, c.value);
+  const std::string path = write(changed);
+  std::vector<Entry> sound;
+  {
+    auto file = xbase::CdxFile::open(sound_, false, nullptr);
+    sound = walkForward(*file->tag("T"));
+  }
+  const xbase::Failure f = failureOf([&] {
+    auto file = xbase::CdxFile::open(path, true, nullptr);
+    xbase::CdxTag* tag = file->tag("T");
+    EXPECT_EQ(walkForward(*tag), sound);
+    EXPECT_EQ(walkBackward(*tag), sound);
+    EXPECT_EQ(tag->verify(), "");
+    xbase::CdxCursor cursor(*tag);
+    for (const Entry& e : sound) ASSERT_TRUE(cursor.positionAt(e.key, e.recNo));
+    tag->insert(Model::bytes(std::string("K100000   ")), 601);
+    EXPECT_EQ(tag->verify(), "");
+  });
+  if (c.reads) {
+    EXPECT_EQ(f.subsystem, "none") << f.operation;
+  } else {
+    EXPECT_EQ(f.kind, xbase::FailureKind::Corruption);
+    EXPECT_EQ(f.fileName, path);
+  }
+}
+
+const AttributeCase kAttributes[] = {
+    {"RootInterior", true, 0x0001, true},
+    {"RootInteriorWithIndexBit", true, 0x0005, true},
+    {"RootInteriorWithHighBits", true, 0xFF01, true},
+    {"LeafPlain", false, 0x0002, true},
+    {"LeafWithIndexBit", false, 0x0006, true},
+    {"LeafWithEveryOtherBit", false, 0xFFFE, true},
+    {"LeafAsInterior", false, 0x0000, false},
+    {"LeafAsInteriorWithIndexBit", false, 0x0004, false},
+    {"RootInteriorAsLeaf", true, 0x0003, false},
+    {"RootInteriorAsLeafWithIndexBit", true, 0x0007, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdxAttributeTest, ::testing::ValuesIn(kAttributes),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A tag of one node, the root leaf, as other engines write it: 7 is root, leaf and index.
+TEST(CdxRootLeafTest, ReadsWithTheIndexBitAndOthers) {
+  TempDir dir;
+  const std::string path = dir.file("one.cdx");
+  Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 4));
+  for (std::uint32_t r = 1; r <= 5; ++r) model.add("KEY" + std::to_string(r), r);
+  std::uint32_t root = 0;
+  {
+    auto file = xbase::CdxFile::create(path, nullptr);
+    root = file->addTag({"t", "k", "", xbase::CdxKeyKind::Character, 4, false}, model.entries())
+               ->header()
+               .root;
+    file->close();
+  }
+  for (std::uint16_t value : {0x0003, 0x0007, 0x00FF}) {
+    SCOPED_TRACE(value);
+    {
+      std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+      io.seekp(root);
+      const char bytes[2] = {static_cast<char>(value & 0xFF), static_cast<char>(value >> 8)};
+      io.write(bytes, 2);
+    }
+    auto file = xbase::CdxFile::open(path, false, nullptr);
+    xbase::CdxTag* tag = file->tag("T");
+    EXPECT_EQ(walkForward(*tag).size(), 5u);
+    EXPECT_EQ(tag->verify(), "");
+    xbase::CdxCursor c(*tag);
+    ASSERT_TRUE(c.seek("KEY3"));
+    EXPECT_EQ(c.recNo(), 3u);
+  }
+}
 
 TEST(CdxOpenTest, MissingFileIsAnOpenFailureNamingIt) {
   TempDir dir;

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "cdx_support.h"
+#include "support/Fixtures.h"
 
 namespace {
 
@@ -54,7 +55,8 @@ std::vector<fs::path> cdxFilesIn(const fs::path& dir) {
 }
 
 TEST(CdxForeignTest, EveryFileListsItsTagsAndWalksInKeyOrder) {
-  const auto files = cdxFilesIn(sharedDir() + "/fixtures/foreign");
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
+  const auto files = cdxFilesIn(foreign);
   ASSERT_GE(files.size(), 20u);
   for (const fs::path& path : files) {
     SCOPED_TRACE(path.filename().string());
@@ -91,7 +93,8 @@ TEST(CdxForeignTest, EveryFileListsItsTagsAndWalksInKeyOrder) {
 }
 
 TEST(CdxForeignTest, OddFilesWorkOrFailNamingTheFile) {
-  for (const fs::path& path : cdxFilesIn(sharedDir() + "/fixtures/foreign/odd")) {
+  RANKDESK_FIXTURE_DIR(odd, "foreign/odd");
+  for (const fs::path& path : cdxFilesIn(odd)) {
     SCOPED_TRACE(path.filename().string());
     const xbase::Failure f = failureOf([&] {
       auto file = xbase::CdxFile::open(path.string(), false, nullptr);

@@ -33,8 +33,6 @@ class TempDir {
   std::filesystem::path path_;
 };
 
-inline std::string sharedDir() { return RANKDESK_SHARED_DIR; }
-
 // Runs f and returns the failure it raised; kind Argument with subsystem "none" when none.
 inline xbase::Failure failureOf(const std::function<void()>& f) {
   try {

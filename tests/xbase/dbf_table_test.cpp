@@ -316,26 +316,5 @@ TEST(DbfTableMemo, MissingMemoFileIsAnOpenFailure) {
 }  // namespace xbase
 
 namespace xbase {
-namespace {
-
-// What each refusal of the OS becomes in the failure record (the open then turns 5 into 32).
-TEST(OsFileCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
-  TempDir dir;
-  struct Case {
-    int err;
-    std::string path;
-    int code;
-  };
-  const Case cases[] = {
-      {ENOENT, dir.file("none.dbf"), oscode::kFileNotFound},
-      {ENOENT, dir.file("missing/none.dbf"), oscode::kPathNotFound},
-      {ENOTDIR, dir.file("x/none.dbf"), oscode::kPathNotFound},
-      {EACCES, dir.file("t.dbf"), oscode::kAccessDenied},
-      {EROFS, dir.file("t.dbf"), oscode::kAccessDenied},
-      {EWOULDBLOCK, dir.file("t.dbf"), oscode::kSharingViolation},
-  };
-  for (const Case& c : cases) EXPECT_EQ(OsFile::osCodeOf(c.err, c.path), c.code) << c.err;
-}
-
-}  // namespace
+namespace {}  // namespace
 }  // namespace xbase

@@ -1,7 +1,12 @@
 // Failure records: descriptions, the quiet case and the installable handler.
 #include "xbase/base/Failure.h"
 
+#include <errno.h>
 #include <gtest/gtest.h>
+
+#include <set>
+
+#include "support/TempDir.h"
 
 namespace xbase {
 namespace {
@@ -66,6 +71,52 @@ TEST(Failure, InstalledHandlerSeesEveryFailureAndCanBeRestored) {
   setFailureHandler(previous);
   EXPECT_EQ(seen, std::vector<FailureKind>{FailureKind::Syntax});
   EXPECT_THROW(raise(f), FailureError);
+}
+
+// The one mapping from errno to the Windows codes every message shows (tables, indexes, memo
+// files and the settings file alike).
+TEST(OsCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
+  testing::TempDir dir;
+  struct Case {
+    int err;
+    std::string path;
+    int code;
+  };
+  const Case cases[] = {
+      {0, "", oscode::kNone},
+      {ENOENT, dir.file("none.dbf"), oscode::kFileNotFound},
+      {ENOENT, dir.file("missing/none.dbf"), oscode::kPathNotFound},
+      {ENOENT, "", oscode::kFileNotFound},
+      {ENOTDIR, dir.file("x/none.dbf"), oscode::kPathNotFound},
+      {EACCES, dir.file("t.dbf"), oscode::kAccessDenied},
+      {EPERM, "", oscode::kAccessDenied},
+      {EISDIR, "", oscode::kAccessDenied},
+      {EROFS, dir.file("t.dbf"), oscode::kAccessDenied},
+      {EWOULDBLOCK, dir.file("t.dbf"), oscode::kSharingViolation},
+      {EMFILE, "", oscode::kTooManyOpenFiles},
+      {ENOSPC, "", oscode::kDiskFull},
+      {EDQUOT, "", oscode::kDiskFull},
+      {EPROTO, "", oscode::kGenFailure},
+  };
+  for (const Case& c : cases) EXPECT_EQ(osCodeOf(c.err, c.path), c.code) << c.err;
+}
+
+TEST(Subcodes, EachNamesOneCause) {
+  const Subcode all[] = {
+      Subcode::OpenTable,    Subcode::OpenMemo,    Subcode::OpenIndex,      Subcode::CreateTable,
+      Subcode::BadStructure, Subcode::CreateIndex, Subcode::BadTag,         Subcode::BadField,
+      Subcode::MapTable,     Subcode::Write,       Subcode::Corruption,     Subcode::WrongType,
+      Subcode::TooWide,      Subcode::NotLogical,  Subcode::ExpressionType, Subcode::NoVariable,
+      Subcode::NoOrder,      Subcode::Syntax,      Subcode::AreaNotUsed,    Subcode::AliasInUse};
+  std::set<int> numbers;
+  std::set<std::string> meanings;
+  for (Subcode s : all) {
+    numbers.insert(code(s));
+    meanings.insert(subcodeMeaning(s));
+  }
+  EXPECT_EQ(numbers.size(), std::size(all));
+  EXPECT_EQ(meanings.size(), std::size(all));
+  EXPECT_EQ(code(Subcode::OpenTable), 1001);  // the error log's documented example
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 
+#include "support/Fixtures.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
@@ -13,8 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::TempDir;
-
-const fs::path kForeign = fs::path(RANKDESK_SHARED_DIR) / "fixtures" / "foreign";
 
 // Copies the tables and memo files of folder (not their index files) into dir.
 std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) {
@@ -32,8 +31,9 @@ std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) 
 }
 
 TEST(ForeignTables, EveryTableOpensAndEveryFieldOfEveryRecordReads) {
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
   TempDir dir;
-  const std::vector<std::string> tables = copyTables(kForeign, dir);
+  const std::vector<std::string> tables = copyTables(foreign, dir);
   ASSERT_GE(tables.size(), 40u);
   for (const std::string& path : tables) {
     SCOPED_TRACE(path);
@@ -54,8 +54,9 @@ TEST(ForeignTables, EveryTableOpensAndEveryFieldOfEveryRecordReads) {
 }
 
 TEST(ForeignTables, KnownValues) {
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
   TempDir dir;
-  copyTables(kForeign, dir);
+  copyTables(foreign, dir);
   Workspace ws;
   WorkArea* file = ws.use(dir.file("FILE.DBF"), "file");
   ASSERT_NE(file, nullptr);
@@ -76,8 +77,9 @@ TEST(ForeignTables, KnownValues) {
 }
 
 TEST(ForeignTables, OddFolderTablesOpen) {
+  RANKDESK_FIXTURE_DIR(odd, "foreign/odd");
   TempDir dir;
-  for (const std::string& path : copyTables(kForeign / "odd", dir)) {
+  for (const std::string& path : copyTables(odd, dir)) {
     SCOPED_TRACE(path);
     Workspace ws;
     WorkArea* a = nullptr;

@@ -7,6 +7,7 @@
 #include <numeric>
 
 #include "cdx_support.h"
+#include "support/Fixtures.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -255,8 +256,8 @@ TEST_F(PlayerIndexTest, KeyNamingAMissingFieldFailsWithNoVariable) {
 }
 
 TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
+  RANKDESK_FIXTURE_DIR(from, "foreign");
   TempDir dir;
-  const fs::path from = sharedDir() + "/fixtures/foreign";
   for (const auto& e : fs::directory_iterator(from)) {
     if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
   }
@@ -311,8 +312,8 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
 namespace {
 
 TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
+  RANKDESK_FIXTURE_DIR(from, "foreign/odd");
   TempDir dir;
-  const fs::path from = sharedDir() + "/fixtures/foreign/odd";
   for (const auto& e : fs::directory_iterator(from))
     fs::copy_file(e.path(), dir.path() / e.path().filename());
   for (const char* name : {"INVENT", "TEST"}) {

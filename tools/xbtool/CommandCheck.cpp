@@ -17,7 +17,7 @@ struct Entry {
 };
 
 // The entries the tag should hold, in tag order.
-std::vector<Entry> expected(xbase::WorkArea& a, const xbase::TagInfo& t, const xbase::CdxTag& tag) {
+std::vector<Entry> expected(xbase::WorkArea& a, const xbase::TagInfo& t, xbase::CdxTag& tag) {
   const xbase::CdxKeyRules& rules = tag.rules();
   auto key = a.compile(t.keyExpr);
   auto cond = t.forExpr.empty() ? nullptr : a.compile(t.forExpr);

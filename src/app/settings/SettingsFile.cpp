@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "xbase/base/FailureCodes.h"
+
 namespace app {
 namespace {
 
@@ -27,7 +29,7 @@ class FdGuard {
 
 IniOpenResult failure(int err) {
   IniOpenResult r;
-  r.osCode = windowsErrorCode(err);
+  r.osCode = xbase::osCodeOf(err);
   return r;
 }
 
@@ -36,33 +38,6 @@ std::string joinPath(const std::string& folder, const char* name) {
 }
 
 }  // namespace
-
-int windowsErrorCode(int err) {
-  switch (err) {
-    case ENOENT:
-      return kWinFileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return kWinPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kWinTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return kWinAccessDenied;
-    case ENOMEM:
-      return kWinNotEnoughMemory;
-    case EIO:
-      return kWinReadFault;
-    case EWOULDBLOCK:
-      return kWinSharingViolation;
-    default:
-      return kWinGenFailure;
-  }
-}
 
 std::string iniOpenErrorText(int osCode) {
   const std::string code = std::to_string(osCode);

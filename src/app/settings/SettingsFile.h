@@ -21,19 +21,6 @@ constexpr const char* kDefaultLista = "ELOZKFJL04";
 constexpr const char* kDefaultPathFichs = ".";
 constexpr const char* kDefaultTitLista = "Lista Elo ZKF";
 
-// Windows error codes the open failure is reported with.
-constexpr int kWinFileNotFound = 2;
-constexpr int kWinPathNotFound = 3;
-constexpr int kWinTooManyOpenFiles = 4;
-constexpr int kWinAccessDenied = 5;
-constexpr int kWinNotEnoughMemory = 8;
-constexpr int kWinReadFault = 30;
-constexpr int kWinGenFailure = 31;
-constexpr int kWinSharingViolation = 32;
-
-// The Windows code for an errno value of a failed open or lock.
-int windowsErrorCode(int err);
-
 // "Error opening a file INI. DOS ERROR: " + osCode right-aligned in two characters.
 // REQUIRES: osCode >= 0 (wider codes are written whole).
 std::string iniOpenErrorText(int osCode);

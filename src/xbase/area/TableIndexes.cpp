@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FilePaths.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
@@ -59,32 +60,11 @@ CdxKeyKind kindOf(char keyType) {
   return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
 }
 
-std::string withCdxExtension(const std::string& path) {
-  std::filesystem::path p(path);
-  return p.has_extension() ? path : path + ".cdx";
-}
-
 bool samePath(const std::string& a, const std::string& b) {
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
   return std::filesystem::absolute(a, ec).lexically_normal() ==
          std::filesystem::absolute(b, ec).lexically_normal();
-}
-
-// The table's name with ".cdx"; on a case-sensitive file system the extension follows the
-// table's (LISTA.DBF has LISTA.CDX), and an existing file of the other case is taken too.
-std::string ownIndexPath(const std::string& tablePath) {
-  std::filesystem::path p(tablePath);
-  const std::string ext = p.extension().string();
-  const bool upperExt = !ext.empty() && std::none_of(ext.begin(), ext.end(),
-                                                     [](char c) { return c >= 'a' && c <= 'z'; });
-  const std::string preferred =
-      std::filesystem::path(p).replace_extension(upperExt ? ".CDX" : ".cdx").string();
-  const std::string other =
-      std::filesystem::path(p).replace_extension(upperExt ? ".cdx" : ".CDX").string();
-  std::error_code ec;
-  if (!std::filesystem::exists(preferred, ec) && std::filesystem::exists(other, ec)) return other;
-  return preferred;
 }
 
 [[noreturn]] void reraiseNaming(FailureError& e, const std::string& path) {
@@ -180,7 +160,6 @@ void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
 }  // namespace
 
 struct TableIndexes::Impl {
-  std::string tablePath;
   std::string ownPath;
   KeyContext context;
   std::vector<OpenFile> files;
@@ -246,8 +225,7 @@ struct TableIndexes::Impl {
 
 TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
     : impl_(std::make_unique<Impl>()) {
-  impl_->ownPath = ownIndexPath(tablePath);
-  impl_->tablePath = std::move(tablePath);
+  impl_->ownPath = besidePath(tablePath, ".cdx");
   impl_->context = std::move(context);
 }
 
@@ -265,7 +243,7 @@ void TableIndexes::openOwn() {
 }
 
 void TableIndexes::attach(const std::string& path) {
-  const std::string p = withCdxExtension(path);
+  const std::string p = withExtension(path, ".cdx");
   impl_->closeOthers(p);
   if (impl_->find(p)) return;
   impl_->open(p, samePath(p, impl_->ownPath) || p == impl_->ownPath);
@@ -274,7 +252,7 @@ void TableIndexes::attach(const std::string& path) {
 bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
                              const std::string& keyExpr) {
   Impl& m = *impl_;
-  const std::string path = indexPath.empty() ? m.ownPath : withCdxExtension(indexPath);
+  const std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
 
@@ -288,7 +266,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
         static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
   if (keyType == 'L') keyLength = 1;
   if (keyLength < 1)
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path, keyExpr));
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
 
   bool created = false;
   OpenFile* file = m.find(path);

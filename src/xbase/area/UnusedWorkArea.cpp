@@ -60,7 +60,7 @@ class UnusedWorkArea : public WorkArea {
     Failure f;
     f.subsystem = "DBCMD";
     f.kind = FailureKind::NoTable;
-    f.subcode = 2001;
+    f.subcode = code(Subcode::AreaNotUsed);
     f.operation = name;
     raise(f);
     return result;

@@ -13,11 +13,11 @@ namespace {
 constexpr int kMaxRelationDepth = 16;       // a relation chain that loops back stops here
 constexpr std::size_t kMaxSeekMemo = 4096;  // keys remembered by a relation's child
 
-Failure commandFailure(FailureKind kind, int subcode, std::string operation) {
+Failure commandFailure(FailureKind kind, Subcode subcode, std::string operation) {
   Failure f;
   f.subsystem = "DBCMD";
   f.kind = kind;
-  f.subcode = subcode;
+  f.subcode = code(subcode);
   f.operation = std::move(operation);
   return f;
 }
@@ -30,7 +30,7 @@ Value WorkArea::field(std::string_view name) const {
     Failure f;
     f.subsystem = "BASE";
     f.kind = FailureKind::NoVariable;
-    f.subcode = 1003;
+    f.subcode = code(Subcode::NoVariable);
     f.operation = std::string(name);
     raise(f);
     return Value();
@@ -67,7 +67,7 @@ bool WorkAreaImpl::deleted() const { return DbfTable::isDeleted(currentRecord())
 
 Value WorkAreaImpl::field(int index) const {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
-    raise(commandFailure(FailureKind::Argument, 1009, "field"));
+    raise(commandFailure(FailureKind::Argument, Subcode::BadField, "field"));
     return Value();
   }
   return table_->fieldValue(currentRecord(), index);
@@ -293,7 +293,7 @@ void WorkAreaImpl::skip(long n) {
 SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
   bof_ = false;
   if (!hasTag()) {
-    raise(commandFailure(FailureKind::NoIndex, 1201, "seek"));
+    raise(commandFailure(FailureKind::NoIndex, Subcode::NoOrder, "seek"));
     return SeekResult::End;
   }
   prepareCache();
@@ -352,7 +352,7 @@ void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
     Failure f;
     f.subsystem = "BASE";
     f.kind = FailureKind::DataType;
-    f.subcode = 1066;
+    f.subcode = code(Subcode::NotLogical);
     f.operation = condition->text();
     raise(f);
     return;
@@ -424,7 +424,7 @@ void WorkAreaImpl::followParent(const Value& key) {
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
-    raise(commandFailure(FailureKind::Argument, 1009, "writeField"));
+    raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
     return;
   }
   if (eof_) return;
@@ -485,8 +485,9 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
                              const std::string& keyExpr) {
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
-  if (createdOwn && (table_->tableFlags() & 0x01) == 0) {
-    table_->setTableFlags(static_cast<std::uint8_t>(table_->tableFlags() | 0x01));
+  if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
     table_->setLastUpdate(today());
   }
   setOrder(tag);

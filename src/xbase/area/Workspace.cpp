@@ -17,7 +17,7 @@ Failure noTable(std::string_view alias) {
   Failure f;
   f.subsystem = "DBCMD";
   f.kind = FailureKind::NoTable;
-  f.subcode = 2001;
+  f.subcode = code(Subcode::AreaNotUsed);
   f.operation = std::string(alias);
   return f;
 }
@@ -64,7 +64,7 @@ WorkArea* Workspace::use(const std::string& path, const std::string& rawAlias) {
     Failure f;
     f.subsystem = "DBCMD";
     f.kind = FailureKind::Open;
-    f.subcode = 1011;
+    f.subcode = code(Subcode::AliasInUse);
     f.fileName = DbfTable::tablePath(path);
     f.operation = "use " + alias;
     raise(f);

@@ -33,9 +33,7 @@ class WorkArea;
 
 // Program-wide settings; in force from the moment they are set.
 struct Settings {
-  bool deletedHidden = true;              // deleted records are skipped by every operation
-  std::string dateFormat = "dd-mm-yyyy";  // with the century
-  std::string codePage = "ESWIN";         // upper-casing and collation of character keys
+  bool deletedHidden = true;  // deleted records are skipped by every operation
 };
 
 enum class SeekResult {

@@ -36,12 +36,12 @@ const char* describe(FailureKind kind) {
   return "";
 }
 
-Failure makeFailure(std::string subsystem, FailureKind kind, int subcode, std::string fileName,
+Failure makeFailure(std::string subsystem, FailureKind kind, Subcode subcode, std::string fileName,
                     std::string operation, int osCode, bool mayDefault) {
   Failure f;
   f.subsystem = std::move(subsystem);
   f.kind = kind;
-  f.subcode = subcode;
+  f.subcode = code(subcode);
   f.fileName = std::move(fileName);
   f.operation = std::move(operation);
   f.osCode = osCode;

@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "xbase/base/FailureCodes.h"
+
 namespace xbase {
 
 enum class FailureKind {
@@ -36,20 +38,11 @@ enum class FailureKind {
 // The standard description of a kind, in Windows-1252 bytes.
 const char* describe(FailureKind kind);
 
-// Operating-system codes in the Windows numbering the messages show.
-namespace oscode {
-constexpr int kNone = 0;
-constexpr int kFileNotFound = 2;
-constexpr int kPathNotFound = 3;
-constexpr int kAccessDenied = 5;
-constexpr int kSharingViolation = 32;
-}  // namespace oscode
-
 struct Failure {
   int severity = 2;       // 1 warning, 2 error
   std::string subsystem;  // "DBFCDX" table/index files, "DBCMD" table operations, "BASE" others
   FailureKind kind = FailureKind::Argument;
-  int subcode = 0;          // e.g. 1001: a table file cannot be opened
+  int subcode = 0;          // code(Subcode::...); 0 if none
   std::string description;  // describe(kind) unless the raiser says more
   std::string fileName;     // as the operation named it; may be empty
   std::string operation;    // name of the failing operation; may be empty
@@ -59,7 +52,7 @@ struct Failure {
 
 // A failure with the given fields; the severity is an error and the description is left for
 // raise() to fill from the kind.
-Failure makeFailure(std::string subsystem, FailureKind kind, int subcode, std::string fileName,
+Failure makeFailure(std::string subsystem, FailureKind kind, Subcode subcode, std::string fileName,
                     std::string operation, int osCode = oscode::kNone, bool mayDefault = false);
 
 // True for the one failure that passes quietly: a file that cannot be opened because it is

@@ -12,36 +12,6 @@
 
 namespace xbase {
 
-namespace {
-
-bool folderExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st;
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
-
-int OsFile::osCodeOf(int err, const std::string& path) {
-  switch (err) {
-    case ENOENT:
-      return folderExists(path) ? oscode::kFileNotFound : oscode::kPathNotFound;
-    case ENOTDIR:
-      return oscode::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return oscode::kAccessDenied;
-    case EWOULDBLOCK:
-      return oscode::kSharingViolation;
-    default:
-      return err;
-  }
-}
-
 OsFile::~OsFile() {
   if (fd_ >= 0) ::close(fd_);
 }

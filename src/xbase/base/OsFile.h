@@ -27,16 +27,12 @@ class OsFile {
   // of the same file, in this process or any other, cannot take it meanwhile.
   bool lockExclusive();
 
-  bool isOpen() const { return fd_ >= 0; }
   int fd() const { return fd_; }
   int osCode() const { return osCode_; }  // of the last failed call
-  // REQUIRES: isOpen().
+  // REQUIRES: the file is open.
   std::uint64_t size();
   bool readAt(std::uint64_t offset, void* data, std::size_t n);  // all n bytes or false
   bool writeAt(std::uint64_t offset, const void* data, std::size_t n);
-
-  // The OS code of an errno value; path tells "file not found" (2) from "folder missing" (3).
-  static int osCodeOf(int err, const std::string& path);
 
  private:
   int fd_ = -1;

@@ -140,18 +140,6 @@ void CdxEntries::sort(const CdxKeyRules& rules) {
   keys_ = std::move(sorted);
 }
 
-void CdxEntries::keepFirstOfEachKey(const CdxKeyRules& rules) {
-  const std::size_t len = static_cast<std::size_t>(keyLength_);
-  std::size_t kept = 0;
-  for (std::size_t i = 0; i < size(); ++i) {
-    if (kept > 0 && rules.compare(key(kept - 1), key(i), len) == 0) continue;
-    std::memmove(keys_.data() + kept * len, keys_.data() + i * len, len);
-    recNos_[kept++] = recNos_[i];
-  }
-  keys_.resize(kept * len);
-  recNos_.resize(kept);
-}
-
 CdxBuilder::CdxBuilder(CdxPageFile& file, const CdxKeyRules& rules)
     : file_(file), rules_(rules), leaf_(rules) {}
 

@@ -31,8 +31,6 @@ class CdxEntries {
   std::uint32_t recNo(std::size_t i) const { return recNos_[i]; }
   // Puts the entries in tag order: keys by rules, equal keys by record number.
   void sort(const CdxKeyRules& rules);
-  // Keeps the first entry of every run of equal keys (unique tags). REQUIRES: sorted.
-  void keepFirstOfEachKey(const CdxKeyRules& rules);
 
  private:
   int keyLength_;

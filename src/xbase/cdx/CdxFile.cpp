@@ -12,7 +12,7 @@ namespace {
 using F = CdxFormat;
 
 [[noreturn]] void argumentFailure(const std::string& path, const std::string& what) {
-  raiseAndThrow(makeFailure("DBFCDX", FailureKind::Argument, 1006, path, what));
+  raiseAndThrow(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadTag, path, what));
 }
 
 std::string paddedName(const std::string& upperName) {
@@ -144,6 +144,8 @@ CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& en
                                         (definition.forExpr.empty() ? 0 : F::kOptFor));
   h.keyExpr = definition.keyExpr;
   h.forExpr = definition.forExpr;
+  if (definition.kind == CdxKeyKind::Character)
+    h.collation = rank_ ? F::kCollationOfCodePage : F::kCollationMachine;
   const CdxKeyRules rules(definition.kind, definition.keyLength, rank_);
   const std::uint32_t at = pages_->allocateHeader();
   CdxBuilder builder(*pages_, rules);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "xbase/base/ByteOrder.h"
+
 namespace xbase {
 
 // Constants and helpers as static members, so that the one namespace stays xbase.
@@ -32,6 +34,14 @@ struct CdxFormat {
   static constexpr int kHdrKeyStart = 508;       // u16 LE
   static constexpr int kHdrKeyExprLength = 510;  // u16 LE, including the NUL
   static constexpr int kHdrPool = 512;           // expression pool, 512 bytes
+  // Our record of the order of the tag's character keys: the last 16 bytes of the expression
+  // pool, past every expression, hold kCollationMark and the collation's name, NUL padded.
+  // Readers take the expressions by their lengths and never look there.
+  static constexpr int kHdrCollation = 1008;
+  static constexpr int kCollationSize = 16;
+  static constexpr char kCollationMark[] = "COLLATE:";  // 8 bytes, without its NUL
+  static constexpr char kCollationOfCodePage[] = "ESWIN";
+  static constexpr char kCollationMachine[] = "MACHINE";  // byte order, as FoxPro names it
 
   static constexpr std::uint8_t kOptUnique = 0x01;
   static constexpr std::uint8_t kOptFor = 0x08;
@@ -40,7 +50,7 @@ struct CdxFormat {
   static constexpr std::uint8_t kOptDirectory = 0x80;
 
   // Node fields, both kinds.
-  static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf
+  static constexpr int kNodeAttributes = 0;  // u16 LE: bit 0 root, bit 1 leaf, others ignored
   static constexpr int kNodeKeyCount = 2;    // u16 LE
   static constexpr int kNodeLeft = 4;        // u32 LE, kNoPage for none
   static constexpr int kNodeRight = 8;       // u32 LE
@@ -64,28 +74,6 @@ struct CdxFormat {
   static constexpr int kInteriorSpace = kPageSize - kInteriorData;  // 500
 
   static int interiorCapacity(int keyLength) { return kInteriorSpace / (keyLength + 8); }
-
-  static std::uint16_t getU16(const std::uint8_t* p) {
-    return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-  }
-  static std::uint32_t getU32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-  }
-  static std::uint32_t getU32be(const std::uint8_t* p) {
-    return (static_cast<std::uint32_t>(p[0]) << 24) | (static_cast<std::uint32_t>(p[1]) << 16) |
-           (static_cast<std::uint32_t>(p[2]) << 8) | static_cast<std::uint32_t>(p[3]);
-  }
-  static void putU16(std::uint8_t* p, std::uint32_t v) {
-    p[0] = static_cast<std::uint8_t>(v);
-    p[1] = static_cast<std::uint8_t>(v >> 8);
-  }
-  static void putU32(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
-  }
-  static void putU32be(std::uint8_t* p, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-  }
 };
 
 }  // namespace xbase

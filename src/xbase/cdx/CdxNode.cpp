@@ -1,7 +1,7 @@
 // Node layout (doc/cdx-format.md has the whole file):
 //
 //   OFFSET  SIZE        DESCRIPTION
-//   0       2           attributes: bit 0 root, bit 1 leaf
+//   0       2           attributes: bit 0 root, bit 1 leaf (other bits ignored)
 //   2       2           key count n
 //   4       4           left sibling (0xFFFFFFFF none)
 //   8       4           right sibling
@@ -90,16 +90,15 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
   if (limit < F::kPageSize) return fail(0, "node shorter than a page");
   const int keyLength = rules.length();
   out.keyLength = keyLength;
-  out.attributes = F::getU16(page + F::kNodeAttributes);
-  out.left = F::getU32(page + F::kNodeLeft);
-  out.right = F::getU32(page + F::kNodeRight);
+  // Only the root and leaf bits say how to read the node; writers set others (an "index"
+  // bit among them), which readers ignore.
+  out.attributes = getLe16(page + F::kNodeAttributes) & (F::kAttrLeaf | F::kAttrRoot);
+  out.left = getLe32(page + F::kNodeLeft);
+  out.right = getLe32(page + F::kNodeRight);
   out.keys.clear();
   out.recNos.clear();
   out.children.clear();
-  if (out.attributes > (F::kAttrLeaf | F::kAttrRoot)) {
-    return fail(F::kNodeAttributes, "node attributes " + std::to_string(out.attributes));
-  }
-  const std::size_t count = F::getU16(page + F::kNodeKeyCount);
+  const std::size_t count = getLe16(page + F::kNodeKeyCount);
 
   if (!out.leaf()) {
     const std::size_t entry = static_cast<std::size_t>(keyLength) + 8;
@@ -113,8 +112,8 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
     for (std::size_t i = 0; i < count; ++i, p += entry) {
       std::memcpy(out.keys.data() + i * static_cast<std::size_t>(keyLength), p,
                   static_cast<std::size_t>(keyLength));
-      out.recNos[i] = F::getU32be(p + keyLength);
-      out.children[i] = F::getU32be(p + keyLength + 4);
+      out.recNos[i] = getBe32(p + keyLength);
+      out.children[i] = getBe32(p + keyLength + 4);
     }
     return true;
   }
@@ -129,7 +128,7 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
       recBits + dupBits + trailBits > infoBytes * 8) {
     return fail(F::kLeafRecBits, "bit counts do not fit the key info");
   }
-  if (F::getU32(page + F::kLeafRecMask) != maskOf(recBits) ||
+  if (getLe32(page + F::kLeafRecMask) != maskOf(recBits) ||
       page[F::kLeafDupMask] != maskOf(dupBits) || page[F::kLeafTrailMask] != maskOf(trailBits)) {
     return fail(F::kLeafRecMask, "masks disagree with bit counts");
   }
@@ -179,15 +178,15 @@ bool cdxEncodeNode(const CdxNode& node, const CdxKeyRules& rules, CdxPage& page)
   }
   const int keyLength = rules.length();
   if (node.count() > static_cast<std::size_t>(F::interiorCapacity(keyLength))) return false;
-  F::putU16(page.data() + F::kNodeAttributes, node.attributes);
-  F::putU16(page.data() + F::kNodeKeyCount, static_cast<std::uint32_t>(node.count()));
-  F::putU32(page.data() + F::kNodeLeft, node.left);
-  F::putU32(page.data() + F::kNodeRight, node.right);
+  putLe16(page.data() + F::kNodeAttributes, node.attributes);
+  putLe16(page.data() + F::kNodeKeyCount, static_cast<std::uint32_t>(node.count()));
+  putLe32(page.data() + F::kNodeLeft, node.left);
+  putLe32(page.data() + F::kNodeRight, node.right);
   std::uint8_t* p = page.data() + F::kInteriorData;
   for (std::size_t i = 0; i < node.count(); ++i, p += keyLength + 8) {
     std::memcpy(p, node.key(i), static_cast<std::size_t>(keyLength));
-    F::putU32be(p + keyLength, node.recNos[i]);
-    F::putU32be(p + keyLength + 4, node.children[i]);
+    putBe32(p + keyLength, node.recNos[i]);
+    putBe32(p + keyLength + 4, node.children[i]);
   }
   return true;
 }
@@ -236,14 +235,6 @@ std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,
 
 std::size_t CdxLeafBuilder::bytesUsed() const { return sizeWith(maxRecNo_, count_, bytes_.size()); }
 
-bool CdxLeafBuilder::fits(const std::uint8_t* key, std::uint32_t recNo) const {
-  const int trail = trailOf(key);
-  const int dup = dupOf(key, trail);
-  const std::size_t fresh = static_cast<std::size_t>(rules_.length() - dup - trail);
-  return sizeWith(std::max(maxRecNo_, recNo), count_ + 1, bytes_.size() + fresh) <=
-         static_cast<std::size_t>(F::kLeafSpace);
-}
-
 bool CdxLeafBuilder::tryAdd(const std::uint8_t* key, std::uint32_t recNo) {
   const int trail = trailOf(key);
   const int dup = dupOf(key, trail);
@@ -276,12 +267,12 @@ void CdxLeafBuilder::finish(std::uint16_t attributes, std::uint32_t left, std::u
   page.fill(0);
   const Packing p = packingFor(rules_.length(), maxRecNo_);
   std::uint8_t* d = page.data();
-  F::putU16(d + F::kNodeAttributes, attributes | F::kAttrLeaf);
-  F::putU16(d + F::kNodeKeyCount, static_cast<std::uint32_t>(count_));
-  F::putU32(d + F::kNodeLeft, left);
-  F::putU32(d + F::kNodeRight, right);
-  F::putU16(d + F::kLeafFreeBytes, static_cast<std::uint32_t>(F::kLeafSpace - bytesUsed()));
-  F::putU32(d + F::kLeafRecMask, maskOf(p.recBits));
+  putLe16(d + F::kNodeAttributes, attributes | F::kAttrLeaf);
+  putLe16(d + F::kNodeKeyCount, static_cast<std::uint32_t>(count_));
+  putLe32(d + F::kNodeLeft, left);
+  putLe32(d + F::kNodeRight, right);
+  putLe16(d + F::kLeafFreeBytes, static_cast<std::uint32_t>(F::kLeafSpace - bytesUsed()));
+  putLe32(d + F::kLeafRecMask, maskOf(p.recBits));
   d[F::kLeafDupMask] = static_cast<std::uint8_t>(maskOf(p.dupBits));
   d[F::kLeafTrailMask] = static_cast<std::uint8_t>(maskOf(p.trailBits));
   d[F::kLeafRecBits] = static_cast<std::uint8_t>(p.recBits);

@@ -64,9 +64,7 @@ class CdxLeafBuilder {
   void reset();
   bool empty() const { return count_ == 0; }
   std::size_t count() const { return count_; }
-  // Whether one more entry would still fit the page.
-  bool fits(const std::uint8_t* key, std::uint32_t recNo) const;
-  // REQUIRES: fits(key, recNo); entries arrive in tag order.
+  // REQUIRES: the entry fits the page; entries arrive in tag order.
   void add(const std::uint8_t* key, std::uint32_t recNo);
   // Adds the entry when it fits; false (nothing added) when it does not.
   bool tryAdd(const std::uint8_t* key, std::uint32_t recNo);

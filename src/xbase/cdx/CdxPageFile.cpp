@@ -12,35 +12,14 @@ namespace xbase {
 
 namespace {
 
-constexpr int kSubcodeOpen = 1003;
-constexpr int kSubcodeCreate = 1006;
-constexpr int kSubcodeWrite = 1011;
-constexpr int kSubcodeCorrupt = 1012;
 // Offsets are 32-bit: a file may not grow past the last page that one can address.
 constexpr std::uint64_t kMaxFileSize = 0xFFFFFE00ULL;
 
-int osCodeOf(int err) {
-  switch (err) {
-    case ENOENT:
-      return oscode::kFileNotFound;
-    case ENOTDIR:
-      return oscode::kPathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      return oscode::kAccessDenied;
-    case EWOULDBLOCK:
-      return oscode::kSharingViolation;
-    default:
-      return oscode::kNone;
-  }
-}
-
 // Raises the failure and throws it when the handler lets it pass: no page operation can go on
 // after one.
-[[noreturn]] void failOn(const std::string& path, FailureKind kind, int subcode,
+[[noreturn]] void failOn(const std::string& path, FailureKind kind, Subcode subcode,
                          const std::string& operation, int err) {
-  raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCodeOf(err)));
+  raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCodeOf(err, path)));
 }
 
 std::string hex(std::uint32_t v) {
@@ -64,7 +43,7 @@ CdxPageFile::CdxPageFile(std::string path, int fd, std::uint32_t size, bool writ
 
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
   int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) failOn(path, FailureKind::Open, kSubcodeOpen, "open index", errno);
+  if (fd < 0) failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", errno);
   struct stat st {};
   std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
   std::unique_ptr<CdxPageFile> file(new CdxPageFile(
@@ -78,7 +57,7 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) failOn(path, FailureKind::Create, kSubcodeCreate, "create index", errno);
+  if (fd < 0) failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", errno);
   return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, fd, 0, true));
 }
 
@@ -91,12 +70,12 @@ CdxPageFile::~CdxPageFile() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-void CdxPageFile::fail(FailureKind kind, int subcode, const std::string& what, int err) const {
+void CdxPageFile::fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const {
   failOn(path_, kind, subcode, what, err);
 }
 
 void CdxPageFile::corrupt(std::uint32_t page, int offset, const std::string& what) const {
-  fail(FailureKind::Corruption, kSubcodeCorrupt,
+  fail(FailureKind::Corruption, Subcode::Corruption,
        "page " + hex(page) + " offset " + std::to_string(offset) + ": " + what, 0);
 }
 
@@ -123,7 +102,7 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
 }
 
 void CdxPageFile::write(std::uint32_t offset, const CdxPage& page) {
-  if (!writable_) fail(FailureKind::Write, kSubcodeWrite, "index file is read-only", EACCES);
+  if (!writable_) fail(FailureKind::Write, Subcode::Write, "index file is read-only", EACCES);
   clean_.erase(offset);
   dirty_[offset] = page;
   if (dirty_.size() >= kCachePages) flush();
@@ -136,21 +115,21 @@ void CdxPageFile::evictIfFull() {
 std::uint32_t CdxPageFile::allocate() {
   CdxPage header;
   read(0, header, "directory header");
-  std::uint32_t head = CdxFormat::getU32(header.data() + CdxFormat::kHdrFreeList);
+  std::uint32_t head = getLe32(header.data() + CdxFormat::kHdrFreeList);
   if (head != 0 && head != CdxFormat::kNoPage) {
     CdxPage freePage;
     read(head, freePage, "free-list head");
-    std::uint32_t next = CdxFormat::getU32(freePage.data());
+    std::uint32_t next = getLe32(freePage.data());
     if (next != 0 && !isPage(next))
       corrupt(head, 0, "free-list link " + hex(next) + " is not a page");
-    CdxFormat::putU32(header.data() + CdxFormat::kHdrFreeList, next);
+    putLe32(header.data() + CdxFormat::kHdrFreeList, next);
     write(0, header);
     freePage.fill(0);
     write(head, freePage);
     return head;
   }
   if (size_ + CdxFormat::kPageSize > kMaxFileSize)
-    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+    fail(FailureKind::Write, Subcode::Write, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kPageSize;
   CdxPage zero{};
@@ -160,7 +139,7 @@ std::uint32_t CdxPageFile::allocate() {
 
 std::uint32_t CdxPageFile::allocateHeader() {
   if (size_ + CdxFormat::kHeaderSize > kMaxFileSize)
-    fail(FailureKind::Write, kSubcodeWrite, "index file full", 0);
+    fail(FailureKind::Write, Subcode::Write, "index file full", 0);
   std::uint32_t offset = size_;
   size_ += CdxFormat::kHeaderSize;
   CdxPage zero{};
@@ -173,10 +152,10 @@ void CdxPageFile::release(std::uint32_t offset) {
   CdxPage header;
   read(0, header, "directory header");
   CdxPage freed{};
-  std::uint32_t head = CdxFormat::getU32(header.data() + CdxFormat::kHdrFreeList);
-  CdxFormat::putU32(freed.data(), head == CdxFormat::kNoPage ? 0 : head);
+  std::uint32_t head = getLe32(header.data() + CdxFormat::kHdrFreeList);
+  putLe32(freed.data(), head == CdxFormat::kNoPage ? 0 : head);
   write(offset, freed);
-  CdxFormat::putU32(header.data() + CdxFormat::kHdrFreeList, offset);
+  putLe32(header.data() + CdxFormat::kHdrFreeList, offset);
   write(0, header);
 }
 
@@ -196,7 +175,7 @@ void CdxPageFile::flush() {
     std::size_t done = 0;
     while (done < run.size()) {
       ssize_t n = ::pwrite(fd_, run.data() + done, run.size() - done, start + done);
-      if (n <= 0) fail(FailureKind::Write, kSubcodeWrite, "write index page " + hex(start), errno);
+      if (n <= 0) fail(FailureKind::Write, Subcode::Write, "write index page " + hex(start), errno);
       done += static_cast<std::size_t>(n);
     }
     if (end > diskSize_) diskSize_ = end;

@@ -64,7 +64,7 @@ class CdxPageFile {
  private:
   CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable);
   void evictIfFull();
-  [[noreturn]] void fail(FailureKind kind, int subcode, const std::string& what, int err) const;
+  [[noreturn]] void fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const;
 
   static constexpr std::size_t kCachePages = 4096;  // 2 MB
 

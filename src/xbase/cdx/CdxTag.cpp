@@ -11,6 +11,7 @@
 //   504     2     FOR expression start in the pool    506  2  its length with the NUL
 //   508     2     key expression start in the pool    510  2  its length with the NUL
 //   512     512   expression pool
+//   1008    16    in our tags: "COLLATE:" and the collation's name, NUL padded
 #include "xbase/cdx/CdxTag.h"
 
 #include <algorithm>
@@ -39,27 +40,34 @@ bool CdxTagHeader::decode(const std::uint8_t* h, std::size_t limit, CdxTagHeader
     err = {0, "tag header shorter than 1,024 bytes"};
     return false;
   }
-  out.root = F::getU32(h + F::kHdrRoot);
-  out.freeList = F::getU32(h + F::kHdrFreeList);
-  out.version = F::getU32be(h + F::kHdrVersion);
-  out.keyLength = F::getU16(h + F::kHdrKeyLength);
+  out.root = getLe32(h + F::kHdrRoot);
+  out.freeList = getLe32(h + F::kHdrFreeList);
+  out.version = getBe32(h + F::kHdrVersion);
+  out.keyLength = getLe16(h + F::kHdrKeyLength);
   out.options = h[F::kHdrOptions];
   out.signature = h[F::kHdrSignature];
-  out.descending = F::getU16(h + F::kHdrDescending) != 0;
+  out.descending = getLe16(h + F::kHdrDescending) != 0;
   if (out.keyLength < 1 || out.keyLength > F::kMaxKeyLength) {
     err = {F::kHdrKeyLength, "key length " + std::to_string(out.keyLength)};
     return false;
   }
-  const std::size_t keyStart = F::getU16(h + F::kHdrKeyStart);
-  const std::size_t keyLen = F::getU16(h + F::kHdrKeyExprLength);
-  const std::size_t forStart = F::getU16(h + F::kHdrForStart);
-  const std::size_t forLen = F::getU16(h + F::kHdrForLength);
+  const std::size_t keyStart = getLe16(h + F::kHdrKeyStart);
+  const std::size_t keyLen = getLe16(h + F::kHdrKeyExprLength);
+  const std::size_t forStart = getLe16(h + F::kHdrForStart);
+  const std::size_t forLen = getLe16(h + F::kHdrForLength);
   if (keyStart + keyLen > F::kPageSize || forStart + forLen > F::kPageSize) {
     err = {F::kHdrForStart, "expressions outside the expression pool"};
     return false;
   }
   out.keyExpr = poolText(h + F::kHdrPool, keyStart, keyLen);
   out.forExpr = poolText(h + F::kHdrPool, forStart, forLen);
+  out.collation.clear();
+  const std::size_t markAt = F::kHdrCollation - F::kHdrPool;
+  const std::size_t markLen = sizeof F::kCollationMark - 1;
+  if (keyStart + keyLen <= markAt && forStart + forLen <= markAt &&
+      std::memcmp(h + F::kHdrCollation, F::kCollationMark, markLen) == 0) {
+    out.collation = poolText(h + F::kHdrCollation, markLen, F::kCollationSize - markLen);
+  }
   return true;
 }
 
@@ -67,21 +75,28 @@ void CdxTagHeader::encode(CdxPage& first, CdxPage& pool) const {
   first.fill(0);
   pool.fill(0);
   std::uint8_t* h = first.data();
-  F::putU32(h + F::kHdrRoot, root);
-  F::putU32(h + F::kHdrFreeList, freeList);
-  F::putU32be(h + F::kHdrVersion, version);
-  F::putU16(h + F::kHdrKeyLength, static_cast<std::uint32_t>(keyLength));
+  putLe32(h + F::kHdrRoot, root);
+  putLe32(h + F::kHdrFreeList, freeList);
+  putBe32(h + F::kHdrVersion, version);
+  putLe16(h + F::kHdrKeyLength, static_cast<std::uint32_t>(keyLength));
   h[F::kHdrOptions] = options;
   h[F::kHdrSignature] = signature;
-  F::putU16(h + F::kHdrDescending, descending ? 1 : 0);
+  putLe16(h + F::kHdrDescending, descending ? 1 : 0);
   const std::size_t keyLen = keyExpr.size() + 1;
   const std::size_t forLen = forExpr.size() + 1;
-  F::putU16(h + F::kHdrKeyStart, 0);
-  F::putU16(h + F::kHdrKeyExprLength, static_cast<std::uint32_t>(keyLen));
-  F::putU16(h + F::kHdrForStart, static_cast<std::uint32_t>(keyLen));
-  F::putU16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
+  putLe16(h + F::kHdrKeyStart, 0);
+  putLe16(h + F::kHdrKeyExprLength, static_cast<std::uint32_t>(keyLen));
+  putLe16(h + F::kHdrForStart, static_cast<std::uint32_t>(keyLen));
+  putLe16(h + F::kHdrForLength, static_cast<std::uint32_t>(forLen));
   std::memcpy(pool.data(), keyExpr.data(), keyExpr.size());
   std::memcpy(pool.data() + keyLen, forExpr.data(), forExpr.size());
+  const std::size_t markAt = F::kHdrCollation - F::kHdrPool;
+  const std::size_t markLen = sizeof F::kCollationMark - 1;
+  if (!collation.empty() && collation.size() <= F::kCollationSize - markLen &&
+      keyLen + forLen <= markAt) {
+    std::memcpy(pool.data() + markAt, F::kCollationMark, markLen);
+    std::memcpy(pool.data() + markAt + markLen, collation.data(), collation.size());
+  }
 }
 
 CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
@@ -102,12 +117,57 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
     file.corrupt(headerOffset, err.offset, err.what);
   if ((header_.options & F::kOptCompact) == 0)
     file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
-  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+  if (!rank_ || header_.collation == F::kCollationMachine) {
+    order_ = CdxKeyOrder::Bytes;
+    orderKnown_ = true;
+  } else if (header_.collation == F::kCollationOfCodePage) {
+    orderKnown_ = true;
+  }
+  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+}
+
+const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
+  return order == CdxKeyOrder::Collation ? rank_ : nullptr;
 }
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
-  rules_ = CdxKeyRules(kind, header_.keyLength, rank_);
+  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
   ++stamp_;
+}
+
+const CdxKeyRules& CdxTag::rules() {
+  decideOrder();
+  return rules_;
+}
+
+CdxKeyOrder CdxTag::keyOrder() {
+  decideOrder();
+  return order_;
+}
+
+void CdxTag::decideOrder() {
+  // Numbers and dates compare bytewise whatever the order; the kind may still change.
+  if (orderKnown_ || rules_.kind() != CdxKeyKind::Character) return;
+  CdxOrderEvidence evidence(*rank_);
+  const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
+  Path path;
+  descendEdge(false, path);
+  CdxNode leaf = std::move(path.back().node);
+  std::vector<std::uint8_t> last;
+  for (std::size_t steps = 0; !evidence.decided(); ++steps) {
+    for (std::size_t i = 0; i < leaf.count() && !evidence.decided(); ++i) {
+      if (!last.empty()) evidence.add(last.data(), leaf.key(i), keyLength);
+      last.assign(leaf.key(i), leaf.key(i) + keyLength);
+    }
+    if (leaf.right == F::kNoPage) break;
+    if (steps > walkLimit()) file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
+    const std::uint32_t next = leaf.right;
+    readNode(next, leaf, "right sibling");
+    if (!leaf.leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
+  }
+  order_ = evidence.order();
+  orderKnown_ = true;
+  rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
 }
 
 void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
@@ -131,8 +191,8 @@ void CdxTag::writeNode(const CdxNode& node) {
 void CdxTag::writeHeader() {
   CdxPage first;
   file_.read(headerOffset_, first, "tag header");
-  F::putU32(first.data() + F::kHdrRoot, header_.root);
-  F::putU32be(first.data() + F::kHdrVersion, header_.version);
+  putLe32(first.data() + F::kHdrRoot, header_.root);
+  putBe32(first.data() + F::kHdrVersion, header_.version);
   file_.write(headerOffset_, first);
 }
 
@@ -150,6 +210,7 @@ bool CdxTag::atOrAfter(const CdxNode& node, std::size_t i, const Target& t) cons
 }
 
 void CdxTag::descend(const Target& t, Path& path) {
+  decideOrder();
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
@@ -430,10 +491,10 @@ std::uint32_t CdxTag::keyCount() {
     if (!file_.isPage(offset))
       file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
     file_.read(offset, page, "right sibling");
-    if ((F::getU16(page.data()) & F::kAttrLeaf) == 0)
+    if ((getLe16(page.data()) & F::kAttrLeaf) == 0)
       file_.corrupt(offset, 0, "leaf chain reaches an interior node");
-    total += F::getU16(page.data() + F::kNodeKeyCount);
-    offset = F::getU32(page.data() + F::kNodeRight);
+    total += getLe16(page.data() + F::kNodeKeyCount);
+    offset = getLe32(page.data() + F::kNodeRight);
   }
   keyCount_ = static_cast<std::int64_t>(total);
   return static_cast<std::uint32_t>(total);
@@ -471,6 +532,7 @@ std::vector<std::uint32_t> CdxTag::pages() {
 std::string CdxTag::verify() {
   // Level by level from the root: each level's sibling chain must list exactly the children
   // of the level above, in order, and each parent entry must equal its child's last entry.
+  decideOrder();
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
   std::vector<std::uint32_t> expected{header_.root};
   std::vector<std::pair<std::string, std::uint32_t>> expectedMax;

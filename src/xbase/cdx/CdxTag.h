@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xbase/cdx/CdxKey.h"
+#include "xbase/cdx/CdxKeyOrder.h"
 #include "xbase/cdx/CdxNode.h"
 #include "xbase/cdx/CdxPageFile.h"
 
@@ -28,6 +29,9 @@ struct CdxTagHeader {
   bool descending = false;
   std::string keyExpr;
   std::string forExpr;
+  // The collation the tag records for its character keys (CdxFormat::kHdrCollation); empty
+  // when the header says nothing, as in other engines' files.
+  std::string collation;
 
   bool unique() const { return (options & CdxFormat::kOptUnique) != 0; }
   // Decodes header[0, limit); false and err on damage (key length, expression pool).
@@ -61,7 +65,15 @@ class CdxTag {
   const std::string& name() const { return name_; }
   std::uint32_t headerOffset() const { return headerOffset_; }
   const CdxTagHeader& header() const { return header_; }
-  const CdxKeyRules& rules() const { return rules_; }
+  // How the tag's keys are padded and compared: every seek, check and change goes by these.
+  // The first call on a character tag whose header does not record its order looks at the
+  // keys to tell it (keyOrder()); may raise corruption then.
+  const CdxKeyRules& rules();
+  // Whether the character keys are kept in the code page's collation or in byte order: from
+  // the header when it records it (our tags, at no cost), else from the first neighbouring
+  // keys that only one order allows, found by walking the leaves once; collation when none
+  // do. Byte order always when the file was opened without a collation.
+  CdxKeyOrder keyOrder();
   CdxPageFile& file() { return file_; }
   // Changes how keys are padded and compared, once the key's type is known.
   void setKeyKind(CdxKeyKind kind);
@@ -70,7 +82,7 @@ class CdxTag {
 
   void readNode(std::uint32_t offset, CdxNode& out, const char* what);
   void writeNode(const CdxNode& node);
-  // REQUIRES: i < node.count().
+  // REQUIRES: i < node.count(); the key order decided (rules() called).
   bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
   void descend(const Target& t, Path& path);
   void descendEdge(bool last, Path& path);
@@ -94,6 +106,8 @@ class CdxTag {
  private:
   void writeHeader();
   void touch();
+  void decideOrder();
+  const CollationRank* rankFor(CdxKeyOrder order) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);
@@ -109,6 +123,8 @@ class CdxTag {
   CdxTagHeader header_;
   CdxKeyRules rules_;
   const CollationRank* rank_;
+  CdxKeyOrder order_ = CdxKeyOrder::Collation;
+  bool orderKnown_ = false;
   std::uint64_t stamp_ = 0;
   std::int64_t keyCount_ = -1;  // unknown until counted
 };

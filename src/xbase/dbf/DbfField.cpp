@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/text/DateText.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
@@ -11,19 +12,8 @@ namespace xbase {
 
 namespace {
 
-std::int32_t readI32(const std::uint8_t* p) {
-  return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
-                                   std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
-}
-
-std::int64_t readI64(const std::uint8_t* p) {
-  std::uint64_t v = 0;
-  for (int i = 7; i >= 0; --i) v = v << 8 | p[i];
-  return static_cast<std::int64_t>(v);
-}
-
 double readF64(const std::uint8_t* p) {
-  const std::uint64_t bits = static_cast<std::uint64_t>(readI64(p));
+  const std::uint64_t bits = getLe64(p);
   double d;
   std::memcpy(&d, &bits, sizeof d);
   return d;
@@ -69,11 +59,13 @@ double decodeNumber(const DbfField& f, const std::uint8_t* record) {
   const std::string_view bytes = fieldBytes(f, record);
   switch (f.info.type) {
     case 'I':
-      return binaryBlank(bytes) ? 0 : readI32(record + f.offset);
+      return binaryBlank(bytes) ? 0 : static_cast<std::int32_t>(getLe32(record + f.offset));
     case 'B':
       return binaryBlank(bytes) ? 0 : readF64(record + f.offset);
     case 'Y':
-      return binaryBlank(bytes) ? 0 : static_cast<double>(readI64(record + f.offset)) / 1e4;
+      return binaryBlank(bytes)
+                 ? 0
+                 : static_cast<double>(static_cast<std::int64_t>(getLe64(record + f.offset))) / 1e4;
     default:
       return numberFromText(bytes);
   }
@@ -83,7 +75,7 @@ Date decodeDate(const DbfField& f, const std::uint8_t* record) {
   const std::string_view bytes = fieldBytes(f, record);
   if (f.info.type == 'T') {
     if (binaryBlank(bytes)) return Date{};
-    const std::int32_t julian = readI32(record + f.offset);
+    const std::int32_t julian = static_cast<std::int32_t>(getLe32(record + f.offset));
     return julian > 0 ? Date{julian} : Date{};
   }
   return dateFromKey(bytes);
@@ -117,7 +109,7 @@ std::uint32_t memoBlock(const DbfField& f, const std::uint8_t* record) {
   const std::string_view bytes = fieldBytes(f, record);
   if (f.binaryMemoRef) {
     if (binaryBlank(bytes) || f.info.length != 4) return 0;
-    return static_cast<std::uint32_t>(readI32(record + f.offset));
+    return static_cast<std::uint32_t>(static_cast<std::int32_t>(getLe32(record + f.offset)));
   }
   if (isBlank(bytes)) return 0;
   const double n = numberFromText(bytes);
@@ -144,7 +136,7 @@ EncodeResult encodeField(const DbfField& f, const Value& v, std::string& bytes) 
       if (!(n >= -2147483648.0 && n <= 2147483647.0)) return EncodeResult::TooWide;
       const auto u = static_cast<std::uint32_t>(static_cast<std::int32_t>(n));
       bytes.assign(4, '\0');
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(u >> (8 * i));
+      putLe32(reinterpret_cast<std::uint8_t*>(bytes.data()), u);
       return EncodeResult::Ok;
     }
     case 'B': {
@@ -152,7 +144,7 @@ EncodeResult encodeField(const DbfField& f, const Value& v, std::string& bytes) 
       const double n = v.number();
       std::memcpy(&u, &n, sizeof u);
       bytes.assign(8, '\0');
-      for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(u >> (8 * i));
+      putLe64(reinterpret_cast<std::uint8_t*>(bytes.data()), u);
       return EncodeResult::Ok;
     }
     case 'Y': {
@@ -160,7 +152,7 @@ EncodeResult encodeField(const DbfField& f, const Value& v, std::string& bytes) 
       if (!(std::fabs(n) < 9.2e18)) return EncodeResult::TooWide;
       const auto u = static_cast<std::uint64_t>(static_cast<std::int64_t>(n));
       bytes.assign(8, '\0');
-      for (int i = 0; i < 8; ++i) bytes[i] = static_cast<char>(u >> (8 * i));
+      putLe64(reinterpret_cast<std::uint8_t*>(bytes.data()), u);
       return EncodeResult::Ok;
     }
     case 'D':
@@ -170,7 +162,7 @@ EncodeResult encodeField(const DbfField& f, const Value& v, std::string& bytes) 
     case 'T': {
       bytes.assign(8, '\0');
       const auto u = static_cast<std::uint32_t>(v.date().julian);
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(u >> (8 * i));
+      putLe32(reinterpret_cast<std::uint8_t*>(bytes.data()), u);
       if (v.date().empty()) bytes.assign(8, ' ');
       return EncodeResult::Ok;
     }
@@ -190,7 +182,7 @@ EncodeResult encodeField(const DbfField& f, const Value& v, std::string& bytes) 
 std::string encodeMemoBlock(const DbfField& f, std::uint32_t block) {
   if (f.binaryMemoRef) {
     std::string bytes(4, '\0');
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(block >> (8 * i));
+    putLe32(reinterpret_cast<std::uint8_t*>(bytes.data()), block);
     return bytes;
   }
   if (block == 0) return std::string(f.info.length, ' ');

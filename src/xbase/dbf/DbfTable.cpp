@@ -1,21 +1,4 @@
-// dBase table file (.dbf); the full layout is in doc/dbf-format.md.
-//
-// OFFSET  SIZE  DESCRIPTION (integers little-endian)
-//      0     1  version: 0x03 dBase III, 0x83 dBase III + .dbt, 0x8B dBase IV + .dbt,
-//               0xF5 FoxPro 2 + .fpt, 0x30 / 0x31 Visual FoxPro (+ .fpt)
-//      1     3  date of last update: year - 1900, month, day
-//      4     4  record count
-//      8     2  header length: offset of the first record
-//     10     2  record length, the deleted flag included
-//     28     1  table flags: 0x01 structural index file, 0x02 memo (Visual FoxPro)
-//     32  32*n  field descriptors, then 0x0D; Visual FoxPro adds a 263-byte backlink
-// Field descriptor:
-//      0    11  name, NUL-padded
-//     11     1  type: C N F D L M (I B Y T Visual FoxPro)
-//     12     4  offset of the field in the record (Visual FoxPro; recomputed here)
-//     16     1  length
-//     17     1  decimals
-// Records follow the header, each starting with ' ' (live) or '*' (deleted); 0x1A ends the file.
+// dBase table file (.dbf): opening, reading by mapping, writing through; layout in DbfFormat.h.
 #include "xbase/dbf/DbfTable.h"
 
 #include <sys/mman.h>
@@ -24,36 +7,22 @@
 #include <cstring>
 #include <ctime>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/FilePaths.h"
+#include "xbase/dbf/DbfFormat.h"
 
 namespace xbase {
 
 namespace {
 
-constexpr std::uint32_t kFileHeaderSize = 32;  // do not change: on disk
-constexpr std::uint32_t kDescriptorSize = 32;  // do not change: on disk
-constexpr std::uint8_t kTerminator = 0x0D;     // do not change: on disk
-constexpr std::uint8_t kEndOfFile = 0x1A;      // do not change: on disk
-constexpr std::uint32_t kBacklinkSize = 263;   // do not change: on disk (Visual FoxPro)
+using F = DbfFormat;
 constexpr std::uint64_t kMinSlack = 1u << 20;  // mapping room for appended records
 
 bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31; }
 
 bool knownVersion(std::uint8_t v) {
   return v == 0x03 || v == 0x30 || v == 0x31 || v == 0x83 || v == 0x8B || v == 0xF5;
-}
-
-std::uint32_t le16(const std::uint8_t* p) { return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8; }
-std::uint32_t le32(const std::uint8_t* p) {
-  return le16(p) | std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24;
-}
-void putLe16(std::uint8_t* p, std::uint32_t v) {
-  p[0] = static_cast<std::uint8_t>(v);
-  p[1] = static_cast<std::uint8_t>(v >> 8);
-}
-void putLe32(std::uint8_t* p, std::uint32_t v) {
-  putLe16(p, v);
-  putLe16(p + 2, v >> 16);
 }
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -90,30 +59,6 @@ bool validLength(const FieldInfo& f) {
   return required == 0 || f.length == required;
 }
 
-std::string extensionLike(const std::string& tablePath, const char* lowerExt) {
-  const auto dot = tablePath.find_last_of('.');
-  const auto slash = tablePath.find_last_of('/');
-  const std::string base = dot != std::string::npos && (slash == std::string::npos || dot > slash)
-                               ? tablePath.substr(0, dot)
-                               : tablePath;
-  const bool upperCase = dot != std::string::npos && dot + 1 < tablePath.size() &&
-                         tablePath[dot + 1] >= 'A' && tablePath[dot + 1] <= 'Z';
-  std::string ext = lowerExt;
-  if (upperCase) std::transform(ext.begin(), ext.end(), ext.begin(), asciiUpper);
-  return base + ext;
-}
-
-std::string otherCase(const std::string& path) {
-  std::string p = path;
-  const auto dot = p.find_last_of('.');
-  for (auto i = dot; i < p.size(); ++i) {
-    p[i] = p[i] >= 'a' && p[i] <= 'z'   ? static_cast<char>(p[i] - 32)
-           : p[i] >= 'A' && p[i] <= 'Z' ? static_cast<char>(p[i] + 32)
-                                        : p[i];
-  }
-  return p;
-}
-
 }  // namespace
 
 Date today() {
@@ -123,25 +68,14 @@ Date today() {
   return Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
-std::string DbfTable::tablePath(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  const std::string_view name = slash == std::string::npos
-                                    ? std::string_view(path)
-                                    : std::string_view(path).substr(slash + 1);
-  if (name.find('.') != std::string_view::npos) return path;
-  // Tables copied from Windows often carry the extension in upper case.
-  if (!fileExists(path + ".dbf") && fileExists(path + ".DBF")) {
-    return path + ".DBF";
-  }
-  return path + ".dbf";
-}
+std::string DbfTable::tablePath(const std::string& path) { return withExtension(path, ".dbf"); }
 
 DbfTable::~DbfTable() {
   if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
 }
 
 void DbfTable::raiseCorrupt(const char* what) {
-  raise(makeFailure("DBFCDX", FailureKind::Corruption, 1012, path_, what));
+  raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, what));
 }
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
@@ -151,7 +85,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
     int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller.
     if (os == oscode::kAccessDenied) os = oscode::kSharingViolation;
-    raise(makeFailure("DBFCDX", FailureKind::Open, 1001, t->path_, "open", os,
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open", os,
                       os == oscode::kSharingViolation));
     return nullptr;
   }
@@ -166,7 +100,7 @@ bool DbfTable::remap(std::uint64_t needed) {
   length = (length + page - 1) / page * page;
   void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
   if (p == MAP_FAILED) {
-    raise(makeFailure("DBFCDX", FailureKind::Read, 1010, path_, "map"));
+    raise(makeFailure("DBFCDX", FailureKind::Read, Subcode::MapTable, path_, "map"));
     return false;
   }
   if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
@@ -177,41 +111,41 @@ bool DbfTable::remap(std::uint64_t needed) {
 
 bool DbfTable::load() {
   fileSize_ = file_.size();
-  if (fileSize_ < kFileHeaderSize + 1) {
+  if (fileSize_ < F::kHeaderSize + 1) {
     raiseCorrupt("header: file too short");
     return false;
   }
   if (!remap(fileSize_)) return false;
-  version_ = map_[0];
-  recCount_ = le32(map_ + 4);
-  headerLength_ = le16(map_ + 8);
-  recordLength_ = le16(map_ + 10);
+  version_ = map_[F::kVersion];
+  recCount_ = getLe32(map_ + F::kRecordCount);
+  headerLength_ = getLe16(map_ + F::kHeaderLength);
+  recordLength_ = getLe16(map_ + F::kRecordLength);
   if (!knownVersion(version_)) {
     raiseCorrupt("header: unknown version");
     return false;
   }
-  if (headerLength_ > fileSize_ || headerLength_ < kFileHeaderSize + kDescriptorSize + 1 ||
+  if (headerLength_ > fileSize_ || headerLength_ < F::kHeaderSize + F::kDescriptorSize + 1 ||
       recordLength_ < 2) {
     raiseCorrupt("header: lengths");
     return false;
   }
   std::uint32_t offset = 1;
-  std::uint32_t at = kFileHeaderSize;
+  std::uint32_t at = F::kHeaderSize;
   bool terminated = false;
   bool anyMemo = false;
   while (at < headerLength_) {
-    if (map_[at] == kTerminator) {
+    if (map_[at] == F::kTerminator) {
       terminated = true;
       break;
     }
-    if (at + kDescriptorSize > headerLength_) break;
+    if (at + F::kDescriptorSize > headerLength_) break;
     const std::uint8_t* d = map_ + at;
     DbfField f;
     const char* name = reinterpret_cast<const char*>(d);
-    f.info.name.assign(name, strnlen(name, 11));
-    f.info.type = static_cast<char>(d[11]);
-    f.info.length = d[16];
-    f.info.decimals = d[17];
+    f.info.name.assign(name, strnlen(name, F::kFieldNameSize));
+    f.info.type = static_cast<char>(d[F::kFieldType]);
+    f.info.length = d[F::kFieldLength];
+    f.info.decimals = d[F::kFieldDecimals];
     f.offset = offset;
     f.binaryMemoRef = f.info.type == 'M' && f.info.length == 4;
     if (!validLength(f.info)) {
@@ -222,7 +156,7 @@ bool DbfTable::load() {
     offset += static_cast<std::uint32_t>(f.info.length);
     fields_.push_back(f);
     infos_.push_back(f.info);
-    at += kDescriptorSize;
+    at += F::kDescriptorSize;
   }
   if (!terminated || fields_.empty() || offset > recordLength_) {
     raiseCorrupt("header: field list");
@@ -235,10 +169,7 @@ bool DbfTable::load() {
   blank_.assign(recordLength_, ' ');
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
-    std::string memoPath = extensionLike(path_, fox ? ".fpt" : ".dbt");
-    if (!fileExists(memoPath) && fileExists(otherCase(memoPath))) {
-      memoPath = otherCase(memoPath);
-    }
+    const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
     memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt);
     if (!memo_) return false;
   }
@@ -267,7 +198,7 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
   if (file_.writeAt(offset, data, n)) return true;
-  raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "write", file_.osCode()));
+  raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write", file_.osCode()));
   return false;
 }
 
@@ -281,7 +212,7 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'M') {
     if (!v.isCharacter()) {
-      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
       return false;
     }
     if (!memo_) return false;
@@ -294,10 +225,10 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
     case EncodeResult::Ok:
       return true;
     case EncodeResult::WrongType:
-      raise(makeFailure("DBFCDX", FailureKind::DataType, 1020, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
       return false;
     case EncodeResult::TooWide:
-      raise(makeFailure("DBFCDX", FailureKind::DataWidth, 1021, path_, "writeField"));
+      raise(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path_, "writeField"));
       return false;
   }
   return false;
@@ -344,7 +275,7 @@ std::uint32_t DbfTable::appendBlank() {
 std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t count) {
   if (count == 0) return recCount_;
   if (count > 0xFFFFFFFFu - recCount_) {
-    raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "append"));
+    raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "append"));
     return 0;
   }
   const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
@@ -352,19 +283,22 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
   std::vector<std::uint8_t> bytes;
   bytes.reserve(length + 1);
   bytes.assign(records, records + length);
-  bytes.push_back(kEndOfFile);
+  bytes.push_back(F::kEndOfFile);
   if (!remap(at + bytes.size())) return 0;
   if (!writeBytes(at, bytes.data(), bytes.size())) return 0;
   std::uint8_t counter[4];
   putLe32(counter, recCount_ + count);
-  if (!writeBytes(4, counter, sizeof counter)) return 0;
+  if (!writeBytes(F::kRecordCount, counter, sizeof counter)) return 0;
   recCount_ += count;
   fileSize_ = std::max(fileSize_, at + bytes.size());
   touch();
   return recCount_;
 }
 
-Date DbfTable::lastUpdate() const { return Date::fromYmd(1900 + map_[1], map_[2], map_[3]); }
+Date DbfTable::lastUpdate() const {
+  return Date::fromYmd(1900 + map_[F::kUpdateDate], map_[F::kUpdateDate + 1],
+                       map_[F::kUpdateDate + 2]);
+}
 
 void DbfTable::setLastUpdate(Date d) {
   if (d.empty()) return;
@@ -372,10 +306,10 @@ void DbfTable::setLastUpdate(Date d) {
   d.toYmd(y, m, day);
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(std::clamp(y - 1900, 0, 255)),
                                  static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(day)};
-  writeBytes(1, bytes, sizeof bytes);
+  writeBytes(F::kUpdateDate, bytes, sizeof bytes);
 }
 
-void DbfTable::setTableFlags(std::uint8_t flags) { writeBytes(28, &flags, 1); }
+void DbfTable::setTableFlags(std::uint8_t flags) { writeBytes(F::kTableFlags, &flags, 1); }
 
 bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& fields) {
   const std::string path = tablePath(rawPath);
@@ -390,48 +324,49 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
     if (required != 0) f.length = required;
     if (f.name.empty() || f.name.size() > 10 || f.length <= 0 || f.length > 254 || f.decimals < 0 ||
         f.decimals > 15) {
-      raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
+      raise(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadStructure, path, "create"));
       return false;
     }
     recordLength += static_cast<std::uint32_t>(f.length);
   }
   if (laid.empty() || recordLength > 0xFFFF) {
-    raise(makeFailure("DBFCDX", FailureKind::Argument, 1003, path, "create"));
+    raise(makeFailure("DBFCDX", FailureKind::Argument, Subcode::BadStructure, path, "create"));
     return false;
   }
-  const std::uint32_t headerLength = kFileHeaderSize + kDescriptorSize * laid.size() + 1 +
-                                     (isVisualFoxPro(version) ? kBacklinkSize : 0);
+  const std::uint32_t headerLength = F::kHeaderSize + F::kDescriptorSize * laid.size() + 1 +
+                                     (isVisualFoxPro(version) ? F::kBacklinkSize : 0);
   std::vector<std::uint8_t> header(headerLength, 0);
-  header[0] = version;
+  header[F::kVersion] = version;
   int y, m, d;
   today().toYmd(y, m, d);
-  header[1] = static_cast<std::uint8_t>(y - 1900);
-  header[2] = static_cast<std::uint8_t>(m);
-  header[3] = static_cast<std::uint8_t>(d);
-  putLe16(header.data() + 8, headerLength);
-  putLe16(header.data() + 10, recordLength);
-  header[28] = anyMemo && isVisualFoxPro(version) ? 0x02 : 0x00;
-  header[29] = 0x03;  // code page mark: Windows ANSI
+  header[F::kUpdateDate] = static_cast<std::uint8_t>(y - 1900);
+  header[F::kUpdateDate + 1] = static_cast<std::uint8_t>(m);
+  header[F::kUpdateDate + 2] = static_cast<std::uint8_t>(d);
+  putLe16(header.data() + F::kHeaderLength, headerLength);
+  putLe16(header.data() + F::kRecordLength, recordLength);
+  header[F::kTableFlags] = anyMemo && isVisualFoxPro(version) ? F::kTableFlagMemo : 0;
+  header[F::kCodePageMark] = F::kCodePageWindowsAnsi;
   std::uint32_t offset = 1;
   for (std::size_t i = 0; i < laid.size(); ++i) {
-    std::uint8_t* p = header.data() + kFileHeaderSize + kDescriptorSize * i;
+    std::uint8_t* p = header.data() + F::kHeaderSize + F::kDescriptorSize * i;
     std::string name = laid[i].name;
     std::transform(name.begin(), name.end(), name.begin(), asciiUpper);
     std::memcpy(p, name.data(), name.size());
-    p[11] = static_cast<std::uint8_t>(laid[i].type);
-    putLe32(p + 12, offset);
-    p[16] = static_cast<std::uint8_t>(laid[i].length);
-    p[17] = static_cast<std::uint8_t>(laid[i].decimals);
+    p[F::kFieldType] = static_cast<std::uint8_t>(laid[i].type);
+    putLe32(p + F::kFieldOffset, offset);
+    p[F::kFieldLength] = static_cast<std::uint8_t>(laid[i].length);
+    p[F::kFieldDecimals] = static_cast<std::uint8_t>(laid[i].decimals);
     offset += static_cast<std::uint32_t>(laid[i].length);
   }
-  header[kFileHeaderSize + kDescriptorSize * laid.size()] = kTerminator;
-  header.push_back(kEndOfFile);
+  header[F::kHeaderSize + F::kDescriptorSize * laid.size()] = F::kTerminator;
+  header.push_back(F::kEndOfFile);
   OsFile file;
   if (!file.create(path) || !file.writeAt(0, header.data(), header.size())) {
-    raise(makeFailure("DBFCDX", FailureKind::Create, 1004, path, "create", file.osCode()));
+    raise(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path, "create",
+                      file.osCode()));
     return false;
   }
-  if (anyMemo) return MemoFile::create(extensionLike(path, ".fpt"), MemoKind::Fpt);
+  if (anyMemo) return MemoFile::create(besidePath(path, ".fpt"), MemoKind::Fpt);
   return true;
 }
 

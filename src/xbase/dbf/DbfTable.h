@@ -19,6 +19,7 @@
 #include "xbase/base/OsFile.h"
 #include "xbase/base/Value.h"
 #include "xbase/dbf/DbfField.h"
+#include "xbase/dbf/DbfFormat.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/memo/MemoFile.h"
 
@@ -46,7 +47,6 @@ class DbfTable {
   std::uint32_t recCount() const { return recCount_; }
   std::uint32_t recordLength() const { return recordLength_; }
   std::uint32_t headerLength() const { return headerLength_; }
-  bool hasMemo() const { return memo_ != nullptr; }
 
   // REQUIRES: 1 <= recNo <= recCount().
   const std::uint8_t* record(std::uint32_t recNo) const {
@@ -79,7 +79,7 @@ class DbfTable {
   // Header date of last update and structural-index flag (byte 28).
   Date lastUpdate() const;
   void setLastUpdate(Date d);
-  std::uint8_t tableFlags() const { return map_[28]; }
+  std::uint8_t tableFlags() const { return map_[DbfFormat::kTableFlags]; }
   void setTableFlags(std::uint8_t flags);
 
  private:

@@ -73,19 +73,23 @@ class Parser {
   }
 
  private:
-  [[noreturn]] void fail(FailureKind kind, int subcode, std::string operation) {
+  [[noreturn]] void fail(FailureKind kind, Subcode subcode, std::string operation) {
     Failure f;
     f.subsystem = "BASE";
     f.kind = kind;
-    f.subcode = subcode;
+    f.subcode = code(subcode);
     f.operation = std::move(operation);
     raise(f);
     throw CompileAbort{};
   }
-  [[noreturn]] void syntaxError() { fail(FailureKind::Syntax, 1449, std::string(text_)); }
-  [[noreturn]] void typeError() { fail(FailureKind::DataType, 1071, std::string(text_)); }
+  [[noreturn]] void syntaxError() {
+    fail(FailureKind::Syntax, Subcode::Syntax, std::string(text_));
+  }
+  [[noreturn]] void typeError() {
+    fail(FailureKind::DataType, Subcode::ExpressionType, std::string(text_));
+  }
   [[noreturn]] void unknownName(std::string_view name) {
-    fail(FailureKind::NoVariable, 1003, std::string(name));
+    fail(FailureKind::NoVariable, Subcode::NoVariable, std::string(name));
   }
 
   // --- lexer ---
@@ -465,7 +469,7 @@ bool Expression::test() const {
   Failure f;
   f.subsystem = "BASE";
   f.kind = FailureKind::DataType;
-  f.subcode = 1066;
+  f.subcode = code(Subcode::NotLogical);
   f.operation = text();
   raise(f);
   return false;

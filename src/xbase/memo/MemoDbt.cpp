@@ -7,6 +7,7 @@
 // dBase IV memo: FF FF 08 00, then 4 bytes: length including these 8 bytes, then the text.
 #include <vector>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/memo/MemoFile.h"
 
 namespace xbase {
@@ -15,15 +16,6 @@ namespace {
 
 constexpr std::uint32_t kBlockSize = 512;     // do not change: on disk (dBase III)
 constexpr std::uint32_t kMaxScan = 1u << 24;  // a dBase III memo longer than this is damage
-
-std::uint32_t le32(const unsigned char* p) {
-  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
-         std::uint32_t{p[3]} << 24;
-}
-
-void putLe32(unsigned char* p, std::uint32_t v) {
-  for (int i = 0; i < 4; ++i) p[i] = static_cast<unsigned char>(v >> (8 * i));
-}
 
 class DbtMemo : public MemoFile {
  public:
@@ -39,7 +31,7 @@ class DbtMemo : public MemoFile {
     }
     if (at + 8 <= size && file_.readAt(at, head, sizeof head) && head[0] == 0xFF &&
         head[1] == 0xFF && head[2] == 0x08 && head[3] == 0x00) {
-      const std::uint32_t length = le32(head + 4);
+      const std::uint32_t length = getLe32(head + 4);
       if (length < 8 || length - 8 > size - at - 8) {
         raiseCorrupt("read");
         return {};

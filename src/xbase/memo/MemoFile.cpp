@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 
 namespace xbase {
@@ -10,23 +11,25 @@ namespace xbase {
 namespace {
 
 std::uint32_t get32(const unsigned char* p, bool bigEndian) {
-  std::uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= std::uint32_t{p[bigEndian ? 3 - i : i]} << (8 * i);
-  return v;
+  return bigEndian ? getBe32(p) : getLe32(p);
 }
 
 void put32(unsigned char* p, std::uint32_t v, bool bigEndian) {
-  for (int i = 0; i < 4; ++i) p[bigEndian ? 3 - i : i] = static_cast<unsigned char>(v >> (8 * i));
+  if (bigEndian) {
+    putBe32(p, v);
+  } else {
+    putLe32(p, v);
+  }
 }
 
 }  // namespace
 
 void MemoFile::raiseCorrupt(const char* operation) const {
-  raise(makeFailure("DBFCDX", FailureKind::Corruption, 1012, path_, operation));
+  raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, operation));
 }
 
 void MemoFile::raiseWrite() const {
-  raise(makeFailure("DBFCDX", FailureKind::Write, 1011, path_, "write", file_.osCode()));
+  raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write", file_.osCode()));
 }
 
 std::string MemoFile::read(std::uint32_t block) {
@@ -74,12 +77,13 @@ std::uint32_t MemoFile::appendBlocks(ByteOrder order, std::string_view head, std
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind) {
   OsFile file;
   if (!file.openReadWrite(path)) {
-    raise(makeFailure("DBFCDX", FailureKind::Open, 1002, path, "open", file.osCode()));
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenMemo, path, "open", file.osCode()));
     return nullptr;
   }
   auto memo = kind == MemoKind::Dbt ? makeDbtMemo(path, std::move(file))
                                     : makeFptMemo(path, std::move(file));
-  if (!memo) raise(makeFailure("DBFCDX", FailureKind::Corruption, 1012, path, "open"));
+  if (!memo)
+    raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path, "open"));
   return memo;
 }
 
@@ -88,7 +92,8 @@ bool MemoFile::create(const std::string& path, MemoKind kind) {
   const bool ok =
       file.create(path) && (kind == MemoKind::Dbt ? writeEmptyDbt(file) : writeEmptyFpt(file));
   if (!ok) {
-    raise(makeFailure("DBFCDX", FailureKind::Create, 1004, path, "create", file.osCode()));
+    raise(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path, "create",
+                      file.osCode()));
   }
   return ok;
 }

@@ -11,6 +11,7 @@
 //      8     n  data
 #include <vector>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/memo/MemoFile.h"
 
 namespace xbase {
@@ -19,17 +20,6 @@ namespace {
 
 constexpr std::uint32_t kHeaderSize = 512;   // do not change: on disk
 constexpr std::uint32_t kNewBlockSize = 64;  // what we create; any size is read
-
-std::uint32_t be32(const unsigned char* p) {
-  return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
-}
-
-void putBe32(unsigned char* p, std::uint32_t v) {
-  p[0] = static_cast<unsigned char>(v >> 24);
-  p[1] = static_cast<unsigned char>(v >> 16);
-  p[2] = static_cast<unsigned char>(v >> 8);
-  p[3] = static_cast<unsigned char>(v);
-}
 
 class FptMemo : public MemoFile {
  public:
@@ -43,7 +33,7 @@ class FptMemo : public MemoFile {
       raiseCorrupt("read");
       return {};
     }
-    const std::uint32_t length = be32(head + 4);
+    const std::uint32_t length = getBe32(head + 4);
     if (length > size - at - 8) {
       raiseCorrupt("read");
       return {};
