@@ -7,7 +7,7 @@
 #include "app/codepage/Cp1252.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
-#include "data/GridColumns.h"
+#include "report/GridColumns.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -87,7 +87,7 @@ class CsvFile {
 class CellReader {
  public:
   explicit CellReader(xbase::Workspace& workspace) {
-    for (const data::GridColumn& column : data::kGridColumns) {
+    for (const report::GridColumn& column : report::kGridColumns) {
       const std::string_view source = column.source;
       const std::size_t arrow = source.find("->");
       Source s;
@@ -156,7 +156,7 @@ std::string tabRow(const std::vector<std::string>& cells) {
 std::vector<std::string> exportTitles(bool ranked) {
   std::vector<std::string> titles;
   if (ranked) titles.push_back(app::I18N(kRankTitle));
-  for (const data::GridColumn& column : data::kGridColumns) {
+  for (const report::GridColumn& column : report::kGridColumns) {
     titles.push_back(app::I18N(column.header));
   }
   return titles;

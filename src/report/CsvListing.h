@@ -1,7 +1,7 @@
 // CsvListing: the visible players as comma-separated values, and one player's row for the
 // clipboard.
 //
-// The columns are the grid's (data/GridColumns.h), titled as the grid titles them (through the
+// The columns are the grid's (report/GridColumns.h), titled as the grid titles them (through the
 // catalogue), optionally after a first column "Pos." holding 1, 2, 3, ... in the listing's
 // order. Cells are the grid's texts except that dates are yyyy-mm-dd (empty for the empty
 // date) and numbers plain digits; the club is the name the relation finds. The file is UTF-8

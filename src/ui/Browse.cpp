@@ -8,7 +8,7 @@
 #include <algorithm>
 
 #include "app/i18n/Catalogue.h"
-#include "data/GridColumns.h"
+#include "report/GridColumns.h"
 #include "ui/CellEditor.h"
 #include "ui/PlayerGridModel.h"
 #include "ui/WindowRules.h"
@@ -24,13 +24,13 @@ constexpr int kWheelRows = 3;
 
 std::vector<std::string> sources() {
   std::vector<std::string> out;
-  for (const data::GridColumn& c : data::kGridColumns) out.emplace_back(c.source);
+  for (const report::GridColumn& c : report::kGridColumns) out.emplace_back(c.source);
   return out;
 }
 
 QStringList headers() {
   QStringList out;
-  for (const data::GridColumn& c : data::kGridColumns) out << qs(app::I18N(c.header));
+  for (const report::GridColumn& c : report::kGridColumns) out << qs(app::I18N(c.header));
   return out;
 }
 
@@ -38,7 +38,7 @@ QStringList headers() {
 
 bool Browse::editable(int column) {
   return column >= 0 && column < kColumns &&
-         data::kGridColumns[static_cast<std::size_t>(column)].editable;
+         report::kGridColumns[static_cast<std::size_t>(column)].editable;
 }
 
 Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
@@ -75,7 +75,7 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
   model_ = new PlayerGridModel(*rows_, headers(), this);
   setModel(model_);
   for (int c = 0; c < kColumns; ++c)
-    setColumnWidth(c, data::kGridColumns[static_cast<std::size_t>(c)].width);
+    setColumnWidth(c, report::kGridColumns[static_cast<std::size_t>(c)].width);
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (showing_ || !current.isValid()) return;

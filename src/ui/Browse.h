@@ -15,9 +15,9 @@
 #include <memory>
 
 #include "app/core/Ports.h"
-#include "data/GridColumns.h"
 #include "data/GridPort.h"
 #include "data/RowWindow.h"
+#include "report/GridColumns.h"
 #include "xbase/area/Workspace.h"
 
 namespace ui {
@@ -26,7 +26,7 @@ class PlayerGridModel;
 
 class Browse : public QTableView, public data::GridPort {
  public:
-  static constexpr int kColumns = data::kGridColumnCount;
+  static constexpr int kColumns = report::kGridColumnCount;
   // Whether a column (model index, the place in the window's column list) can be edited.
   static bool editable(int column);
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-namespace data {
+namespace report {
 
 struct GridColumn {
   const char* header;     // Spanish, translated where it is shown
@@ -34,4 +34,4 @@ inline constexpr std::array<GridColumn, kGridColumnCount> kGridColumns = {{
     {"Fed", 30, "fed", true, "fed"},
 }};
 
-}  // namespace data
+}  // namespace report
