@@ -3,11 +3,14 @@
 #include <filesystem>
 
 #include "app/failure/CallChain.h"
+#include "xbase/base/FileLookup.h"
 
 namespace data {
 
 std::string dataPath(const std::string& folder, const std::string& name) {
-  return folder + static_cast<char>(std::filesystem::path::preferred_separator) + name;
+  // The folder comes from a settings file written on Windows: "datos\\" is a folder here too.
+  return xbase::platformPath(folder) +
+         static_cast<char>(std::filesystem::path::preferred_separator) + name;
 }
 
 // Every step names its table by alias: when an open was refused quietly, the next operation

@@ -16,6 +16,7 @@
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
 #include "ui/WindowRules.h"
+#include "xbase/base/OsFile.h"
 
 namespace app::startup {
 
@@ -67,7 +68,7 @@ int Program::MAIN() {
     // The run-time texts (failure descriptions) are Spanish already.
     // The table driver is the engine's one: dBase tables with compound index files.
     st_.CREALIZADOCON = realizadoCon();
-    if (std::filesystem::exists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
+    if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });

@@ -21,6 +21,7 @@
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
 #include "ui/WindowRules.h"
+#include "xbase/base/FileLookup.h"
 
 namespace ui {
 namespace {
@@ -172,7 +173,7 @@ void FrmLista::FIDELOWT() {
   RD_ROUTINE("FIDELOWT");
   const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
   if (xbase::Workspace::fileExists(path)) {
-    shell_.openDocument(path);
+    shell_.openDocument(xbase::findPath(path));
   } else {
     dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
   }

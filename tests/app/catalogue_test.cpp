@@ -288,6 +288,17 @@ TEST_F(CatalogueFileTest, SelectionReplacesOrKeepsCatalogueInForce) {
   EXPECT_EQ(catalogueInForce(), nullptr);
 }
 
+// Copied from Windows, the folder and file may be upper case.
+TEST_F(CatalogueFileTest, FoundWhateverTheCaseOfFolderAndFile) {
+  fs::remove(base_ / "i18n");
+  fs::create_directory(base_ / "I18N");
+  Entries entries{{"Jugador", "Jokalaria"}};
+  sortCatalogueEntries(entries);
+  std::ofstream(base_ / "I18N" / "EU_EU.HIT", std::ios::binary) << encodeCatalogue(entries);
+  ASSERT_TRUE(select("eu_EU"));
+  EXPECT_EQ(I18N("Jugador"), "Jokalaria");
+}
+
 TEST_F(CatalogueFileTest, EmptyCatalogueLoadsAndTranslatesNothing) {
   writeCatalogue("eu_EU", header(0));
   ASSERT_TRUE(select("eu_EU"));

@@ -124,6 +124,16 @@ const std::vector<SettingsCase> kSettingsCases = {
     {"LastLineWithoutLineEnd", "[ELOZKFJL04]\nTITLISTA=t", "ELOZKFJL04", ".", "t"},
 };
 
+TEST_F(SettingsTest, AFileNamedOnWindowsIsReadWhateverItsCase) {
+  std::ofstream(dir_ / "RANKDESK.INI", std::ios::binary)
+      << "[ELOZKFJL04]\r\nPATHFICHS=.\\datos\\\r\n";
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(state.cPathFichs, ".\\datos\\");  // as written; joining makes it a folder here
+  EXPECT_TRUE(dialogs.infos.empty());
+}
+
 TEST_F(SettingsTest, ReadsEachCase) {
   for (const SettingsCase& c : kSettingsCases) {
     SCOPED_TRACE(c.name);

@@ -293,9 +293,49 @@ TEST_F(TablesTest, TableHeldElsewhereOpensQuietlyThenFailsAsUnusedArea) {
   EXPECT_EQ(ws_.area("listaelo"), nullptr);
 }
 
+// A data folder copied from Windows as it is: upper-case names, a mixed-case folder and a
+// settings path with backslashes. The index files are made in the case of the tables' names.
+TEST_F(TablesTest, AFolderCopiedFromWindowsOpensAsItIs) {
+  writeTables();
+  const std::string windows = dir_ + "/Datos";
+  fs::create_directory(windows);
+  fs::rename(dir_ + "/listaelo.dbf", windows + "/LISTAELO.DBF");
+  fs::rename(dir_ + "/clubs.dbf", windows + "/CLUBS.DBF");
+  app::ModuleState st;
+  st.cPathFichs = dir_ + "/.\\DATOS\\";
+  ABRIRFICHEROS(ws_, st);
+  EXPECT_EQ(tagNames("listaelo").size(), 4u);
+  EXPECT_EQ(st.aClubs.size(), 3u);
+  CERRARFICHEROS(ws_);
+  EXPECT_TRUE(fs::exists(windows + "/LISTAELO.CDX"));
+  EXPECT_TRUE(fs::exists(windows + "/CLUBS.CDX"));
+  EXPECT_FALSE(fs::exists(windows + "/listaelo.cdx"));
+
+  ABRIRFICHEROS(ws_, st);  // attaches the files it built
+  EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
+  CERRARFICHEROS(ws_);
+  std::size_t files = 0;
+  for ([[maybe_unused]] const auto& e : fs::directory_iterator(windows)) ++files;
+  EXPECT_EQ(files, 4u);
+}
+
+TEST_F(TablesTest, ADrivePathIsAnOpenFailureNamingThePathAsWritten) {
+  writeTables();
+  app::ModuleState st;
+  st.cPathFichs = "C:\\ELO\\";
+  try {
+    ABRIRFICHEROS(ws_, st);
+    ADD_FAILURE() << "not raised";
+  } catch (const app::ChainedFailure& e) {
+    EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open);
+    EXPECT_EQ(e.failure().fileName, "C:\\ELO\\/listaelo.dbf");
+  }
+}
+
 TEST(DataPath, OneSeparatorAlwaysAdded) {
   EXPECT_EQ(dataPath(".", "listaelo"), "./listaelo");
   EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos//clubs.cdx");
+  EXPECT_EQ(dataPath(".\\datos\\", "clubs.cdx"), "./datos//clubs.cdx");
 }
 
 }  // namespace

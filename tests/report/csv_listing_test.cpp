@@ -70,10 +70,10 @@ const std::string kTitles =
     "d.ZKF,Jugador,Cat,Prov,ELO,Partidas,Club,F.Nacim.,Fed\r\n";
 const std::string kRows =
     "B1,\"Ibarg\xC3\xBC"
-    "en, M\xC2\xAA Jes\xC3\xBAs\",1,B,2150,7,\"Donostia, K.E.\",1980-03-15,"
+    "en, M\xC2\xAA Jes\xC3\xBAs\",1,B,2150,7,\"Donostia, K.E.\",1980-07-01,"
     "ESP\r\n"
     "B2,\"Alias \"\"Txiki\"\"\",1,B,0,0,\xC3\x91"
-    "abarra,2015-03-15,ESP\r\n"
+    "abarra,2015-07-01,ESP\r\n"
     "B3,\"Dos\r\nl\xC3\xADneas\",,B,1999,12,,,ESP\r\n";
 
 TEST_F(CsvListingTest, WritesTheVisiblePlayersAsRfc4180InUtf8) {
@@ -84,9 +84,9 @@ TEST_F(CsvListingTest, RankedAndLimited) {
   EXPECT_EQ(written(true, 2.5), "\xEF\xBB\xBFPos.," + kTitles +
                                     "1,B1,\"Ibarg\xC3\xBC"
                                     "en, M\xC2\xAA Jes\xC3\xBAs\",1,B,2150,7,\"Donostia, "
-                                    "K.E.\",1980-03-15,ESP\r\n"
+                                    "K.E.\",1980-07-01,ESP\r\n"
                                     "2,B2,\"Alias \"\"Txiki\"\"\",1,B,0,0,\xC3\x91"
-                                    "abarra,2015-03-15,ESP\r\n"
+                                    "abarra,2015-07-01,ESP\r\n"
                                     "3,B3,\"Dos\r\nl\xC3\xADneas\",,B,1999,12,,,ESP\r\n");
   EXPECT_EQ(written(false, 0), "\xEF\xBB\xBF" + kTitles);
 }
@@ -113,9 +113,9 @@ TEST_F(CsvListingTest, PythonsCsvReaderReadsItBack) {
             "'F.Nacim.', 'Fed']\n"
             "['B1', 'Ibarg\xC3\xBC"
             "en, M\xC2\xAA Jes\xC3\xBAs', '1', 'B', '2150', '7', "
-            "'Donostia, K.E.', '1980-03-15', 'ESP']\n"
+            "'Donostia, K.E.', '1980-07-01', 'ESP']\n"
             "['B2', 'Alias \"Txiki\"', '1', 'B', '0', '0', '\xC3\x91"
-            "abarra', '2015-03-15', "
+            "abarra', '2015-07-01', "
             "'ESP']\n"
             "['B3', 'Dos\\r\\nl\xC3\xADneas', '', 'B', '1999', '12', '', '', 'ESP']\n");
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+#include <filesystem>
 #include <fstream>
 
 #include "ui/FrmLista.h"
@@ -180,6 +181,15 @@ TEST(FrmLista, TournamentsOpenThePageOrSayItIsMissing) {
       EXPECT_TRUE(seen.title.isEmpty());
     }
   }
+}
+
+TEST(FrmLista, TournamentsPageCopiedFromWindowsIsFoundWhateverItsCase) {
+  ListWindow w;
+  const std::string page = w.folder() + "/TORNEOS.HTM";
+  std::ofstream(page) << "<html></html>";
+  w.child<QAction>("mnuTorneos")->trigger();
+  ASSERT_EQ(w.shell().documents.size(), 1u);
+  EXPECT_EQ(std::filesystem::path(w.shell().documents[0]).filename(), "TORNEOS.HTM");
 }
 
 TEST(FrmLista, AboutNamesTheProgramAndGivesTheWebAddressOnTheThirdLine) {

@@ -22,7 +22,7 @@ TEST(FilePaths, NamesFollowTheTablesNameAndCase) {
       {"lista", ".dbf", false, "lista.dbf"},
       {"lista.txt", ".dbf", false, "lista.txt"},
       {"datos.2006/lista", ".dbf", false, "datos.2006/lista.dbf"},
-      {dir.file("UPPER"), ".dbf", false, dir.file("UPPER.DBF")},  // only that spelling exists
+      {dir.file("UPPER"), ".dbf", false, dir.file("UPPER.dbf")},  // the lookup finds the file
       {"datos/lista.dbf", ".cdx", true, "datos/lista.cdx"},
       {"datos/LISTA.DBF", ".cdx", true, "datos/LISTA.CDX"},
       {"datos.v2/lista", ".fpt", true, "datos.v2/lista.fpt"},

@@ -100,5 +100,28 @@ TEST_F(RelationTest, SeekSoftAndNotSoftUnderAFilter) {
   }
 }
 
+// The pass over all visible records: record order whatever the active order, the filter and
+// the deleted flag obeyed, and the cursor, its place in the order and the child unmoved.
+TEST_F(RelationTest, ScanVisitsTheVisibleRecordsAndMovesNothing) {
+  p->createTag("", "jug", "upper(Jug)");
+  p->goTo(1);
+  p->setDeleted(true);
+  p->setFilter(p->compile("elo<>2000"), "elo<>2000");
+  p->goBottom();  // KOLDO, record 5, club C1
+  const int elo = p->fieldIndex("ELO");
+  const double elos[] = {0, 2100, 1900, 2000, 1800, 1700};
+  std::vector<std::uint32_t> seen;
+  p->scanVisible([&](std::uint32_t r, const std::uint8_t* record) {
+    seen.push_back(r);
+    EXPECT_EQ(decodeNumber(p->fieldLayout()[elo], record), elos[r]);
+  });
+  EXPECT_EQ(seen, (std::vector<std::uint32_t>{2, 4, 5}));
+  EXPECT_EQ(p->recNo(), 5u);
+  EXPECT_EQ(p->field("jug").text(), "KOLDO       ");
+  EXPECT_EQ(c->field("club").text(), "Uno       ");
+  p->skip(-1);
+  EXPECT_EQ(p->recNo(), 4u);  // IKER, before KOLDO in name order
+}
+
 }  // namespace
 }  // namespace xbase

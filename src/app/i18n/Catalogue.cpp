@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <utility>
 
+#include "xbase/base/FileLookup.h"
+
 namespace app {
 namespace {
 
@@ -143,7 +145,7 @@ std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* e
 std::optional<Catalogue> Catalogue::load(const std::string& path, std::string* error) {
   // Non-blocking, and regular files only: a pipe or device in the file's place must not hang
   // or flood the start-up.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(xbase::findPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) {
     setError(error, "cannot open " + path + ": " + std::strerror(errno));
     return std::nullopt;

@@ -11,7 +11,7 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 33> kTranslatedTexts = {
+inline constexpr std::array<std::string_view, 38> kTranslatedTexts = {
     "&Jugadores",
     "Ver &todos",
     "Establecer &filtro",
@@ -46,6 +46,13 @@ inline constexpr std::array<std::string_view, 33> kTranslatedTexts = {
     "\xA1Introduzca...!",
     "No existe el fichero TORNEOS.HTM",
     "Lista Elo ZKF",
+    // The list's statistics.
+    "Sin provincia",
+    "Mujeres",
+    "Hombres",
+    "Sin indicar",
+    "Sin categor\xED"
+    "a",
 };
 
 }  // namespace app

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "xbase/base/FailureCodes.h"
+#include "xbase/base/FileLookup.h"
 
 namespace app {
 namespace {
@@ -48,7 +49,7 @@ std::string iniOpenErrorText(int osCode) {
 }
 
 IniOpenResult openIniFile(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const int fd = ::open(xbase::findPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return failure(errno);
   FdGuard guard(fd);
 
@@ -77,7 +78,7 @@ IniOpenResult openIniFile(const std::string& path) {
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder) {
   const std::string path = joinPath(folder, kSettingsFileName);
   std::error_code ec;
-  if (!std::filesystem::exists(path, ec)) return;
+  if (!std::filesystem::exists(xbase::findPath(path), ec)) return;
 
   IniOpenResult opened = openIniFile(path);
   if (!opened.ini) {

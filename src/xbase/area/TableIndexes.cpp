@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
@@ -60,11 +61,22 @@ CdxKeyKind kindOf(char keyType) {
   return keyType == 'N' || keyType == 'D' ? CdxKeyKind::Binary : CdxKeyKind::Character;
 }
 
-bool samePath(const std::string& a, const std::string& b) {
+bool samePath(const std::string& rawA, const std::string& rawB) {
+  const std::string a = findPath(rawA);
+  const std::string b = findPath(rawB);
   std::error_code ec;
   if (std::filesystem::equivalent(a, b, ec)) return true;
   return std::filesystem::absolute(a, ec).lexically_normal() ==
          std::filesystem::absolute(b, ec).lexically_normal();
+}
+
+bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
+  const std::string p = std::filesystem::absolute(findPath(path)).lexically_normal().string();
+  const std::string own = std::filesystem::absolute(ownPath).lexically_normal().string();
+  return std::equal(p.begin(), p.end(), own.begin(), own.end(), [](char x, char y) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return lower(x) == lower(y);
+  });
 }
 
 [[noreturn]] void reraiseNaming(FailureError& e, const std::string& path) {
@@ -252,7 +264,10 @@ void TableIndexes::attach(const std::string& path) {
 bool TableIndexes::createTag(const std::string& indexPath, const std::string& tagName,
                              const std::string& keyExpr) {
   Impl& m = *impl_;
-  const std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
+  std::string path = indexPath.empty() ? m.ownPath : withExtension(indexPath, ".cdx");
+  // A new index named like the table is its own index file, made in the case of the table's
+  // name (LISTA.CDX beside LISTA.DBF) whatever case the name was given in.
+  if (namesOwnIndex(path, m.ownPath)) path = m.ownPath;
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
 
@@ -272,7 +287,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   OpenFile* file = m.find(path);
   if (!file) {
     std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) {
+    if (std::filesystem::is_regular_file(findPath(path), ec)) {
       file = &m.open(path, own);
     } else {
       OpenFile f;

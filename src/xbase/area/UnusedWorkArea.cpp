@@ -39,6 +39,8 @@ class UnusedWorkArea : public WorkArea {
   bool continueLocate() override { return fail(false); }
   bool found() const override { return fail(false); }
   void evaluate(const std::function<void()>&, ExpressionPtr) override { fail(0); }
+  void scanVisible(const RecordVisitor&) override { fail(0); }
+  const std::vector<DbfField>& fieldLayout() const override { return fail(noLayout_); }
   void setFilter(ExpressionPtr, std::string) override { fail(0); }
   const std::string& filterText() const override { return fail(empty_); }
   void setRelation(WorkArea&, ExpressionPtr, std::string) override { fail(0); }
@@ -73,6 +75,7 @@ class UnusedWorkArea : public WorkArea {
 
   std::string empty_;
   std::vector<FieldInfo> noFields_;
+  std::vector<DbfField> noLayout_;
 };
 
 }  // namespace

@@ -345,6 +345,20 @@ void WorkAreaImpl::evaluate(const std::function<void()>& action, ExpressionPtr w
   }
 }
 
+void WorkAreaImpl::scanVisible(const RecordVisitor& visit) {
+  prepareCache();
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      if (visible(r)) visit(r, table_->record(r));
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
+}
+
 // --- filter and relations ---
 
 void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {

@@ -23,6 +23,7 @@
 
 #include "xbase/base/OsFile.h"
 #include "xbase/base/Value.h"
+#include "xbase/dbf/DbfField.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/expr/Expression.h"
 
@@ -111,6 +112,16 @@ class WorkArea {
   // Without a while condition: from the first visible record to the end. With one: from the
   // current record, stopping before the first record on which it is false.
   virtual void evaluate(const std::function<void()>& action, ExpressionPtr whileCondition) = 0;
+
+  // A pass over the whole table that needs no order (figures over all visible records): visits
+  // each visible record in record-number order with its bytes, laid out as fieldLayout()
+  // says; the bytes are valid during the call only. The filter is tested as skip() tests it;
+  // nothing moves, neither this area nor the children of its relations. REQUIRES: visit moves
+  // no area and changes no table.
+  using RecordVisitor = std::function<void(std::uint32_t recNo, const std::uint8_t* record)>;
+  virtual void scanVisible(const RecordVisitor& visit) = 0;
+  // Where each field lies in a record's bytes, parallel to fields().
+  virtual const std::vector<DbfField>& fieldLayout() const = 0;
 
   // Filter and relation.
   virtual void setFilter(ExpressionPtr condition, std::string text = {}) = 0;  // null: none

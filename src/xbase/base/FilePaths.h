@@ -2,8 +2,8 @@
 //
 // A table named without an extension is its name with ".dbf"; its memo and index files are its
 // name with ".fpt"/".dbt" and ".cdx". Tables copied from Windows often carry upper-case names,
-// so each name follows the case of the name it is built from, and an existing file spelled in
-// the other case is taken when the preferred spelling does not exist.
+// so a companion file follows the case of the table's name as found on disk, and an existing
+// file is found whatever its case (FileLookup.h).
 #pragma once
 
 #include <string>
@@ -14,8 +14,9 @@ namespace xbase {
 // path with lowerExt (".dbf") added when its file name has no extension.
 std::string withExtension(const std::string& path, std::string_view lowerExt);
 
-// The file beside path with the same name and the extension lowerExt (".cdx"), in the case of
-// path's extension: LISTA.DBF gives LISTA.CDX, lista.dbf gives lista.cdx.
-std::string besidePath(const std::string& path, std::string_view lowerExt);
+// The file beside the table with the same name and the extension lowerExt (".cdx"), in the
+// case of the table's extension on disk: LISTA.DBF gives LISTA.CDX, lista.dbf gives
+// lista.cdx; an existing file of that name in any case is the one returned.
+std::string besidePath(const std::string& tablePath, std::string_view lowerExt);
 
 }  // namespace xbase

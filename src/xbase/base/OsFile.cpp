@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 
 namespace xbase {
 
@@ -31,14 +32,14 @@ OsFile& OsFile::operator=(OsFile&& other) noexcept {
 
 bool OsFile::openReadWrite(const std::string& path) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+  fd_ = ::open(findPath(path).c_str(), O_RDWR | O_CLOEXEC);
   if (fd_ < 0) osCode_ = osCodeOf(errno, path);
   return fd_ >= 0;
 }
 
 bool OsFile::create(const std::string& path) {
   path_ = path;
-  fd_ = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  fd_ = ::open(findPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) osCode_ = osCodeOf(errno, path);
   return fd_ >= 0;
 }
@@ -89,7 +90,7 @@ bool OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
 
 bool fileExists(const std::string& path) {
   struct stat st;
-  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+  return ::stat(findPath(path).c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
 }  // namespace xbase

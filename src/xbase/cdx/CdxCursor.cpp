@@ -13,74 +13,68 @@ bool CdxCursor::invalidate() {
   return false;
 }
 
-void CdxCursor::remember() {
-  stamp_ = tag_->stamp();
-  savedKey_.assign(key());
-  savedRecNo_ = recNo();
-}
-
-bool CdxCursor::land(CdxTag::Path& path) {
-  leaf_ = std::move(path.back().node);
-  index_ = path.back().index;
+bool CdxCursor::land(CdxNodeRef leaf, std::size_t index) {
+  leaf_ = std::move(leaf);
+  index_ = index;
   steps_ = 0;
   direction_ = 0;
   valid_ = true;
-  while (index_ >= leaf_.count()) {
+  while (index_ >= leaf_->count()) {
     if (!stepRight()) return invalidate();
   }
-  remember();
+  stamp_ = tag_->stamp();
   return true;
 }
 
 // Moves to the first entry of the right sibling. The sibling must be a leaf linking back.
 bool CdxCursor::stepRight() {
-  const std::uint32_t next = leaf_.right;
+  const std::uint32_t next = leaf_->right;
   if (next == F::kNoPage) return false;
   if (direction_ != 1) steps_ = 0;
   direction_ = 1;
   if (++steps_ > tag_->walkLimit())
-    tag_->file().corrupt(leaf_.offset, F::kNodeRight, "sibling links form a cycle");
-  const std::uint32_t from = leaf_.offset;
-  tag_->readNode(next, leaf_, "right sibling");
-  if (!leaf_.leaf()) tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
-  if (leaf_.left != from) tag_->file().corrupt(next, F::kNodeLeft, "sibling links disagree");
+    tag_->file().corrupt(leaf_->offset, F::kNodeRight, "sibling links form a cycle");
+  const std::uint32_t from = leaf_->offset;
+  leaf_ = tag_->node(next, "right sibling");
+  if (!leaf_->leaf()) tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
+  if (leaf_->left != from) tag_->file().corrupt(next, F::kNodeLeft, "sibling links disagree");
   index_ = 0;
   return true;
 }
 
 bool CdxCursor::stepLeft() {
-  const std::uint32_t next = leaf_.left;
+  const std::uint32_t next = leaf_->left;
   if (next == F::kNoPage) return false;
   if (direction_ != -1) steps_ = 0;
   direction_ = -1;
   if (++steps_ > tag_->walkLimit())
-    tag_->file().corrupt(leaf_.offset, F::kNodeLeft, "sibling links form a cycle");
-  const std::uint32_t from = leaf_.offset;
-  tag_->readNode(next, leaf_, "left sibling");
-  if (!leaf_.leaf()) tag_->file().corrupt(next, 0, "left sibling of a leaf is not a leaf");
-  if (leaf_.right != from) tag_->file().corrupt(next, F::kNodeRight, "sibling links disagree");
-  index_ = leaf_.count();
+    tag_->file().corrupt(leaf_->offset, F::kNodeLeft, "sibling links form a cycle");
+  const std::uint32_t from = leaf_->offset;
+  leaf_ = tag_->node(next, "left sibling");
+  if (!leaf_->leaf()) tag_->file().corrupt(next, 0, "left sibling of a leaf is not a leaf");
+  if (leaf_->right != from) tag_->file().corrupt(next, F::kNodeRight, "sibling links disagree");
+  index_ = leaf_->count();
   return true;
 }
 
 bool CdxCursor::first() {
-  CdxTag::Path path;
+  CdxTag::Places path;
   tag_->descendEdge(false, path);
-  return land(path);
+  return land(std::move(path.back().node), path.back().index);
 }
 
 bool CdxCursor::last() {
-  CdxTag::Path path;
+  CdxTag::Places path;
   tag_->descendEdge(true, path);
   leaf_ = std::move(path.back().node);
   steps_ = 0;
   direction_ = 0;
   valid_ = true;
-  while (leaf_.count() == 0) {
+  while (leaf_->count() == 0) {
     if (!stepLeft()) return invalidate();
   }
-  index_ = leaf_.count() - 1;
-  remember();
+  index_ = leaf_->count() - 1;
+  stamp_ = tag_->stamp();
   return true;
 }
 
@@ -90,11 +84,10 @@ bool CdxCursor::restore(bool& exact) {
     exact = true;
     return true;
   }
-  const std::string key = savedKey_;
-  const std::uint32_t recNo = savedRecNo_;
-  if (key.size() != static_cast<std::size_t>(tag_->rules().length())) return invalidate();
+  const std::string key(this->key());
+  const std::uint32_t recNo = this->recNo();
   if (!seekEntry(key, recNo)) return false;
-  exact = savedRecNo_ == recNo && savedKey_ == key;
+  exact = this->recNo() == recNo && this->key() == key;
   return true;
 }
 
@@ -105,10 +98,9 @@ bool CdxCursor::next() {
   // When the entry went away the cursor already stands on the one that followed it.
   if (!exact) return true;
   ++index_;
-  while (index_ >= leaf_.count()) {
+  while (index_ >= leaf_->count()) {
     if (!stepRight()) return invalidate();
   }
-  remember();
   return true;
 }
 
@@ -121,22 +113,22 @@ bool CdxCursor::prev() {
     if (!stepLeft()) return invalidate();
   }
   --index_;
-  remember();
   return true;
 }
 
 bool CdxCursor::seek(std::string_view prefix) {
-  CdxTag::Path path;
-  tag_->descend(
-      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size(), 0}, path);
-  return land(path);
+  std::size_t index = 0;
+  CdxNodeRef leaf = tag_->findLeaf(
+      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(prefix.data()), prefix.size(), 0},
+      index);
+  return land(std::move(leaf), index);
 }
 
 bool CdxCursor::seekEntry(std::string_view key, std::uint32_t recNo) {
-  CdxTag::Path path;
-  tag_->descend(
-      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), recNo}, path);
-  return land(path);
+  std::size_t index = 0;
+  CdxNodeRef leaf = tag_->findLeaf(
+      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), recNo}, index);
+  return land(std::move(leaf), index);
 }
 
 bool CdxCursor::positionAt(std::string_view key, std::uint32_t recNo) {
@@ -146,21 +138,22 @@ bool CdxCursor::positionAt(std::string_view key, std::uint32_t recNo) {
 }
 
 bool CdxCursor::matches(std::string_view prefix) const {
-  return tag_->rules().compare(leaf_.key(index_),
+  return tag_->rules().compare(leaf_->key(index_),
                                reinterpret_cast<const std::uint8_t*>(prefix.data()),
                                prefix.size()) == 0;
 }
 
 double CdxCursor::fraction() {
   if (!valid_) return 1.0;
-  CdxTag::Path path;
-  tag_->descend(CdxTag::Target{reinterpret_cast<const std::uint8_t*>(savedKey_.data()),
-                               savedKey_.size(), savedRecNo_},
-                path);
+  // The entry as the cursor last saw it, whether or not the tag still holds it.
+  const std::string key(this->key());
+  CdxTag::Places path;
+  tag_->descend(
+      CdxTag::Target{reinterpret_cast<const std::uint8_t*>(key.data()), key.size(), recNo()}, path);
   double f = 0;
   double scale = 1;
-  for (const CdxTag::Step& s : path) {
-    const std::size_t n = s.node.count();
+  for (const CdxTag::Place& s : path) {
+    const std::size_t n = s.node->count();
     if (n == 0) break;
     f += scale * static_cast<double>(std::min(s.index, n - 1)) / static_cast<double>(n);
     scale /= static_cast<double>(n);
@@ -169,9 +162,9 @@ double CdxCursor::fraction() {
 }
 
 bool CdxCursor::goFraction(double f) {
-  CdxTag::Path path;
+  CdxTag::Places path;
   tag_->descendFraction(f, path);
-  return land(path);
+  return land(std::move(path.back().node), path.back().index);
 }
 
 }  // namespace xbase

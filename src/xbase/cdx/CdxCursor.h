@@ -1,10 +1,12 @@
 // CdxCursor: a position among the entries of one tag, in tag order.
 //
-// Borrows the CdxTag it walks (REQUIRES: the tag outlives the cursor) and keeps a decoded copy
-// of the current leaf. When the tag changes under it (its stamp moves), the cursor finds its
-// entry again by key and record number before it moves on; an entry removed meanwhile leaves
-// it on the entry that followed. Walking right or left follows the leaves' sibling links,
-// checked against each other; a walk in one direction is bounded by the file's page count.
+// Borrows the CdxTag it walks (REQUIRES: the tag outlives the cursor) and shares the decoded
+// leaf it stands on with the tag's node cache; holding it keeps it alive after the cache lets
+// go, so moving within a leaf reads nothing. When the tag changes under it (its stamp moves),
+// the cursor finds its entry again by key and record number (taken from the leaf it still
+// holds) before it moves on; an entry removed meanwhile leaves it on the entry that followed.
+// Walking right or left follows the leaves' sibling links, checked against each other; a walk
+// in one direction is bounded by the file's page count.
 #pragma once
 
 #include <cstdint>
@@ -37,33 +39,30 @@ class CdxCursor {
 
   // REQUIRES: valid().
   std::string_view key() const {
-    return {reinterpret_cast<const char*>(leaf_.key(index_)),
-            static_cast<std::size_t>(leaf_.keyLength)};
+    return {reinterpret_cast<const char*>(leaf_->key(index_)),
+            static_cast<std::size_t>(leaf_->keyLength)};
   }
-  std::uint32_t recNo() const { return leaf_.recNos[index_]; }
+  std::uint32_t recNo() const { return leaf_->recNos[index_]; }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
   bool matches(std::string_view prefix) const;
 
  private:
-  bool land(CdxTag::Path& path);
+  bool land(CdxNodeRef leaf, std::size_t index);
   bool stepRight();
   bool stepLeft();
   bool invalidate();
-  void remember();
-  // Re-finds the remembered entry after the tag changed; exact tells whether it is still there.
+  // Re-finds the current entry after the tag changed; exact tells whether it is still there.
   bool restore(bool& exact);
 
   CdxTag* tag_;
-  CdxNode leaf_;
+  CdxNodeRef leaf_;
   std::size_t index_ = 0;
   bool valid_ = false;
-  std::uint64_t stamp_ = 0;
+  std::uint64_t stamp_ = 0;  // the tag's stamp when the cursor last stood on leaf_
   // Leaf steps in one direction since the cursor was placed; more than the file has pages
   // means the sibling links go round in a circle.
   std::size_t steps_ = 0;
   int direction_ = 0;
-  std::string savedKey_;
-  std::uint32_t savedRecNo_ = 0;
 };
 
 }  // namespace xbase

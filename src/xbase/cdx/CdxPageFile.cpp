@@ -1,12 +1,15 @@
 #include "xbase/cdx/CdxPageFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <vector>
+
+#include "xbase/base/FileLookup.h"
 
 namespace xbase {
 
@@ -42,7 +45,7 @@ CdxPageFile::CdxPageFile(std::string path, int fd, std::uint32_t size, bool writ
     : path_(std::move(path)), fd_(fd), size_(size), diskSize_(size), writable_(writable) {}
 
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
-  int fd = ::open(path.c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
+  int fd = ::open(findPath(path).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
   if (fd < 0) failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", errno);
   struct stat st {};
   std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
@@ -56,7 +59,7 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 }
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(findPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", errno);
   return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, fd, 0, true));
 }
@@ -67,7 +70,35 @@ CdxPageFile::~CdxPageFile() {
   } catch (...) {
     // A destructor cannot report; callers that care call close() first.
   }
+  unmap();
   if (fd_ >= 0) ::close(fd_);
+}
+
+void CdxPageFile::unmap() {
+  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
+  map_ = nullptr;
+  mapLength_ = 0;
+}
+
+bool CdxPageFile::mapped(std::uint32_t end) {
+  if (end <= mapLength_) return true;
+  if (mapFailed_ || fd_ < 0 || end > diskSize_) return false;
+  unmap();
+  void* p = ::mmap(nullptr, diskSize_, PROT_READ, MAP_SHARED, fd_, 0);
+  if (p == MAP_FAILED) {
+    mapFailed_ = true;
+    return false;
+  }
+  map_ = static_cast<const std::uint8_t*>(p);
+  mapLength_ = diskSize_;
+  clean_.clear();  // the mapping serves them now
+  return true;
+}
+
+void CdxPageFile::forget() {
+  ++generation_;
+  clean_.clear();
+  unmap();
 }
 
 void CdxPageFile::fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const {
@@ -87,6 +118,10 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
     out = it->second;
     return;
   }
+  if (mapped(offset + CdxFormat::kPageSize)) {
+    std::memcpy(out.data(), map_ + offset, out.size());
+    return;
+  }
   if (auto it = clean_.find(offset); it != clean_.end()) {
     out = it->second;
     return;
@@ -103,6 +138,7 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
 
 void CdxPageFile::write(std::uint32_t offset, const CdxPage& page) {
   if (!writable_) fail(FailureKind::Write, Subcode::Write, "index file is read-only", EACCES);
+  ++generation_;
   clean_.erase(offset);
   dirty_[offset] = page;
   if (dirty_.size() >= kCachePages) flush();
@@ -181,7 +217,8 @@ void CdxPageFile::flush() {
     if (end > diskSize_) diskSize_ = end;
   }
   for (auto& [offset, page] : dirty_) {
-    if (clean_.size() < kCachePages) clean_.emplace(offset, page);
+    if (offset + CdxFormat::kPageSize > mapLength_ && clean_.size() < kCachePages)
+      clean_.emplace(offset, page);
   }
   dirty_.clear();
 }
@@ -189,6 +226,7 @@ void CdxPageFile::flush() {
 void CdxPageFile::close() {
   if (fd_ < 0) return;
   flush();
+  unmap();
   ::close(fd_);
   fd_ = -1;
 }

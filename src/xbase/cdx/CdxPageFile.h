@@ -5,7 +5,10 @@
 // first header page) before it is followed, and every damage is reported through corrupt(),
 // which raises "Se detectó corrupción" (subsystem "DBFCDX") naming the file, the page and the
 // offset. Page allocation uses the free list whose head is in the directory header (byte 4).
-// Writes stay in the cache until flush(), close(), or the cache fills up.
+// Writes stay in the cache until flush(), close(), or the cache fills up. Pages already on disk
+// are read through a read-only mapping of the file when one can be made (pwrite shows through
+// it), so reading a page is a copy, not a system call. generation() moves with every change of
+// what read() returns, so that decoded copies of pages (CdxTag) know when to go.
 #pragma once
 
 #include <array>
@@ -58,12 +61,22 @@ class CdxPageFile {
   void flush();  // raises "Error de escritura"
   void close();  // flush and close the descriptor; idempotent
 
+  // Moves with every write(), allocate(), release() and forget(): what read() returns may
+  // have changed since a caller last looked.
+  std::uint64_t generation() const { return generation_; }
+  // Drops the clean pages and the mapping, for when the file changed other than through
+  // write() (a rollback, a replaced file); they are read again from disk when next needed.
+  void forget();
+
   // Raises corruption for this file at page/offset. Never returns.
   [[noreturn]] void corrupt(std::uint32_t page, int offset, const std::string& what) const;
 
  private:
   CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable);
   void evictIfFull();
+  // Maps the pages on disk when the mapping falls short of them; false when it cannot.
+  bool mapped(std::uint32_t end);
+  void unmap();
   [[noreturn]] void fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const;
 
   static constexpr std::size_t kCachePages = 4096;  // 2 MB
@@ -73,6 +86,10 @@ class CdxPageFile {
   std::uint32_t size_ = 0;      // bytes, including pages not yet written out
   std::uint32_t diskSize_ = 0;  // bytes on disk
   bool writable_ = false;
+  std::uint64_t generation_ = 0;
+  const std::uint8_t* map_ = nullptr;  // the first mapLength_ bytes of the file, read-only
+  std::uint32_t mapLength_ = 0;
+  bool mapFailed_ = false;  // then pages are read with pread into clean_
   std::unordered_map<std::uint32_t, CdxPage> clean_;
   std::map<std::uint32_t, CdxPage> dirty_;  // sorted: flush writes contiguous runs at once
 };

@@ -26,6 +26,12 @@ using F = CdxFormat;
 // A sound tree is never deeper than this: even two entries per node reach 2^40 keys.
 constexpr std::size_t kMaxDepth = 40;
 
+// Decoded nodes kept per tag. Interior nodes are few (a million 40-byte keys need about 4,000)
+// and every seek passes through them; leaves are kept for the seeks that come back to the
+// same places, as a name typed letter by letter does.
+constexpr std::size_t kCachedInteriors = 8192;
+constexpr std::size_t kCachedLeaves = 1024;
+
 std::string poolText(const std::uint8_t* pool, std::size_t start, std::size_t length) {
   std::string s(reinterpret_cast<const char*>(pool + start), length);
   if (auto nul = s.find('\0'); nul != std::string::npos) s.resize(nul);
@@ -132,6 +138,7 @@ const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
   rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;
 }
 
@@ -150,9 +157,9 @@ void CdxTag::decideOrder() {
   if (orderKnown_ || rules_.kind() != CdxKeyKind::Character) return;
   CdxOrderEvidence evidence(*rank_);
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
-  Path path;
+  Places path;
   descendEdge(false, path);
-  CdxNode leaf = std::move(path.back().node);
+  CdxNode leaf = *path.back().node;
   std::vector<std::uint8_t> last;
   for (std::size_t steps = 0; !evidence.decided(); ++steps) {
     for (std::size_t i = 0; i < leaf.count() && !evidence.decided(); ++i) {
@@ -170,15 +177,38 @@ void CdxTag::decideOrder() {
   rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
 }
 
-void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
+void CdxTag::forgetNodes() {
+  interiors_.clear();
+  leaves_.clear();
+  nodesGeneration_ = file_.generation();
+}
+
+const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
+  if (nodesGeneration_ != file_.generation()) forgetNodes();
+  if (auto it = interiors_.find(offset); it != interiors_.end()) return *it->second;
+  if (auto it = leaves_.find(offset); it != leaves_.end()) return *it->second;
   if (!file_.isPage(offset))
     file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
   CdxPage page;
   file_.read(offset, page, what);
+  auto decoded = std::make_shared<CdxNode>();
   CdxDecodeError err;
-  if (!cdxDecodeNode(page.data(), page.size(), rules_, out, err))
+  if (!cdxDecodeNode(page.data(), page.size(), rules_, *decoded, err))
     file_.corrupt(offset, err.offset, err.what);
-  out.offset = offset;
+  decoded->offset = offset;
+  auto& kept = decoded->leaf() ? leaves_ : interiors_;
+  if (kept.size() >= (decoded->leaf() ? kCachedLeaves : kCachedInteriors)) kept.clear();
+  return *kept.emplace(offset, std::move(decoded)).first->second;
+}
+
+CdxNodeRef CdxTag::node(std::uint32_t offset, const char* what) {
+  const CdxNode& n = cachedNode(offset, what);
+  auto& kept = n.leaf() ? leaves_ : interiors_;
+  return kept.find(offset)->second;
+}
+
+void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
+  out = cachedNode(offset, what);
 }
 
 void CdxTag::writeNode(const CdxNode& node) {
@@ -209,71 +239,105 @@ bool CdxTag::atOrAfter(const CdxNode& node, std::size_t i, const Target& t) cons
   return node.recNos[i] >= t.recNo;
 }
 
-void CdxTag::descend(const Target& t, Path& path) {
+namespace {
+
+// The first entry of node at or after t; count() when there is none.
+template <typename AtOrAfter>
+std::size_t lowerBound(const CdxNode& node, AtOrAfter atOrAfter) {
+  std::size_t lo = 0;
+  std::size_t hi = node.count();
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (atOrAfter(mid))
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return lo;
+}
+
+}  // namespace
+
+CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
+  decideOrder();
+  std::uint32_t offset = header_.root;
+  const char* what = "root";
+  for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
+    const CdxNode& n = cachedNode(offset, what);
+    index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
+    if (n.leaf()) return node(offset, what);
+    if (n.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    offset = n.children[std::min(index, n.count() - 1)];
+    what = "child";
+  }
+  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+}
+
+void CdxTag::descend(const Target& t, Places& path) {
   decideOrder();
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    Step& s = path.emplace_back();
-    readNode(offset, s.node, what);
-    std::size_t lo = 0;
-    std::size_t hi = s.node.count();
-    while (lo < hi) {
-      std::size_t mid = lo + (hi - lo) / 2;
-      if (atOrAfter(s.node, mid, t))
-        hi = mid;
-      else
-        lo = mid + 1;
-    }
-    s.index = lo;
-    if (s.node.leaf()) return;
-    if (s.node.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
-    if (s.index == s.node.count()) s.index = s.node.count() - 1;
-    offset = s.node.children[s.index];
+    Place& s = path.emplace_back();
+    s.node = node(offset, what);
+    const CdxNode& n = *s.node;
+    s.index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
+    if (n.leaf()) return;
+    if (n.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    if (s.index == n.count()) s.index = n.count() - 1;
+    offset = n.children[s.index];
     what = "child";
   }
   file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
-void CdxTag::descendEdge(bool last, Path& path) {
+void CdxTag::editPath(const Target& t, Path& path) {
+  Places places;
+  descend(t, places);
+  path.clear();
+  path.reserve(places.size());
+  for (const Place& p : places) path.push_back(Step{*p.node, p.index});
+}
+
+void CdxTag::descendEdge(bool last, Places& path) {
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    Step& s = path.emplace_back();
-    readNode(offset, s.node, what);
-    const std::size_t n = s.node.count();
-    if (s.node.leaf()) {
+    Place& s = path.emplace_back();
+    s.node = node(offset, what);
+    const std::size_t n = s.node->count();
+    if (s.node->leaf()) {
       s.index = last && n > 0 ? n - 1 : 0;
       return;
     }
     if (n == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     s.index = last ? n - 1 : 0;
-    offset = s.node.children[s.index];
+    offset = s.node->children[s.index];
     what = "child";
   }
   file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
-void CdxTag::descendFraction(double f, Path& path) {
+void CdxTag::descendFraction(double f, Places& path) {
   path.clear();
   f = std::clamp(f, 0.0, 1.0);
   std::uint32_t offset = header_.root;
   const char* what = "root";
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
-    Step& s = path.emplace_back();
-    readNode(offset, s.node, what);
-    const std::size_t n = s.node.count();
+    Place& s = path.emplace_back();
+    s.node = node(offset, what);
+    const std::size_t n = s.node->count();
     if (n == 0) {
-      if (s.node.leaf()) return;
+      if (s.node->leaf()) return;
       file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     }
     double scaled = f * static_cast<double>(n);
     s.index = std::min(n - 1, static_cast<std::size_t>(scaled));
     f = std::clamp(scaled - static_cast<double>(s.index), 0.0, 1.0);
-    if (s.node.leaf()) return;
-    offset = s.node.children[s.index];
+    if (s.node->leaf()) return;
+    offset = s.node->children[s.index];
     what = "child";
   }
   file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
@@ -379,7 +443,7 @@ void CdxTag::storeAt(Path& path, std::size_t level) {
 
 void CdxTag::insert(const std::uint8_t* key, std::uint32_t recNo) {
   Path path;
-  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
+  editPath(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
   Step& leaf = path.back();
   leaf.node.insert(leaf.index, key, recNo, 0);
   storeAt(path, path.size() - 1);
@@ -388,12 +452,11 @@ void CdxTag::insert(const std::uint8_t* key, std::uint32_t recNo) {
 }
 
 bool CdxTag::contains(const std::uint8_t* key, std::uint32_t recNo) {
-  Path path;
-  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
-  const Step& leaf = path.back();
-  return leaf.index < leaf.node.count() && leaf.node.recNos[leaf.index] == recNo &&
-         std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) ==
-             0;
+  std::size_t i = 0;
+  const CdxNodeRef leaf =
+      findLeaf(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, i);
+  return i < leaf->count() && leaf->recNos[i] == recNo &&
+         std::memcmp(leaf->key(i), key, static_cast<std::size_t>(rules_.length())) == 0;
 }
 
 void CdxTag::unlink(const CdxNode& node) {
@@ -466,7 +529,7 @@ void CdxTag::removeAt(Path& path, std::size_t level) {
 
 bool CdxTag::remove(const std::uint8_t* key, std::uint32_t recNo) {
   Path path;
-  descend(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
+  editPath(Target{key, static_cast<std::size_t>(rules_.length()), recNo}, path);
   Step& leaf = path.back();
   if (leaf.index >= leaf.node.count() || leaf.node.recNos[leaf.index] != recNo ||
       std::memcmp(leaf.node.key(leaf.index), key, static_cast<std::size_t>(rules_.length())) != 0) {
@@ -481,10 +544,10 @@ bool CdxTag::remove(const std::uint8_t* key, std::uint32_t recNo) {
 
 std::uint32_t CdxTag::keyCount() {
   if (keyCount_ >= 0) return static_cast<std::uint32_t>(keyCount_);
-  Path path;
+  Places path;
   descendEdge(false, path);
   std::uint64_t total = 0;
-  std::uint32_t offset = path.back().node.offset;
+  std::uint32_t offset = path.back().node->offset;
   CdxPage page;
   for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
     if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
@@ -503,6 +566,7 @@ std::uint32_t CdxTag::keyCount() {
 void CdxTag::setRoot(std::uint32_t root, std::uint32_t keyCount) {
   header_.root = root;
   keyCount_ = keyCount;
+  forgetNodes();
   ++stamp_;
   writeHeader();
 }

@@ -5,11 +5,20 @@
 // borrows the file's CdxPageFile. Cursors (CdxCursor) read through it and notice its changes
 // by stamp(). Every walk is bounded by the file's page count, so a damaged file ends in a
 // corruption report, never a loop. The header layout is in doc/cdx-format.md.
+//
+// Decoded nodes are kept in a bounded cache (interior nodes and recently used leaves apart,
+// so that a long walk over the leaves does not push out the interior levels every seek
+// needs). The cache is emptied whenever the page file's generation moves — any write to any
+// page of the file, by this tag or another — and when the key kind changes, so a node handed
+// out always decodes what read() returns now. Nodes are shared, immutable once cached; a
+// holder keeps its copy alive after the cache lets go of it. One thread at a time.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "xbase/cdx/CdxKey.h"
@@ -41,6 +50,8 @@ struct CdxTagHeader {
   void encode(CdxPage& first, CdxPage& pool) const;
 };
 
+using CdxNodeRef = std::shared_ptr<const CdxNode>;
+
 class CdxTag {
  public:
   // A search target: entries at or after it are wanted. A key shorter than the key length
@@ -52,11 +63,11 @@ class CdxTag {
   };
   // One level of a descent: the node and the entry taken (at the leaf: the position found,
   // which may be count() when every entry is before the target).
-  struct Step {
-    CdxNode node;
+  struct Place {
+    CdxNodeRef node;
     std::size_t index = 0;
   };
-  using Path = std::vector<Step>;
+  using Places = std::vector<Place>;
 
   // Reads the header at headerOffset; raises corruption when it is damaged.
   CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, CdxKeyKind kind,
@@ -80,13 +91,17 @@ class CdxTag {
   // Bumped by every change; cursors re-find their place when it moves.
   std::uint64_t stamp() const { return stamp_; }
 
-  void readNode(std::uint32_t offset, CdxNode& out, const char* what);
-  void writeNode(const CdxNode& node);
+  // The decoded node at offset, from the cache or the file; raises corruption. `what` names
+  // the pointer's role in the report.
+  CdxNodeRef node(std::uint32_t offset, const char* what);
   // REQUIRES: i < node.count(); the key order decided (rules() called).
   bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
-  void descend(const Target& t, Path& path);
-  void descendEdge(bool last, Path& path);
-  void descendFraction(double f, Path& path);
+  // The leaf holding the first entry at or after t and that entry's place in it (count()
+  // when every entry of the leaf is before t); the same answer as descend(t).back().
+  CdxNodeRef findLeaf(const Target& t, std::size_t& index);
+  void descend(const Target& t, Places& path);
+  void descendEdge(bool last, Places& path);
+  void descendFraction(double f, Places& path);
   // The most descents a sound tree can need, and the most sibling steps (pages in the file).
   std::size_t walkLimit() const { return file_.pageCount() + 1; }
 
@@ -104,6 +119,17 @@ class CdxTag {
   std::string verify();
 
  private:
+  // A descent whose nodes are private copies, for changing them.
+  struct Step {
+    CdxNode node;
+    std::size_t index = 0;
+  };
+  using Path = std::vector<Step>;
+  void editPath(const Target& t, Path& path);
+  void readNode(std::uint32_t offset, CdxNode& out, const char* what);
+  void writeNode(const CdxNode& node);
+  const CdxNode& cachedNode(std::uint32_t offset, const char* what);
+  void forgetNodes();
   void writeHeader();
   void touch();
   void decideOrder();
@@ -127,6 +153,10 @@ class CdxTag {
   bool orderKnown_ = false;
   std::uint64_t stamp_ = 0;
   std::int64_t keyCount_ = -1;  // unknown until counted
+  // Decoded nodes by offset, valid while the page file's generation is nodesGeneration_.
+  std::unordered_map<std::uint32_t, CdxNodeRef> interiors_;
+  std::unordered_map<std::uint32_t, CdxNodeRef> leaves_;
+  std::uint64_t nodesGeneration_ = 0;
 };
 
 }  // namespace xbase

@@ -9,6 +9,7 @@
 
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
 #include "xbase/dbf/DbfFormat.h"
 
@@ -80,7 +81,7 @@ void DbfTable::raiseCorrupt(const char* what) {
 
 std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
   std::unique_ptr<DbfTable> t(new DbfTable);
-  t->path_ = tablePath(path);
+  t->path_ = findPath(tablePath(path));
   if (!t->file_.openReadWrite(t->path_) || !t->file_.lockExclusive()) {
     int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller.

@@ -31,7 +31,7 @@ struct Player {
   std::string prov = "B";
   std::string cat = "1";
   bool deleted = false;
-  int birthYear = 0;  // born on 15 March of that year; 0: no birth date
+  int birthYear = 0;  // born on 1 July of that year; 0: empty date
   std::string fed = "ESP";
 };
 
@@ -98,13 +98,13 @@ inline void writePlayers(const std::string& dir, const std::vector<Player>& play
     put(area, "VAR_ELO", xbase::Value::number(p.varElo, 5));
     put(area, "CLUB", xbase::Value::character(p.club));
     put(area, "FED", xbase::Value::character(p.fed));
-    if (p.birthYear != 0) {
-      put(area, "FECH_NAC", xbase::Value::date(xbase::Date::fromYmd(p.birthYear, 3, 15)));
-    }
     if (p.lastYear != 0) {
       put(area, "FECHA_ULT", xbase::Value::date(xbase::Date::fromYmd(p.lastYear, 7, 1)));
     }
     put(area, "SEXO", xbase::Value::character(p.sexo));
+    if (p.birthYear != 0) {
+      put(area, "FECH_NAC", xbase::Value::date(xbase::Date::fromYmd(p.birthYear, 7, 1)));
+    }
     if (p.deleted) area.setDeleted(true);
   }
   ws.closeAll();

@@ -1,0 +1,321 @@
+#include "data/ListStatistics.h"
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <optional>
+#include <stdexcept>
+#include <string_view>
+#include <unordered_map>
+
+#include "app/failure/CallChain.h"
+#include "app/i18n/Catalogue.h"
+#include "data/AgeCategory.h"
+#include "data/Tables.h"
+#include "xbase/text/CodePage.h"
+#include "xbase/text/Text.h"
+
+namespace data {
+
+namespace {
+
+// The field's index; a missing field raises the engine's failure for it.
+int requireField(const xbase::WorkArea& area, const char* name) {
+  const int index = area.fieldIndex(name);
+  if (index < 0) {
+    area.field(name);
+    throw std::out_of_range(std::string("no field ") + name);
+  }
+  return index;
+}
+
+// Where the fields the figures read lie in a player record.
+struct PlayerFields {
+  explicit PlayerFields(const xbase::WorkArea& a)
+      : lic(at(a, "LIC")),
+        jug(at(a, "JUG")),
+        prov(at(a, "PROV")),
+        elo(at(a, "ELO")),
+        nPar(at(a, "N_PAR")),
+        varElo(at(a, "VAR_ELO")),
+        club(at(a, "CLUB")),
+        fechNac(at(a, "FECH_NAC")),
+        sexo(at(a, "SEXO")) {}
+  static const xbase::DbfField& at(const xbase::WorkArea& a, const char* name) {
+    return a.fieldLayout()[static_cast<std::size_t>(requireField(a, name))];
+  }
+  const xbase::DbfField &lic, &jug, &prov, &elo, &nPar, &varElo, &club, &fechNac, &sexo;
+};
+
+// First byte of a text field, upper-cased; 0 for a blank or empty one.
+unsigned char firstLetter(const xbase::DbfField& f, const std::uint8_t* record) {
+  const std::string_view bytes = xbase::fieldBytes(f, record);
+  if (bytes.empty() || bytes[0] == ' ') return 0;
+  return xbase::upperMap()[static_cast<unsigned char>(bytes[0])];
+}
+
+struct ClubTally {
+  long players = 0;
+  std::array<double, kBestOfClub> best{};  // highest first
+  std::size_t bestCount = 0;
+
+  void add(double elo) {
+    ++players;
+    if (bestCount == kBestOfClub && elo <= best[kBestOfClub - 1]) return;
+    std::size_t i = std::min(bestCount, kBestOfClub - 1);
+    while (i > 0 && best[i - 1] < elo) {
+      best[i] = best[i - 1];
+      --i;
+    }
+    best[i] = elo;
+    bestCount = std::min(bestCount + 1, kBestOfClub);
+  }
+};
+
+// Club keys exactly as stored, so that looking one up costs no copy.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+using ClubTallies = std::unordered_map<std::string, ClubTally, KeyHash, std::equal_to<>>;
+
+struct GainCandidate {
+  EloGain gain;
+  std::string sortName;  // the name as the name order compares it
+  std::string clubKey;   // as stored
+};
+
+// Equal gains in name order, then by record number.
+bool gainBefore(const GainCandidate& a, const GainCandidate& b) {
+  if (a.gain.varElo != b.gain.varElo) return a.gain.varElo > b.gain.varElo;
+  const int byName = xbase::collate(a.sortName, b.sortName);
+  return byName != 0 ? byName < 0 : a.gain.recNo < b.gain.recNo;
+}
+
+// Keeps the kTopGains largest gains seen.
+class GainTally {
+ public:
+  bool wants(double varElo) const {
+    return varElo > 0 && (top_.size() < kTopGains || varElo >= top_.back().gain.varElo);
+  }
+  void add(GainCandidate candidate) {
+    top_.insert(std::upper_bound(top_.begin(), top_.end(), candidate, gainBefore),
+                std::move(candidate));
+    if (top_.size() > kTopGains) top_.pop_back();
+  }
+  std::vector<GainCandidate>& top() { return top_; }
+
+ private:
+  std::vector<GainCandidate> top_;
+};
+
+// By the province code's first letter, upper-cased; 0 for none.
+std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
+                                       const app::ModuleState& state) {
+  std::vector<GroupCount> out;
+  for (const std::string& name : state.aProvs) {
+    const unsigned char code = static_cast<unsigned char>(name[0]);
+    out.push_back({name, counts[code]});
+    counts[code] = 0;
+  }
+  for (std::size_t code = 1; code < counts.size(); ++code) {
+    if (counts[code] > 0) out.push_back({std::string(1, static_cast<char>(code)), counts[code]});
+  }
+  if (counts[0] > 0) out.push_back({app::I18N("Sin provincia"), counts[0]});
+  return out;
+}
+
+std::vector<ClubFigure> rankClubs(std::vector<ClubFigure> clubs, bool byStrength) {
+  const auto before = [byStrength](const ClubFigure& a, const ClubFigure& b) {
+    if (byStrength ? a.bestMean != b.bestMean : a.players != b.players) {
+      return byStrength ? a.bestMean > b.bestMean : a.players > b.players;
+    }
+    const int byName = xbase::collate(a.name, b.name);
+    return byName != 0 ? byName < 0 : a.key < b.key;
+  };
+  const std::size_t keep = std::min(kTopClubs, clubs.size());
+  std::partial_sort(clubs.begin(), clubs.begin() + static_cast<long>(keep), clubs.end(), before);
+  clubs.resize(keep);
+  return clubs;
+}
+
+// Players per Elo bin: a plain array for the ratings that occur, a map for any others.
+class BinCounts {
+ public:
+  void add(double elo) {
+    const double bin = std::floor(elo / kEloBinWidth);
+    if (bin >= 0 && bin < kCommon) {
+      ++common_[static_cast<std::size_t>(bin)];
+    } else {
+      ++others_[bin];
+    }
+  }
+  // From the lowest bin holding a player to the highest; only the bins holding one when a
+  // rating far out of the usual range would make that span absurd.
+  std::vector<EloBin> bins() const {
+    std::map<double, long> all = others_;
+    for (std::size_t b = 0; b < common_.size(); ++b) {
+      if (common_[b] > 0) all[static_cast<double>(b)] = common_[b];
+    }
+    std::vector<EloBin> out;
+    if (all.empty()) return out;
+    const double first = all.begin()->first;
+    const double last = all.rbegin()->first;
+    if (last - first < kMaxHistogramBins) {
+      for (double b = first; b <= last; ++b) {
+        const auto it = all.find(b);
+        out.push_back({binStart(b), it == all.end() ? 0 : it->second});
+      }
+    } else {
+      for (const auto& [b, players] : all) out.push_back({binStart(b), players});
+    }
+    return out;
+  }
+
+ private:
+  static constexpr int kCommon = 64;
+  static constexpr double kMaxHistogramBins = 100;  // Elo 0 to 9,999
+  static int binStart(double bin) {
+    return static_cast<int>(std::clamp(bin * kEloBinWidth, double{INT_MIN}, double{INT_MAX}));
+  }
+  std::array<long, kCommon> common_{};
+  std::map<double, long> others_;
+};
+
+double median(std::vector<double>& elos) {
+  if (elos.empty()) return 0;
+  const std::size_t mid = elos.size() / 2;
+  std::nth_element(elos.begin(), elos.begin() + static_cast<long>(mid), elos.end());
+  const double upper = elos[mid];
+  if (elos.size() % 2 == 1) return upper;
+  const double lower = *std::max_element(elos.begin(), elos.begin() + static_cast<long>(mid));
+  return (lower + upper) / 2;
+}
+
+// The club of each key as the relation finds it: the name, or nothing when no visible club
+// has that key. Moves the club table; the caller puts it back.
+std::optional<std::string> findClub(xbase::WorkArea& clubs, int nameField, const std::string& key) {
+  clubs.seek(xbase::Value::character(key), false);
+  if (clubs.eof() || !clubs.found()) return std::nullopt;
+  return xbase::rTrim(clubs.field(nameField).text());
+}
+
+}  // namespace
+
+ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::ModuleState& state,
+                                     int referenceYear) {
+  app::Routine guard("RD_ESTADISTICAS", __LINE__);
+  xbase::WorkArea& players = workspace.require(kPlayerTable);
+  xbase::WorkArea& clubs = workspace.require(kClubTable);
+  const PlayerFields f(players);
+  const int clubName = requireField(clubs, "CLUB");
+
+  std::vector<double> elos;
+  BinCounts bins;
+  std::array<long, 256> provinces{};
+  long women = 0, men = 0, otherSex = 0;
+  std::array<long, kAgeCategories.size()> ages{};
+  long noCategory = 0;
+  ClubTallies clubTallies;
+  GainTally gains;
+  double sum = 0;
+
+  guard.at(__LINE__);
+  // The figures do not depend on the order, so one pass in record order serves any.
+  players.scanVisible([&](std::uint32_t recNo, const std::uint8_t* record) {
+    const double elo = xbase::decodeNumber(f.elo, record);
+    elos.push_back(elo);
+    sum += elo;
+    bins.add(elo);
+    ++provinces[firstLetter(f.prov, record)];
+    switch (firstLetter(f.sexo, record)) {
+      case 'M':
+        ++women;
+        break;
+      case 'V':
+      case 'H':
+        ++men;
+        break;
+      default:
+        ++otherSex;
+    }
+
+    const xbase::Date born = xbase::decodeDate(f.fechNac, record);
+    std::optional<int> birthYear;
+    if (!born.empty()) {
+      int year = 0, month = 0, day = 0;
+      born.toYmd(year, month, day);
+      birthYear = year;
+    }
+    if (const std::optional<AgeCategory> c = narrowestCategory(birthYear, referenceYear)) {
+      ++ages[static_cast<std::size_t>(*c)];
+    } else {
+      ++noCategory;
+    }
+
+    const std::string_view key = xbase::fieldBytes(f.club, record);
+    auto club = clubTallies.find(key);
+    if (club == clubTallies.end()) club = clubTallies.emplace(std::string(key), ClubTally{}).first;
+    club->second.add(elo);
+
+    const double varElo = xbase::decodeNumber(f.varElo, record);
+    const double games = xbase::decodeNumber(f.nPar, record);
+    if (games > 0 && gains.wants(varElo)) {
+      const std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
+      gains.add(
+          {{recNo, xbase::allTrim(xbase::fieldBytes(f.lic, record)), jug, "", elo, varElo, games},
+           xbase::upper(jug),
+           std::string(key)});
+    }
+  });
+
+  ListStatistics out;
+  out.players = static_cast<long>(elos.size());
+  if (!elos.empty()) {
+    out.meanElo = sum / static_cast<double>(elos.size());
+    out.highestElo = *std::max_element(elos.begin(), elos.end());
+    out.medianElo = median(elos);
+    out.histogram = bins.bins();
+  }
+  out.provinces = provinceCounts(provinces, state);
+  out.sexes = {{app::I18N("Mujeres"), women}, {app::I18N("Hombres"), men}};
+  if (otherSex > 0) out.sexes.push_back({app::I18N("Sin indicar"), otherSex});
+  for (AgeCategory c : kAgeCategories) {
+    out.ageCategories.push_back({std::string(label(c)), ages[static_cast<std::size_t>(c)]});
+  }
+  if (noCategory > 0)
+    out.ageCategories.push_back({app::I18N("Sin categor\xED"
+                                           "a"),
+                                 noCategory});
+
+  guard.at(__LINE__);
+  const std::uint32_t clubStanding = clubs.recNo();
+  std::unordered_map<std::string, std::string> names;
+  std::vector<ClubFigure> all;
+  std::vector<ClubFigure> strong;
+  for (const auto& [key, tally] : clubTallies) {
+    const std::optional<std::string> name = findClub(clubs, clubName, key);
+    if (!name) continue;
+    names[key] = *name;
+    ClubFigure figure{xbase::rTrim(key), *name, tally.players, 0};
+    all.push_back(figure);
+    if (tally.bestCount == kBestOfClub) {
+      for (double e : tally.best) figure.bestMean += e;
+      figure.bestMean /= static_cast<double>(kBestOfClub);
+      strong.push_back(std::move(figure));
+    }
+  }
+  clubs.goTo(clubStanding);
+  out.largestClubs = rankClubs(std::move(all), false);
+  out.strongestClubs = rankClubs(std::move(strong), true);
+  for (GainCandidate& c : gains.top()) {
+    if (const auto it = names.find(c.clubKey); it != names.end()) c.gain.club = it->second;
+    out.largestGains.push_back(std::move(c.gain));
+  }
+  return out;
+}
+
+}  // namespace data
