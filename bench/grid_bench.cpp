@@ -10,15 +10,16 @@
 
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
+#include "app/core/TableAliases.h"
 #include "data/RowWindow.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
 
 namespace {
 
 constexpr int kRowsPerPage = 11;
 
-const std::vector<std::string> kColumns = {"Lic",   "Jug",         "Cat",      "Prov", "ELO",
-                                           "N_Par", "clubs->club", "fech_nac", "fed"};
+const std::vector<std::string> kColumns = ui::gridColumnSources();
 
 // The generated list, written once per run into a folder removed at exit; its index files are
 // built by the first opening, outside every measurement.
@@ -36,11 +37,11 @@ const GeneratedList& generated() {
 struct OpenList {
   xbase::Workspace ws;
   app::ModuleState state;
-  data::RowWindow rows{ws, "listaelo", kColumns, kRowsPerPage};
+  data::RowWindow rows{ws, app::kPlayerAlias, kColumns, kRowsPerPage};
 
   OpenList() {
     bench::openList(ws, state, generated().folder);
-    rows.setValue(ws.require("listaelo").recNo());
+    rows.setValue(ws.require(app::kPlayerAlias).recNo());
   }
   ~OpenList() { ws.closeAll(); }
 };
@@ -64,8 +65,8 @@ void BM_OpenAndFirstPage(benchmark::State& state) {
     xbase::Workspace ws;
     app::ModuleState st;
     bench::openList(ws, st, g.folder);
-    data::RowWindow rows(ws, "listaelo", kColumns, kRowsPerPage);
-    rows.setValue(ws.require("listaelo").recNo());
+    data::RowWindow rows(ws, app::kPlayerAlias, kColumns, kRowsPerPage);
+    rows.setValue(ws.require(app::kPlayerAlias).recNo());
     rows.refresh();
     benchmark::DoNotOptimize(rows.rows().data());
     state.PauseTiming();
@@ -90,7 +91,7 @@ BENCHMARK(BM_PageDown)->Unit(benchmark::kMicrosecond);
 
 void BM_SetValue(benchmark::State& state) {
   OpenList& l = list();
-  xbase::WorkArea& players = l.ws.require("listaelo");
+  xbase::WorkArea& players = l.ws.require(app::kPlayerAlias);
   players.goFraction(0.5);
   const std::uint32_t middle = players.recNo();
   players.goTop();

@@ -14,10 +14,12 @@
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
+#include "app/core/TableAliases.h"
 #include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/RowWindow.h"
 #include "main/ListingCommand.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
 
 namespace {
@@ -52,9 +54,7 @@ const GeneratedList& list() {
 class PageGrid : public data::GridPort {
  public:
   explicit PageGrid(xbase::Workspace& ws)
-      : rows_(ws, "listaelo",
-              {"lic", "jug", "cat", "prov", "elo", "n_par", "clubs->club", "fech_nac", "fed"},
-              kRowsPerPage) {}
+      : rows_(ws, app::kPlayerAlias, ui::gridColumnSources(), kRowsPerPage) {}
   std::uint32_t value() const override { return rows_.value(); }
   void setValue(std::uint32_t recNo) override { rows_.setValue(recNo); }
   void refresh() override { rows_.refresh(); }
@@ -93,7 +93,7 @@ struct OpenList {
 void BM_NameSearchKeystroke(benchmark::State& st) {
   OpenList open;
   NoDialogs dialogs;
-  data::ListHandlers handlers(open.ws, open.state, open.grid, dialogs);
+  data::ListHandlers handlers(open.ws, open.grid, dialogs);
   const std::vector<std::string> typed = {"G", "GA", "GAR", "GARC", "GARCI", "GARCIA",
                                           "E", "ET", "ETX", "ETXE", "ETXEB", "Z"};
   std::size_t i = 0;

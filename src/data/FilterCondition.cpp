@@ -2,12 +2,12 @@
 
 #include <stdexcept>
 
+#include "app/core/TableAliases.h"
+
 namespace data {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
-constexpr const char* kBase = "listaelo->lic<>'K'";
 constexpr const char* kClubVariable = "cClaveClub";
 
 // A position from 1 into a list; 0 means none chosen.
@@ -35,7 +35,7 @@ FilterChoices choicesFromState(const app::ModuleState& state) {
 
 FilterCondition composeFilter(const FilterChoices& choices) {
   FilterCondition condition;
-  condition.text = kBase;
+  condition.text = kBaseCondition;
   if (choices.province != 0) {
     condition.text += ".and.listaelo->prov='";
     condition.text += choices.province;
@@ -63,14 +63,14 @@ void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state,
                        const FilterChoices& choices) {
   FilterCondition condition = composeFilter(choices);
   state.CCONDFILTRO = condition.text;
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.setFilter(players.compile(condition.text, condition.variables));
   players.goTop();
 }
 
 void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid) {
   applyPlayerFilter(workspace, state, choicesFromState(state));
-  grid.setValue(workspace.require(kPlayers).recNo());
+  grid.setValue(workspace.require(app::kPlayerAlias).recNo());
   grid.refresh();
 }
 

@@ -15,6 +15,10 @@
 
 namespace data {
 
+// The clause every player condition starts with: licence codes beginning with "K" are never
+// shown, whatever else is chosen or dropped.
+constexpr const char* kBaseCondition = "listaelo->lic<>'K'";
+
 // What the player must satisfy besides the base condition; empty members add nothing.
 struct FilterChoices {
   char province = 0;                     // first letter of the province name; 0: any

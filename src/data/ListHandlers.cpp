@@ -1,17 +1,16 @@
 #include "data/ListHandlers.h"
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "data/FilterCondition.h"
 #include "xbase/text/Text.h"
 
 namespace data {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
 constexpr const char* kNameTag = "jug";
-// The licence codes beginning with "K" are never shown, whatever else is dropped.
-constexpr const char* kBaseCondition = "listaelo->lic<>'K'";
 // The search text is bound as a value, so any character in it is searched for as itself.
 constexpr const char* kContainsCondition = "cBuscado$upper(listaelo->jug)";
 
@@ -19,11 +18,10 @@ std::string searchText(const std::string& text) { return xbase::upper(xbase::all
 
 }  // namespace
 
-ListHandlers::ListHandlers(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid,
-                           app::Dialogs& dialogs)
-    : workspace_(workspace), state_(state), grid_(grid), dialogs_(dialogs) {}
+ListHandlers::ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dialogs& dialogs)
+    : workspace_(workspace), grid_(grid), dialogs_(dialogs) {}
 
-xbase::WorkArea& ListHandlers::players() const { return workspace_.require(kPlayers); }
+xbase::WorkArea& ListHandlers::players() const { return workspace_.require(app::kPlayerAlias); }
 
 void ListHandlers::CLICAB(const std::string& tag) {
   app::Routine guard("CLICAB", __LINE__);

@@ -5,13 +5,12 @@
 // RD_VERJUG drops the filter dialog's conditions. Each works on the player table "listaelo"
 // of the workspace and hands the resulting record number to the grid.
 //
-// The object holds references only; the workspace, the module state, the grid and the dialogs
-// belong to the caller and must outlive it. It keeps no state between calls.
+// The object holds references only; the workspace, the grid and the dialogs belong to the
+// caller and must outlive it. It keeps no state between calls.
 #pragma once
 
 #include <string>
 
-#include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
 #include "data/GridPort.h"
 #include "xbase/area/Workspace.h"
@@ -20,8 +19,7 @@ namespace data {
 
 class ListHandlers {
  public:
-  ListHandlers(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid,
-               app::Dialogs& dialogs);
+  ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dialogs& dialogs);
 
   // Orders the list by the tag ("lic", "jug", "elo" or "npar") and selects its first player.
   // REQUIRES: the player table is open.
@@ -42,7 +40,6 @@ class ListHandlers {
   xbase::WorkArea& players() const;
 
   xbase::Workspace& workspace_;
-  [[maybe_unused]] app::ModuleState& state_;
   GridPort& grid_;
   app::Dialogs& dialogs_;
 };

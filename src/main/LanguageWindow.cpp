@@ -1,13 +1,13 @@
 #include "main/LanguageWindow.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScreen>
 #include <utility>
 
+#include "ui/OuterGeometry.h"
 #include "ui/WindowRules.h"
+#include "ui/WindowTitle.h"
 
 namespace app::startup {
 
@@ -15,10 +15,9 @@ LanguageWindow::LanguageWindow(const std::string& title, std::function<void(int)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint) {
   setObjectName("FrmIdioma");
-  setWindowTitle(ui::qs(title));
+  ui::setExactWindowTitle(this, ui::qs(title));
   setWindowIcon(ui::appIcon());
-  setFixedSize(kWidth, kHeight);
-  move(0, 0);
+  ui::placeByOuterGeometry(this, QSize(kWidth, kHeight), std::nullopt, ui::Sizing::Fixed);
   ui::applyControlFont(this);
   ui::refuseClose(this);
 
@@ -47,14 +46,5 @@ LanguageWindow::LanguageWindow(const std::string& title, std::function<void(int)
 }
 
 int LanguageWindow::value() const { return options_.checkedId(); }
-
-void centreOnScreen(QWidget* window) {
-  const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-  if (screen == nullptr) return;
-  const QRect area = screen->availableGeometry();
-  const QSize outer = window->frameGeometry().size();
-  window->move(area.x() + (area.width() - outer.width()) / 2,
-               area.y() + (area.height() - outer.height()) / 2);
-}
 
 }  // namespace app::startup

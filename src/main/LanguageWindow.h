@@ -15,6 +15,7 @@ namespace app::startup {
 
 class LanguageWindow : public QWidget {
  public:
+  // Outer size; the window is centred on the screen.
   static constexpr int kWidth = 250;
   static constexpr int kHeight = 200;
 
@@ -27,9 +28,5 @@ class LanguageWindow : public QWidget {
  private:
   QButtonGroup options_;
 };
-
-// Moves a window so that its outer frame is centred on its screen's available area.
-// REQUIRES: window != nullptr.
-void centreOnScreen(QWidget* window);
 
 }  // namespace app::startup

@@ -16,6 +16,7 @@
 #include "main/ListFilterOptions.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
 
 namespace report {
@@ -170,10 +171,10 @@ int runListing(const Options& options, std::ostream& out, std::ostream& err) {
     }
     std::string reason;
     const std::string path = options.outputPath();
-    const bool written =
-        options.csv
-            ? writeCsvListing(workspace, path, options.ranked, options.first, &reason)
-            : writePlayerListing(workspace, state, path, options.first, &reason, options.ranked);
+    const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
+                                                       options.ranked, options.first, &reason)
+                                     : writePlayerListing(workspace, state, path, options.first,
+                                                          &reason, options.ranked);
     data::CERRARFICHEROS(workspace);
     if (!written) {
       err << "cannot write " << path << ": " << reason << '\n';

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
@@ -72,9 +73,7 @@ int Program::MAIN() {
 
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
-    centreOnScreen(frmIdioma_);
     frmIdioma_->show();
-    centreOnScreen(frmIdioma_);  // again, now that the frame is known
     if (ports_.pressOk) {
       QTimer::singleShot(0, frmIdioma_,
                          [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
@@ -104,8 +103,7 @@ void Program::SELIDIOMA(int nIdioma) {
   QPointer<ui::FrmLista> frmLista =
       new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
   data::GridPort* grid = frmLista->grid();
-  grid->setValue(ws_.require("listaelo").recNo());
-  centreOnScreen(frmLista);
+  grid->setValue(ws_.require(app::kPlayerAlias).recNo());
   routine.at(__LINE__);
   {
     Beneath beneath(frmIdioma_, frmLista);

@@ -5,10 +5,12 @@
 #include <QFile>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/i18n/Catalogue.h"
 #include "main/Application.h"
 #include "main/AutoConfirmDialogs.h"
+#include "main/DisplayGuard.h"
 #include "main/ListingCommand.h"
 #include "main/Program.h"
 #include "ui/QtDialogs.h"
@@ -20,14 +22,18 @@ int main(int argc, char** argv) {
     return report::runListingCommand(argc, argv, std::cout, std::cerr);
   }
 
+  std::optional<app::startup::DisplayGuard> noDisplay(std::in_place);
   app::startup::Application application(argc, argv);
+  noDisplay.reset();
+
   const bool unattended = app::startup::autoConfirmRequested();
   ui::QtDialogs qtDialogs;
   app::startup::AutoConfirmDialogs autoDialogs(std::cerr);
-  ui::QtShell shell;
+  app::Dialogs& dialogs = unattended ? static_cast<app::Dialogs&>(autoDialogs) : qtDialogs;
+  ui::QtShell shell(dialogs);
 
   app::startup::ProgramPorts ports;
-  ports.dialogs = unattended ? static_cast<app::Dialogs*>(&autoDialogs) : &qtDialogs;
+  ports.dialogs = &dialogs;
   ports.shell = &shell;
   ports.logFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   ports.pressOk = unattended;

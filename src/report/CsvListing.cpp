@@ -7,7 +7,6 @@
 #include "app/codepage/Cp1252.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
-#include "report/GridColumns.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -86,8 +85,8 @@ class CsvFile {
 // The fields of the grid's columns, looked up once for a whole walk.
 class CellReader {
  public:
-  explicit CellReader(xbase::Workspace& workspace) {
-    for (const report::GridColumn& column : report::kGridColumns) {
+  CellReader(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
+    for (const ExportColumn& column : columns) {
       const std::string_view source = column.source;
       const std::size_t arrow = source.find("->");
       Source s;
@@ -153,17 +152,16 @@ std::string tabRow(const std::vector<std::string>& cells) {
 
 }  // namespace
 
-std::vector<std::string> exportTitles(bool ranked) {
+std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked) {
   std::vector<std::string> titles;
   if (ranked) titles.push_back(app::I18N(kRankTitle));
-  for (const report::GridColumn& column : report::kGridColumns) {
-    titles.push_back(app::I18N(column.header));
-  }
+  for (const ExportColumn& column : columns) titles.push_back(column.title);
   return titles;
 }
 
-std::vector<std::string> exportCells(xbase::Workspace& workspace) {
-  return CellReader(workspace).cells();
+std::vector<std::string> exportCells(xbase::Workspace& workspace,
+                                     const std::vector<ExportColumn>& columns) {
+  return CellReader(workspace, columns).cells();
 }
 
 std::string csvRecord(const std::vector<std::string>& cells) {
@@ -175,14 +173,15 @@ std::string csvRecord(const std::vector<std::string>& cells) {
   return out + "\r\n";
 }
 
-bool writeCsvListing(xbase::Workspace& workspace, const std::string& path, bool ranked,
-                     std::optional<double> limit, std::string* reason) {
+bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
+                     const std::string& path, bool ranked, std::optional<double> limit,
+                     std::string* reason) {
   app::Routine guard("RD_CSVJUG", __LINE__);
   CsvFile file(path);
   if (!file.ok()) return file.close(reason);
   file.append(kByteOrderMark);
-  file.append(csvRecord(exportTitles(ranked)));
-  const CellReader reader(workspace);
+  file.append(csvRecord(exportTitles(columns, ranked)));
+  const CellReader reader(workspace, columns);
   xbase::WorkArea& players = workspace.require(kPlayers);
   long position = 0;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
@@ -195,8 +194,8 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::string& path, bool 
   return file.close(reason);
 }
 
-std::string clipboardRows(xbase::Workspace& workspace) {
-  return tabRow(exportTitles(false)) + tabRow(exportCells(workspace));
+std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
+  return tabRow(exportTitles(columns, false)) + tabRow(exportCells(workspace, columns));
 }
 
 }  // namespace report

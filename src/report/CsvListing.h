@@ -1,9 +1,9 @@
 // CsvListing: the visible players as comma-separated values, and one player's row for the
 // clipboard.
 //
-// The columns are the grid's (report/GridColumns.h), titled as the grid titles them (through the
-// catalogue), optionally after a first column "Pos." holding 1, 2, 3, ... in the listing's
-// order. Cells are the grid's texts except that dates are yyyy-mm-dd (empty for the empty
+// The caller names the columns (the grid's, in the viewer and headless alike), each with its
+// title and its source, optionally after a first column "Pos." holding 1, 2, 3, ... in the
+// listing's order. Cells are the grid's texts except that dates are yyyy-mm-dd (empty for the empty
 // date) and numbers plain digits; the club is the name the relation finds. The file is UTF-8
 // with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC 4180 says
 // (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over the
@@ -23,12 +23,19 @@ namespace report {
 // The export's name for a new file, in the current folder.
 inline constexpr const char* kCsvFile = "ListaElo.csv";
 
-// The column titles (Windows-1252), "Pos." first when ranked.
-std::vector<std::string> exportTitles(bool ranked);
+struct ExportColumn {
+  std::string title;   // Windows-1252, as shown
+  std::string source;  // field of the player table, or "alias->field" of another open table
+};
 
-// The current player's cells (Windows-1252), one per grid column.
-// REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force.
-std::vector<std::string> exportCells(xbase::Workspace& workspace);
+// The column titles (Windows-1252), "Pos." (through the catalogue) first when ranked.
+std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked);
+
+// The current player's cells (Windows-1252), one per column.
+// REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force; every
+// source names a field of an open table.
+std::vector<std::string> exportCells(xbase::Workspace& workspace,
+                                     const std::vector<ExportColumn>& columns);
 
 // One CSV record of the cells (Windows-1252 in, UTF-8 out) with its CR LF.
 std::string csvRecord(const std::vector<std::string>& cells);
@@ -37,12 +44,13 @@ std::string csvRecord(const std::vector<std::string>& cells);
 // counter is below it. On failure returns false with the reason in *reason (the file may then
 // hold part of the listing).
 // REQUIRES: as for exportCells().
-bool writeCsvListing(xbase::Workspace& workspace, const std::string& path, bool ranked,
-                     std::optional<double> limit, std::string* reason);
+bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
+                     const std::string& path, bool ranked, std::optional<double> limit,
+                     std::string* reason);
 
 // The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
 // a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.
 // REQUIRES: as for exportCells().
-std::string clipboardRows(xbase::Workspace& workspace);
+std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns);
 
 }  // namespace report

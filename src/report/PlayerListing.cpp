@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
 #include "report/HtmlWriter.h"
@@ -13,8 +14,6 @@ namespace report {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
-constexpr const char* kClubs = "clubs";
 constexpr const char* kHeading = "Lista de jugadores";
 constexpr const char* kTableStart =
     "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
@@ -100,7 +99,7 @@ void headerRow(CellWriter& cells, bool numbered, bool ranked) {
 // The fields a row shows, looked up once per listing.
 struct RowFields {
   explicit RowFields(xbase::Workspace& workspace)
-      : players(workspace.require(kPlayers)), clubs(workspace.require(kClubs)) {
+      : players(workspace.require(app::kPlayerAlias)), clubs(workspace.require(app::kClubAlias)) {
     lic = require(players, "LIC");
     jug = require(players, "JUG");
     cat = require(players, "CAT");
@@ -211,7 +210,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   cells.endRow();
   headerRow(cells, limit.has_value(), ranked);
   const RowFields fields(workspace);
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.goTop();
   // The row routines' work, with the fields looked up once for all rows.
   int counter = 0;

@@ -7,9 +7,10 @@
 #include <QWheelEvent>
 #include <algorithm>
 
+#include "app/core/TableAliases.h"
 #include "app/i18n/Catalogue.h"
-#include "report/GridColumns.h"
 #include "ui/CellEditor.h"
+#include "ui/GridColumns.h"
 #include "ui/PlayerGridModel.h"
 #include "ui/WindowRules.h"
 #include "xbase/base/Failure.h"
@@ -22,15 +23,9 @@ constexpr const char kTooltip[] =
     "N\xFAmero de partidas en la lista";
 constexpr int kWheelRows = 3;
 
-std::vector<std::string> sources() {
-  std::vector<std::string> out;
-  for (const report::GridColumn& c : report::kGridColumns) out.emplace_back(c.source);
-  return out;
-}
-
 QStringList headers() {
   QStringList out;
-  for (const report::GridColumn& c : report::kGridColumns) out << qs(app::I18N(c.header));
+  for (const GridColumn& c : kGridColumns) out << qs(app::I18N(c.header));
   return out;
 }
 
@@ -38,7 +33,7 @@ QStringList headers() {
 
 bool Browse::editable(int column) {
   return column >= 0 && column < kColumns &&
-         report::kGridColumns[static_cast<std::size_t>(column)].editable;
+         kGridColumns[static_cast<std::size_t>(column)].editable;
 }
 
 Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
@@ -71,11 +66,12 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
              p.color(QPalette::Active, QPalette::HighlightedText));
   setPalette(p);
 
-  rows_ = std::make_unique<data::RowWindow>(workspace, "listaelo", sources(), 1);
+  rows_ = std::make_unique<data::RowWindow>(workspace, app::kPlayerAlias, gridColumnSources(), 1);
   model_ = new PlayerGridModel(*rows_, headers(), this);
   setModel(model_);
-  for (int c = 0; c < kColumns; ++c)
-    setColumnWidth(c, report::kGridColumns[static_cast<std::size_t>(c)].width);
+  for (int c = 0; c < kColumns; ++c) {
+    setColumnWidth(c, kGridColumns[static_cast<std::size_t>(c)].width);
+  }
   connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
           [this](const QModelIndex& current) {
             if (showing_ || !current.isValid()) return;

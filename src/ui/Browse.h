@@ -17,7 +17,7 @@
 #include "app/core/Ports.h"
 #include "data/GridPort.h"
 #include "data/RowWindow.h"
-#include "report/GridColumns.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
 
 namespace ui {
@@ -26,8 +26,8 @@ class PlayerGridModel;
 
 class Browse : public QTableView, public data::GridPort {
  public:
-  static constexpr int kColumns = report::kGridColumnCount;
-  // Whether a column (model index, the place in the window's column list) can be edited.
+  static constexpr int kColumns = static_cast<int>(kGridColumns.size());
+  // Whether a column (model index, its place in kGridColumns) can be edited.
   static bool editable(int column);
 
   Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent);
@@ -38,7 +38,6 @@ class Browse : public QTableView, public data::GridPort {
   void refresh() override;
 
   const data::RowWindow& rowWindow() const { return *rows_; }
-  PlayerGridModel* gridModel() const { return model_; }
 
   enum class EditOutcome { NotEditable, Cancelled, Stored };
   // Edits one cell of a page row: opens its editor, stores an accepted value, refreshes.

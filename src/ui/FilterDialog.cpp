@@ -10,6 +10,7 @@
 
 #include "app/failure/CallChain.h"
 #include "data/FilterCondition.h"
+#include "ui/OuterGeometry.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
@@ -81,20 +82,8 @@ FilterDialog::FilterDialog(app::ModuleState& state, QWidget* parent)
   ok->setGeometry(100, 230, 100, 28);
   connect(ok, &QPushButton::clicked, this, [this] { confirm(); });
 
-  resize(kOuterWidth, kOuterHeight);
-  move(kLeft, kTop);
-}
-
-// The sizes given are outer sizes; the frame is known only once the window is shown.
-void FilterDialog::showEvent(QShowEvent* event) {
-  QDialog::showEvent(event);
-  if (placed_) return;
-  placed_ = true;
-  const QRect frame = frameGeometry();
-  const QRect client = geometry();
-  resize(kOuterWidth - (frame.width() - client.width()),
-         kOuterHeight - (frame.height() - client.height()));
-  move(kLeft, kTop);
+  placeByOuterGeometry(this, QSize(kOuterWidth, kOuterHeight), QPoint(kLeft, kTop),
+                       Sizing::Resizable);
 }
 
 void FilterDialog::confirm() {

@@ -27,9 +27,6 @@ class FilterDialog : public QDialog {
   // Escape would cancel a QDialog; this one cannot be cancelled.
   void reject() override {}
 
- protected:
-  void showEvent(QShowEvent* event) override;
-
  private:
   void confirm();
 
@@ -39,7 +36,6 @@ class FilterDialog : public QDialog {
   QComboBox* anos_;
   QCheckBox* parLista_;
   QCheckBox* mujeres_;
-  bool placed_ = false;
 };
 
 // REQUIRES: the player table "listaelo" is open in workspace.

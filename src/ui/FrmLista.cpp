@@ -7,7 +7,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QScreen>
 #include <QStatusBar>
 #include <QVBoxLayout>
 
@@ -18,19 +17,18 @@
 #include "report/PlayerListing.h"
 #include "ui/Browse.h"
 #include "ui/FilterDialog.h"
+#include "ui/GridColumns.h"
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
+#include "ui/OuterGeometry.h"
 #include "ui/WindowRules.h"
+#include "ui/WindowTitle.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
 namespace {
 
 QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
-
-// The tag a header click orders by, by the column's place in the grid's column list.
-const char* const kHeaderTags[Browse::kColumns] = {"lic",  "jug",   nullptr, nullptr, "elo",
-                                                   "npar", nullptr, nullptr, nullptr};
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -49,7 +47,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setWindowTitle(qs(app::I18N(state.cTitLista)));
+  setExactWindowTitle(this, qs(app::I18N(state.cTitLista)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -64,7 +62,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
 
   grid_ = new Browse(workspace, dialogs, client);
   grid_->setGeometry(5, 5, 660, 180);
-  handlers_ = std::make_unique<data::ListHandlers>(workspace, state, *grid_, dialogs);
+  handlers_ = std::make_unique<data::ListHandlers>(workspace, *grid_, dialogs);
   connect(grid_->horizontalHeader(), &QHeaderView::sectionClicked, this,
           [this](int logical) { headerClicked(logical); });
 
@@ -80,7 +78,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
   bar->addWidget(item, 1);
   layout->addWidget(bar);
 
-  resize(kWidth, kHeight);
+  placeByOuterGeometry(this, QSize(kWidth, kHeight), std::nullopt, Sizing::Resizable);
 }
 
 FrmLista::~FrmLista() = default;
@@ -165,8 +163,9 @@ void FrmLista::buildSearchRow(QWidget* client) {
 }
 
 void FrmLista::headerClicked(int column) {
-  if (column < 0 || column >= Browse::kColumns || kHeaderTags[column] == nullptr) return;
-  handlers_->CLICAB(kHeaderTags[column]);
+  if (column < 0 || column >= Browse::kColumns) return;
+  const char* tag = kGridColumns[static_cast<std::size_t>(column)].orderTag;
+  if (tag != nullptr) handlers_->CLICAB(tag);
 }
 
 void FrmLista::FIDELOWT() {
@@ -183,17 +182,6 @@ void FrmLista::about() { dialogs_.information(aboutText(), programName()); }
 
 void FrmLista::showEvent(QShowEvent* event) {
   QDialog::showEvent(event);
-  if (sized_) return;
-  sized_ = true;
-  // The outer size counts the window manager's frame, known only once the window is shown.
-  const QSize frame = frameGeometry().size() - geometry().size();
-  if (frame.width() > 0 || frame.height() > 0)
-    resize(kWidth - frame.width(), kHeight - frame.height());
-  if (QScreen* screen = this->screen()) {
-    QRect r = frameGeometry();
-    r.moveCenter(screen->availableGeometry().center());
-    move(r.topLeft());
-  }
   grid_->setFocus();
 }
 

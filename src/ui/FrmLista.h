@@ -28,7 +28,7 @@ class Browse;
 
 class FrmLista : public QDialog {
  public:
-  // Outer size of the window at its opening.
+  // Outer size of the window at its opening; it is centred on the screen.
   static constexpr int kWidth = 680;
   static constexpr int kHeight = 310;
 
@@ -63,7 +63,6 @@ class FrmLista : public QDialog {
   QLineEdit* txtBuscar_ = nullptr;
   QLineEdit* txtBuscarTexto_ = nullptr;
   std::unique_ptr<data::ListHandlers> handlers_;
-  bool sized_ = false;
 };
 
 }  // namespace ui

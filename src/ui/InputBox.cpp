@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "ui/WindowRules.h"
+#include "ui/WindowTitle.h"
 
 namespace ui {
 
@@ -14,7 +15,7 @@ InputBox::InputBox(const std::string& prompt, const std::string& title, const st
                    QWidget* parent)
     : QDialog(parent) {
   setObjectName(QStringLiteral("InputBox"));
-  setWindowTitle(qs(title));
+  setExactWindowTitle(this, qs(title));
   setWindowIcon(appIcon());
   setWindowModality(Qt::ApplicationModal);
   setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);

@@ -4,16 +4,16 @@
 #include <QMessageBox>
 
 #include "ui/InputBox.h"
+#include "ui/MessageBox.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
 namespace {
 
-int showBox(QWidget* owner, QMessageBox::Icon icon, const std::string& text,
-            const std::string& title, QMessageBox::StandardButtons buttons) {
-  QMessageBox box(icon, qs(title), qs(text), buttons, owner);
-  box.setWindowModality(Qt::ApplicationModal);
-  return box.exec();
+QMessageBox::StandardButton showBox(QWidget* owner, QMessageBox::Icon icon, const std::string& text,
+                                    const std::string& title,
+                                    QMessageBox::StandardButtons buttons) {
+  return showMessageBox(owner, icon, qs(text), qs(title), buttons);
 }
 
 }  // namespace

@@ -1,17 +1,44 @@
 // QtShell: opening documents and web addresses with the desktop's own handlers.
 //
-// Implements app::Shell with QDesktopServices; results are ignored, as the viewer expects.
-// Stateless.
+// A document is handed to the desktop's launcher (xdg-open unless another is given) by its
+// absolute path, and the program does not wait for it. When the launcher is missing, cannot
+// be started, or ends saying it could not open the document, an information box says so and
+// gives the file's full path; the file itself stays where it is. That verdict may come after
+// openDocument has returned, from the event loop. Web addresses go to QDesktopServices and
+// their result is ignored.
+//
+// Borrows the dialogs, which must outlive it. Owns the launcher processes still running; the
+// ones left when it ends are stopped (what they started keeps running).
 #pragma once
+
+#include <QObject>
+#include <QString>
 
 #include "app/core/Ports.h"
 
 namespace ui {
 
-class QtShell : public app::Shell {
+class QtShell : public QObject, public app::Shell {
  public:
-  void openDocument(const std::string& path) override;  // path: Windows-1252
+  // launcher: a program name looked up on PATH, or a path to one.
+  explicit QtShell(app::Dialogs& dialogs, const QString& launcher = QStringLiteral("xdg-open"));
+
+  // path: Windows-1252, absolute or relative to the current folder.
+  void openDocument(const std::string& path) override;
   void openUrl(const std::string& url) override;
+
+  // Launchers started and not yet ended.
+  int running() const { return running_; }
+
+ private:
+  void cannotOpen(const std::string& absolutePath);
+
+  app::Dialogs& dialogs_;
+  QString launcher_;
+  int running_ = 0;
 };
+
+// The message of a document that no program could open; absolutePath is Windows-1252.
+std::string cannotOpenMessage(const std::string& absolutePath);
 
 }  // namespace ui

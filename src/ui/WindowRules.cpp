@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/codepage/Cp1252.h"
+#include "ui/MessageBox.h"
 
 namespace ui {
 namespace {
@@ -23,10 +24,8 @@ class CloseRefusal : public QObject {
       return QObject::eventFilter(watched, event);
     }
     event->ignore();
-    QMessageBox box(QMessageBox::Critical, QString(), QString::fromLatin1(kCloseNotAllowed),
-                    QMessageBox::Ok, window_);
-    box.setWindowModality(Qt::ApplicationModal);
-    box.exec();
+    showMessageBox(window_, QMessageBox::Critical, QString::fromLatin1(kCloseNotAllowed), QString(),
+                   QMessageBox::Ok);
     return true;
   }
 

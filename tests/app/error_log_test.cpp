@@ -100,6 +100,12 @@ TEST_F(ErrorLogTest, TrailingBlanksOfEachTextAreRemoved) {
   EXPECT_NE(entry.find("Error BASE/1  Error de argumento</p><BR>\r\n"), std::string::npos);
   EXPECT_NE(entry.find("Called from X(1)   \r\n<BR>\r\n"), std::string::npos)
       << "only blanks at the very end are removed; the line break protects the frame line";
+  // A last chain line without its own line break loses its blanks before "<BR>".
+  const std::string last = errorLogEntry(
+      "Error BASE/1  Error de argumento\r\n\r\nCalled from X(1)\r\nCalled from MAIN(2)   ", kWhen);
+  EXPECT_NE(last.find("Called from X(1)\r\n<BR>\r\nCalled from MAIN(2)<BR>\r\n<HR>\r\n"),
+            std::string::npos)
+      << last;
 }
 
 TEST_F(ErrorLogTest, UncreatableLogIsReportedAndNotWritten) {

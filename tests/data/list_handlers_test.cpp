@@ -100,7 +100,7 @@ class ListHandlersTest : public ::testing::Test {
   app::ModuleState state;
   RecordingGrid grid{kPastEnd};
   ScriptedDialogs dialogs;
-  data::ListHandlers handlers{ws, state, grid, dialogs};
+  data::ListHandlers handlers{ws, grid, dialogs};
 };
 
 TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {

@@ -15,6 +15,7 @@
 #include "main/ListingCommand.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/GridColumns.h"
 
 namespace {
 
@@ -214,7 +215,8 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
       orders.apply(ws, c.order);
       data::applyListFilter(ws, state, c.filter, data::currentYear());
       std::string reason;
-      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, "viewer.out", c.ranked, std::nullopt, &reason)
+      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out",
+                                                  c.ranked, std::nullopt, &reason)
                         : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
                                                      c.ranked));
       ws.closeAll();

@@ -220,7 +220,7 @@ TEST_F(StartupTest, LanguageWindowAsDefined) {
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(w->windowTitle(), "Lista Elo ZKF");
     EXPECT_FALSE(w->windowIcon().isNull());
-    EXPECT_EQ(w->size(), QSize(250, 200));
+    EXPECT_EQ(w->frameGeometry().size(), QSize(250, 200)) << "outer size";
     EXPECT_EQ(w->minimumSize(), w->maximumSize()) << "fixed size";
     const Qt::WindowFlags flags = w->windowFlags();
     EXPECT_TRUE(flags & Qt::WindowCloseButtonHint);

@@ -39,6 +39,19 @@ const std::vector<Player> kPlayers = {
     {.lic = "K4", .jug = "Oculto", .club = "C1"},
 };
 
+// The grid's columns, as the viewer hands them over.
+const std::vector<report::ExportColumn> kColumns = {{"C\xF3"
+                                                     "d.ZKF",
+                                                     "Lic"},
+                                                    {"Jugador", "Jug"},
+                                                    {"Cat", "Cat"},
+                                                    {"Prov", "Prov"},
+                                                    {"ELO", "ELO"},
+                                                    {"Partidas", "N_Par"},
+                                                    {"Club", "clubs->club"},
+                                                    {"F.Nacim.", "fech_nac"},
+                                                    {"Fed", "fed"}};
+
 class CsvListingTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -56,7 +69,8 @@ class CsvListingTest : public ::testing::Test {
 
   std::string written(bool ranked, std::optional<double> limit = std::nullopt) {
     std::string reason;
-    EXPECT_TRUE(report::writeCsvListing(ws, dir.file("out.csv"), ranked, limit, &reason)) << reason;
+    EXPECT_TRUE(report::writeCsvListing(ws, kColumns, dir.file("out.csv"), ranked, limit, &reason))
+        << reason;
     return readFile(dir.file("out.csv"));
   }
 
@@ -123,7 +137,7 @@ TEST_F(CsvListingTest, PythonsCsvReaderReadsItBack) {
 TEST_F(CsvListingTest, TheClipboardHoldsTitlesAndTheCurrentPlayerTabSeparated) {
   xbase::WorkArea& players = ws.require("listaelo");
   players.goTo(3);
-  EXPECT_EQ(report::clipboardRows(ws),
+  EXPECT_EQ(report::clipboardRows(ws, kColumns),
             "C\xC3\xB3"
             "d.ZKF\tJugador\tCat\tProv\tELO\tPartidas\tClub\tF.Nacim.\tFed\n"
             "B3\tDos  l\xC3\xADneas\t\tB\t1999\t12\t\t\tESP\n");
@@ -132,8 +146,8 @@ TEST_F(CsvListingTest, TheClipboardHoldsTitlesAndTheCurrentPlayerTabSeparated) {
 
 TEST_F(CsvListingTest, AFileThatCannotBeCreatedIsAFailureWithItsReason) {
   std::string reason;
-  EXPECT_FALSE(
-      report::writeCsvListing(ws, dir.file("no/such/folder/x.csv"), false, std::nullopt, &reason));
+  EXPECT_FALSE(report::writeCsvListing(ws, kColumns, dir.file("no/such/folder/x.csv"), false,
+                                       std::nullopt, &reason));
   EXPECT_FALSE(reason.empty());
 }
 

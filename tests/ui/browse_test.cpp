@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModelTester>
+#include <QApplication>
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "ui/PlayerGridModel.h"
 #include "ui/support/ListWindow.h"
@@ -173,6 +175,31 @@ TEST(Browse, ScrollBarSpansTheOrderAndStepsThroughIt) {
   EXPECT_EQ(w.selectedName(), "Zubia, Jon");
   EXPECT_EQ(bar->value(), bar->maximum());
   EXPECT_EQ(w.names(), kNameOrder);  // the rows on show never scroll away
+}
+
+// The wheel turned away from the user goes up the list, towards the user down it, three
+// players a notch; the table does not move.
+TEST(Browse, MouseWheelMovesTheSelectionThreePlayersANotchInItsDirection) {
+  ListWindow w;
+  const std::uint32_t current = w.players().recNo();
+  auto turn = [&](int notches) {
+    const QPoint at = w.grid().viewport()->rect().center();
+    QWheelEvent wheel(at, w.grid().viewport()->mapToGlobal(at), QPoint(), QPoint(0, 120 * notches),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(w.grid().viewport(), &wheel);
+  };
+  struct Case {
+    int notches;  // positive: away from the user
+    const char* selected;
+  };
+  const Case cases[] = {{-1, "Ibarra, Iker"}, {-1, "Zubia, Jon"},   {1, "Etxeberria, Eneko"},
+                        {1, "Alonso, Ane"},   {-1, "Ibarra, Iker"}, {1, "Alonso, Ane"}};
+  for (const Case& c : cases) {
+    turn(c.notches);
+    EXPECT_EQ(w.selectedName(), c.selected) << c.notches;
+  }
+  EXPECT_EQ(w.names(), kNameOrder);
+  EXPECT_EQ(w.players().recNo(), current);
 }
 
 TEST(Browse, ModelPassesQtsModelTesterThroughUse) {

@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "app/i18n/Catalogue.h"
 #include "ui/QtDialogs.h"
 #include "ui/support/ModalAnswerer.h"
 #include "ui/support/QStringPrinter.h"
@@ -67,6 +68,39 @@ TEST(QtDialogs, MessageBoxesShowTheirIconTitleAndText) {
       "Es este?");
   EXPECT_EQ(seen.text, QString::fromUtf8("¿Ana?"));
   EXPECT_EQ(seen.title, QStringLiteral("Es este?"));
+}
+
+TEST(QtDialogs, YesAndNoAreCaptionedInTheInterfaceLanguage) {
+  struct Case {
+    const char* language;
+    QString yes, no;
+  };
+  const std::vector<Case> cases = {
+      {"sp_SP", QString::fromUtf8("Sí"), QStringLiteral("No")},
+      {"eu_EU", QStringLiteral("Bai"), QStringLiteral("Ez")},
+  };
+  ui::QtDialogs dialogs;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    app::I18NSETLANGUAGE(c.language, RANKDESK_BINARY_DIR);
+    QString yes, no;
+    uitest::ModalAnswerer answers;
+    answers.on([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [&](QWidget* w) {
+                 auto* box = qobject_cast<QMessageBox*>(w);
+                 yes = box->button(QMessageBox::Yes)->text();
+                 no = box->button(QMessageBox::No)->text();
+                 box->button(QMessageBox::No)->click();
+               },
+               QStringLiteral("question"));
+    EXPECT_FALSE(
+        dialogs.question("\xBF"
+                         "Ana?",
+                         "Es este?"));
+    EXPECT_EQ(yes, c.yes);
+    EXPECT_EQ(no, c.no);
+  }
+  app::I18NSETLANGUAGE("en_US");
 }
 
 TEST(QtDialogs, InputBoxReturnsTheTypedTextOrNothingWhenCancelled) {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <random>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "xbase/text/CodePage.h"
 
 namespace {

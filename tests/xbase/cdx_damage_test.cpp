@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "xbase/cdx/CdxFormat.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include <fstream>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "support/Fixtures.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxFormat.h"
@@ -224,7 +224,7 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   RANKDESK_FIXTURE_DIR(from, "foreign/byteorder");
   TempDir dir;
   for (const char* name : {"listaelo.dbf", "listaelo.cdx"})
-    std::filesystem::copy_file(from / name, dir.path() / name);
+    std::filesystem::copy_file(from / name, dir.file(name));
   std::vector<Entry> walk;
   {
     auto file = xbase::CdxFile::open(dir.file("listaelo.cdx"), false, codePage());

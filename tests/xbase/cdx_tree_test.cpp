@@ -3,7 +3,7 @@
 
 #include <random>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "xbase/text/CodePage.h"
 
 namespace {

@@ -93,6 +93,32 @@ TEST_F(DbfTableTest, BlankRecordReadsBlankValues) {
   EXPECT_FALSE(t->fieldValue(r, 4).logical());
 }
 
+// Other programs store a logical field as T/t/F/f, Y/y/N/n or a blank (not yet set).
+TEST(DbfTableLogical, EveryStoredLetterReadsAsItsValue) {
+  TempDir dir;
+  const std::string path = dir.file("l.dbf");
+  ASSERT_TRUE(DbfTable::create(path, {{"OK", 'L', 1, 0}}));
+  const std::string letters = "TtYyFfNn ?";
+  {
+    auto t = DbfTable::open(path);
+    ASSERT_TRUE(t);
+    for (std::size_t i = 0; i < letters.size(); ++i) t->appendBlank();
+  }
+  std::string bytes = readFile(path);
+  const std::size_t headerLength = 32 + 32 + 1;  // one field descriptor and the terminator
+  for (std::size_t i = 0; i < letters.size(); ++i) bytes[headerLength + 2 * i + 1] = letters[i];
+  writeFile(path, bytes);
+
+  auto t = DbfTable::open(path);
+  ASSERT_TRUE(t);
+  ASSERT_EQ(t->recCount(), letters.size());
+  for (std::size_t i = 0; i < letters.size(); ++i) {
+    const Value v = t->fieldValue(t->record(static_cast<std::uint32_t>(i + 1)), 0);
+    EXPECT_TRUE(v.isLogical()) << letters[i];
+    EXPECT_EQ(v.logical(), i < 4) << '"' << letters[i] << '"';
+  }
+}
+
 TEST_F(DbfTableTest, ValuesThatDoNotFitAreRefusedAndNothingIsStored) {
   auto t = DbfTable::open(path);
   ASSERT_TRUE(t);

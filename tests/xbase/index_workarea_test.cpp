@@ -6,7 +6,7 @@
 #include <fstream>
 #include <numeric>
 
-#include "cdx_support.h"
+#include "support/CdxModel.h"
 #include "support/Fixtures.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/text/CodePage.h"
@@ -259,7 +259,7 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
   RANKDESK_FIXTURE_DIR(from, "foreign");
   TempDir dir;
   for (const auto& e : fs::directory_iterator(from)) {
-    if (e.is_regular_file()) fs::copy_file(e.path(), dir.path() / e.path().filename());
+    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
   }
   int walked = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -315,11 +315,11 @@ TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
   RANKDESK_FIXTURE_DIR(from, "foreign/odd");
   TempDir dir;
   for (const auto& e : fs::directory_iterator(from))
-    fs::copy_file(e.path(), dir.path() / e.path().filename());
+    fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
   for (const char* name : {"INVENT", "TEST"}) {
     SCOPED_TRACE(name);
-    const std::string dbf = (dir.path() / (std::string(name) + ".DBF")).string();
-    const std::string cdx = (dir.path() / (std::string(name) + ".CDX")).string();
+    const std::string dbf = (fs::path(dir.path()) / (std::string(name) + ".DBF")).string();
+    const std::string cdx = (fs::path(dir.path()) / (std::string(name) + ".CDX")).string();
     const xbase::Failure f = failureOf([&] {
       Workspace ws;
       WorkArea* a = ws.use(dbf, "t");
@@ -363,6 +363,113 @@ TEST(ClubIndexTest, EmptyTableGetsEmptyTagsThatGrowWithAppends) {
   EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{2, 3, 4, 1}));
   EXPECT_EQ(a->seek(Value::character("B"), false), xbase::SeekResult::Found);
   EXPECT_EQ(a->recNo(), 4u);
+}
+
+}  // namespace
+
+namespace {
+
+// Numeric keys below zero: the tag orders them before the positive ones, seeks find them, and
+// each stored key decodes to the value it was made from.
+TEST(NumericIndexTest, NegativeKeysOrderSeekAndReadBackAsTheirValues) {
+  TempDir dir;
+  const std::string table = dir.file("t.dbf");
+  const std::string index = dir.file("t.cdx");
+  Workspace::createTable(table, {{"N", 'N', 9, 2}});
+  const std::vector<double> values = {3, -5.5, 0, -100.25, 2.75, -0.5, 12345.67, -0.01, -5.5};
+  std::vector<std::uint32_t> byValue(values.size());
+  std::iota(byValue.begin(), byValue.end(), 1u);
+  std::stable_sort(byValue.begin(), byValue.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return values[x - 1] < values[y - 1]; });
+  std::vector<std::uint32_t> byNegated = byValue;  // "5000-n" is negative for n above 5000
+  std::stable_sort(byNegated.begin(), byNegated.end(),
+                   [&](std::uint32_t x, std::uint32_t y) { return values[x - 1] > values[y - 1]; });
+  {
+    Workspace ws;
+    WorkArea* a = ws.use(table, "t");
+    for (double v : values) {
+      a->appendBlank();
+      a->writeField(0, Value::number(v, 9, 2));
+    }
+    a->createTag(index, "n", "n");
+    a->createTag("", "neg", "5000-n");
+    a->setOrder("n");
+    EXPECT_EQ(walk(*a), byValue);
+    EXPECT_EQ(walkBack(*a), byValue);
+    EXPECT_EQ(a->seek(Value::number(-5.5), false), xbase::SeekResult::Found);
+    EXPECT_EQ(a->recNo(), 2u);
+    EXPECT_EQ(a->seek(Value::number(-6), true), xbase::SeekResult::After);
+    EXPECT_EQ(a->recNo(), 2u);
+    EXPECT_EQ(a->seek(Value::number(-0.1), true), xbase::SeekResult::After);
+    EXPECT_EQ(a->recNo(), 8u);
+    EXPECT_EQ(a->seek(Value::number(-1000), false), xbase::SeekResult::End);
+    a->setOrder("neg");
+    EXPECT_EQ(walk(*a), byNegated);
+    EXPECT_EQ(a->seek(Value::number(5000 - 12345.67), false), xbase::SeekResult::Found);
+    EXPECT_EQ(a->recNo(), 7u);
+  }
+  auto file = xbase::CdxFile::open(index, false, nullptr);
+  struct Tag {
+    const char* name;
+    const std::vector<std::uint32_t>& order;
+    double (*keyOf)(double);
+  };
+  const Tag tags[] = {{"N", byValue, [](double n) { return n; }},
+                      {"NEG", byNegated, [](double n) { return 5000 - n; }}};
+  for (const Tag& t : tags) {
+    SCOPED_TRACE(t.name);
+    xbase::CdxTag* tag = file->tag(t.name);
+    ASSERT_NE(tag, nullptr);
+    tag->setKeyKind(xbase::CdxKeyKind::Binary);  // the file does not say; the table's field does
+    const std::vector<Entry> stored = walkForward(*tag);
+    ASSERT_EQ(stored.size(), values.size());
+    for (std::size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ(stored[i].recNo, t.order[i]) << i;
+      EXPECT_DOUBLE_EQ(xbase::cdxDecodeNumber(stored[i].key), t.keyOf(values[t.order[i] - 1])) << i;
+    }
+  }
+}
+
+// Each accepted write reaches the index file at once: a copy of the files taken while the
+// table is still open, before any close, opens with every order right.
+TEST_F(PlayerIndexTest, IndexFileOnDiskIsCurrentRightAfterEachWrite) {
+  Workspace ws;
+  WorkArea* a = openPlayers(ws);
+  const std::string snapshot = dir_.file("snapshot");
+  fs::create_directory(snapshot);
+  struct Step {
+    const char* what;
+    std::function<void()> write;
+  };
+  const Step steps[] = {
+      {"a name", [&] { a->writeField(1, Value::character("AAAA FIRST")); }},
+      {"an Elo", [&] { a->writeField(2, Value::number(4999, 4)); }},
+      {"a licence", [&] { a->writeField(0, Value::character("00000")); }},
+      {"a deletion", [&] { a->setDeleted(true); }},
+      {"a blank record appended", [&] { a->appendBlank(); }},
+      {"an appended player",
+       [&] {
+         a->appendBlank();
+         a->writeField(1, Value::character("ZZZZ LAST"));
+         a->writeField(3, Value::number(999 - 1, 3));
+       }},
+  };
+  std::uint32_t recNo = 17;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(s.what);
+    a->goTo(recNo);
+    s.write();
+    recNo += 100;
+    for (const char* name : {"listaelo.dbf", "listaelo.cdx"}) {
+      fs::copy_file(dir_.file(name), fs::path(snapshot) / name,
+                    fs::copy_options::overwrite_existing);
+    }
+    Workspace copy;
+    WorkArea* b = copy.use(snapshot + "/listaelo.dbf", "listaelo");
+    ASSERT_NE(b, nullptr);
+    ASSERT_EQ(b->recCount(), a->recCount());
+    expectOrdersAgree(*b);
+  }
 }
 
 }  // namespace

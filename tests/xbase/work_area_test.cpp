@@ -105,6 +105,34 @@ TEST_F(WorkAreaTest, FilterHidesRecordsWithoutMovingTheCurrentOne) {
   EXPECT_TRUE(p->eof());
 }
 
+// A blank record appended under a filter it fails is current but hidden; once written so that
+// it passes, every walk shows it, in record order and in a tag's order.
+TEST_F(WorkAreaTest, RecordAppendedUnderAFilterIsWalkedOnceItPasses) {
+  p->setFilter(p->compile("elo >= 2000"));
+  EXPECT_EQ(walkForward(), (Recs{1, 5}));
+  p->appendBlank();
+  EXPECT_EQ(p->recNo(), 6u);
+  EXPECT_FALSE(p->eof());
+  EXPECT_EQ(walkForward(), (Recs{1, 5}));
+  p->goTo(6);
+  p->writeField(p->fieldIndex("jug"), Value::character("AAA"));
+  p->writeField(p->fieldIndex("elo"), Value::number(2050));
+  EXPECT_EQ(walkForward(), (Recs{1, 5, 6}));
+  EXPECT_EQ(walkBackward(), (Recs{6, 5, 1}));
+
+  p->createTag(dir.file("listaelo.cdx"), "jug", "upper(jug)");
+  p->setOrder("jug");
+  EXPECT_EQ(walkForward(), (Recs{6, 1, 5}));
+  p->appendBlank();
+  EXPECT_EQ(p->recNo(), 7u);
+  EXPECT_EQ(walkForward(), (Recs{6, 1, 5}));
+  p->goTo(7);
+  p->writeField(p->fieldIndex("jug"), Value::character("BBB"));
+  p->writeField(p->fieldIndex("elo"), Value::number(3000));
+  EXPECT_EQ(walkForward(), (Recs{6, 1, 7, 5}));
+  EXPECT_EQ(walkBackward(), (Recs{5, 7, 1, 6}));
+}
+
 TEST_F(WorkAreaTest, LocateAndContinue) {
   EXPECT_TRUE(p->locate(p->compile("'A' $ jug"), false));
   EXPECT_EQ(p->recNo(), 1u);

@@ -2,7 +2,8 @@
 //
 // A TempDir is a fresh folder removed with everything in it when the object ends;
 // CurrentFolder switches the current folder for a scope. writePlayers() and writeClubs() write
-// listaelo.dbf and clubs.dbf (no index files: opening them builds the tags); visibleRecords()
+// listaelo.dbf and clubs.dbf (no index files: opening them builds the tags; the players' FED
+// field may be a memo field); visibleRecords()
 // walks what an area shows. Header
 // only, shared by the data, report and ui tests; nothing outlives the test that uses it.
 #pragma once
@@ -71,7 +72,12 @@ inline void put(xbase::WorkArea& area, const char* field, const xbase::Value& va
   area.writeField(area.fieldIndex(field), value);
 }
 
-inline void writePlayers(const std::string& dir, const std::vector<Player>& players) {
+// How the player table keeps its federation field: a character field of width 3, or a memo
+// field (for the grid's memo editing).
+enum class FedField { Character, Memo };
+
+inline void writePlayers(const std::string& dir, const std::vector<Player>& players,
+                         FedField fed = FedField::Character) {
   const std::string path = dir + "/listaelo.dbf";
   xbase::Workspace::createTable(path, {{"LIC", 'C', 6, 0},
                                        {"JUG", 'C', 30, 0},
@@ -82,7 +88,8 @@ inline void writePlayers(const std::string& dir, const std::vector<Player>& play
                                        {"VAR_ELO", 'N', 5, 0},
                                        {"CLUB", 'C', 4, 0},
                                        {"FECH_NAC", 'D', 8, 0},
-                                       {"FED", 'C', 3, 0},
+                                       fed == FedField::Memo ? xbase::FieldInfo{"FED", 'M', 10, 0}
+                                                             : xbase::FieldInfo{"FED", 'C', 3, 0},
                                        {"FECHA_ULT", 'D', 8, 0},
                                        {"SEXO", 'C', 1, 0}});
   xbase::Workspace ws;

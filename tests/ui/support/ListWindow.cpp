@@ -28,8 +28,8 @@ std::vector<testlists::Club> sampleClubs() {
 }
 
 ListWindow::ListWindow(const std::vector<testlists::Player>& playerList,
-                       const std::vector<testlists::Club>& clubList) {
-  testlists::writePlayers(dir_.path(), playerList);
+                       const std::vector<testlists::Club>& clubList, testlists::FedField fed) {
+  testlists::writePlayers(dir_.path(), playerList, fed);
   testlists::writeClubs(dir_.path(), clubList);
   state_.cPathFichs = dir_.path();
   state_.cTitLista = "Lista Elo ZKF";

@@ -40,7 +40,8 @@ std::vector<testlists::Club> sampleClubs();
 class ListWindow {
  public:
   explicit ListWindow(const std::vector<testlists::Player>& players = samplePlayers(),
-                      const std::vector<testlists::Club>& clubs = sampleClubs());
+                      const std::vector<testlists::Club>& clubs = sampleClubs(),
+                      testlists::FedField fed = testlists::FedField::Character);
   ~ListWindow();
 
   ui::FrmLista& window() { return *window_; }

@@ -1,12 +1,10 @@
-// Helpers shared by the index tests: a temporary folder, failure capture, a plain sorted model
-// of a tag's entries, and generated keys with the letters that make the collation matter.
+// CdxModel: helpers shared by the index tests: failure capture, a plain sorted model of a tag's
+// entries, walks of a tag, and generated keys with the letters that make the collation matter.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -16,22 +14,11 @@
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
+#include "xbase/support/TempDir.h"
 
 namespace cdxtest {
 
-class TempDir {
- public:
-  TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rankdesk-cdx-XXXXXX").string();
-    path_ = mkdtemp(pattern.data());
-  }
-  ~TempDir() { std::filesystem::remove_all(path_); }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
+using TempDir = xbase::testing::TempDir;
 
 // Runs f and returns the failure it raised; kind Argument with subsystem "none" when none.
 inline xbase::Failure failureOf(const std::function<void()>& f) {

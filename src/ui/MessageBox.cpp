@@ -1,0 +1,22 @@
+#include "ui/MessageBox.h"
+
+#include <QAbstractButton>
+
+#include "app/i18n/Catalogue.h"
+#include "ui/WindowRules.h"
+#include "ui/WindowTitle.h"
+
+namespace ui {
+
+QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon icon,
+                                           const QString& text, const QString& title,
+                                           QMessageBox::StandardButtons buttons) {
+  QMessageBox box(icon, QString(), text, buttons, owner);
+  setExactWindowTitle(&box, title);
+  box.setWindowModality(Qt::ApplicationModal);
+  if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(qs(app::I18N("S\xED")));
+  if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(qs(app::I18N("No")));
+  return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+}  // namespace ui

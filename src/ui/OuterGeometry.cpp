@@ -1,0 +1,83 @@
+#include "ui/OuterGeometry.h"
+
+#include <QEvent>
+#include <QGuiApplication>
+#include <QMargins>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+namespace ui {
+namespace {
+
+class OuterPlacement : public QObject {
+ public:
+  OuterPlacement(QWidget* window, QSize outer, std::optional<QPoint> topLeft, Sizing sizing)
+      : QObject(window), window_(window), outer_(outer), topLeft_(topLeft), sizing_(sizing) {}
+
+  // Sizes the window for the outer size before it is first shown, as if it had no frame.
+  void applyWithoutFrame() { apply(QMargins()); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched == window_ && event->type() == QEvent::Show && !shown_) {
+      shown_ = true;
+      if (QWindow* handle = window_->windowHandle()) {
+        handle_ = handle;
+        handle->installEventFilter(this);
+        // A frame known already (a window shown before on the same desktop) is used now.
+        const QMargins frame = handle->frameMargins();
+        if (frame != used_) apply(frame);
+      }
+    } else if (handle_ && watched == handle_ && event->type() == QEvent::Expose &&
+               handle_->isExposed()) {
+      handle_->removeEventFilter(this);
+      const QMargins frame = handle_->frameMargins();
+      if (frame != used_) apply(frame);
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  void apply(const QMargins& frame) {
+    used_ = frame;
+    const QSize client = outer_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    if (sizing_ == Sizing::Fixed) {
+      window_->setFixedSize(client);
+    } else {
+      window_->resize(client);
+    }
+    // For a top-level widget, move() places its frame.
+    window_->move(topLeft_ ? *topLeft_ : centred());
+  }
+
+  QPoint centred() const {
+    const QScreen* screen =
+        window_->screen() ? window_->screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr) return QPoint(0, 0);
+    const QRect area = screen->availableGeometry();
+    return QPoint(area.x() + (area.width() - outer_.width()) / 2,
+                  area.y() + (area.height() - outer_.height()) / 2);
+  }
+
+  QWidget* window_;
+  QPointer<QWindow> handle_;
+  QSize outer_;
+  std::optional<QPoint> topLeft_;
+  Sizing sizing_;
+  QMargins used_;
+  bool shown_ = false;
+};
+
+}  // namespace
+
+void placeByOuterGeometry(QWidget* window, QSize outer, std::optional<QPoint> outerTopLeft,
+                          Sizing sizing) {
+  auto* placement = new OuterPlacement(window, outer, outerTopLeft, sizing);
+  placement->applyWithoutFrame();
+  window->installEventFilter(placement);
+}
+
+}  // namespace ui

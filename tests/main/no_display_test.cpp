@@ -1,0 +1,86 @@
+// Without a graphical display the viewer says so in one line and ends with 1; the listing
+// command and the help need no display at all.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <QProcess>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "main/DisplayGuard.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+  int exitCode = -1;
+  std::string out, err;
+};
+
+Outcome runProgram(const QStringList& args, const std::vector<std::pair<QString, QString>>& display,
+                   const fs::path& folder) {
+  QProcess process;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "RANKDESK_AUTOCONFIRM",
+                           "LANG", "LC_ALL"}) {
+    env.remove(QString::fromLatin1(name));
+  }
+  for (const auto& [name, value] : display) env.insert(name, value);
+  process.setProcessEnvironment(env);
+  process.setWorkingDirectory(QString::fromStdString(folder.string()));
+  process.start(QStringLiteral(RANKDESK_PROGRAM), args);
+  Outcome run;
+  if (!process.waitForFinished(-1) || process.exitStatus() != QProcess::NormalExit) return run;
+  run.exitCode = process.exitCode();
+  run.out = process.readAllStandardOutput().toStdString();
+  run.err = process.readAllStandardError().toStdString();
+  return run;
+}
+
+TEST(NoDisplay, TheViewerSaysSoInOneLineAndEndsWithOne) {
+  if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
+  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  struct Case {
+    const char* what;
+    std::vector<std::pair<QString, QString>> display;
+  };
+  const std::vector<Case> cases = {
+      {"no display named", {}},
+      {"a display nobody serves", {{"DISPLAY", ":7391"}}},
+      {"the X11 platform asked for by name", {{"QT_QPA_PLATFORM", "xcb"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome run = runProgram({}, c.display, folder);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.err, std::string(app::startup::kNoDisplayMessage) + "\n");
+    EXPECT_EQ(run.out, "");
+  }
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+TEST(NoDisplay, ListingAndHelpNeedNone) {
+  if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
+  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+
+  const Outcome help = runProgram({QStringLiteral("--help")}, {}, folder);
+  EXPECT_EQ(help.exitCode, 0) << help.err;
+  EXPECT_NE(help.out.find("rankdesk listing"), std::string::npos) << help.out;
+
+  // No settings file and no tables here: the listing fails on its own terms, not the display's.
+  const Outcome listing = runProgram({QStringLiteral("listing")}, {}, folder);
+  EXPECT_EQ(listing.exitCode, 1);
+  EXPECT_EQ(listing.err.find("graphical display"), std::string::npos) << listing.err;
+  EXPECT_NE(listing.err, "");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+}  // namespace

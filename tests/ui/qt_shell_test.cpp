@@ -1,0 +1,90 @@
+// Documents reach the desktop's launcher by absolute path; when no program can open one, the
+// user is told where the file is. The launchers here are stand-in scripts.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <QTest>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "ui/QtShell.h"
+#include "xbase/support/TempDir.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class RecordingDialogs : public app::Dialogs {
+ public:
+  struct Box {
+    std::string text, title;
+  };
+  std::vector<Box> boxes;
+  void information(const std::string& text, const std::string& title) override {
+    boxes.push_back({text, title});
+  }
+  void stop(const std::string& text, const std::string& title) override {
+    boxes.push_back({"stop: " + text, title});
+  }
+  bool question(const std::string&, const std::string&) override { return false; }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+// A launcher that writes the argument it was given beside itself and ends with exitCode.
+std::string launcher(const xbase::testing::TempDir& dir, const std::string& name, int exitCode) {
+  const std::string path = dir.file(name);
+  std::ofstream(path) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nexit " << exitCode << "\n";
+  ::chmod(path.c_str(), 0755);
+  return path;
+}
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+TEST(QtShell, DocumentsAreHandedOverByAbsolutePath) {
+  xbase::testing::TempDir dir;
+  RecordingDialogs dialogs;
+  ui::QtShell shell(dialogs, QString::fromStdString(launcher(dir, "opens", 0)));
+  const std::string relative = "datos/torneos.htm";
+  shell.openDocument(relative);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.running() == 0; }, 30000));
+  EXPECT_EQ(readFile(dir.file("opens.arg")), (fs::current_path() / relative).string());
+  EXPECT_TRUE(dialogs.boxes.empty());
+}
+
+TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
+  xbase::testing::TempDir dir;
+  const std::string page = dir.file("EloZKF.htm");
+  std::ofstream(page) << "<HTML></HTML>";
+  struct Case {
+    const char* what;
+    QString launcher;
+  };
+  const std::vector<Case> cases = {
+      {"the launcher finds no program", QString::fromStdString(launcher(dir, "fails", 3))},
+      {"the launcher cannot start", QString::fromStdString(dir.file("missing/launcher"))},
+      {"no launcher on the path", QStringLiteral("rankdesk-no-such-launcher")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    RecordingDialogs dialogs;
+    ui::QtShell shell(dialogs, c.launcher);
+    shell.openDocument(page);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return shell.running() == 0 && !dialogs.boxes.empty(); }, 30000));
+    ASSERT_EQ(dialogs.boxes.size(), 1u);
+    EXPECT_EQ(dialogs.boxes[0].title, "");
+    EXPECT_EQ(dialogs.boxes[0].text, ui::cannotOpenMessage(page));
+    EXPECT_NE(dialogs.boxes[0].text.find("\n" + page), std::string::npos);
+    EXPECT_EQ(readFile(page), "<HTML></HTML>") << "the page stays written";
+  }
+}
+
+}  // namespace
