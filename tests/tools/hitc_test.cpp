@@ -212,9 +212,12 @@ TEST(BasqueCatalogueTest, TranslatesEveryKeyWithUsableAccessKeys) {
       {"&Jugadores", "&Listados", "&Torneos", "&?"},
       {"Ver &todos", "Establecer &filtro"},
       {"Listado &HTML con los jugadores visibles",
-       "Listado HTML con los &n primeros jugadores visibles"},
+       "Listado HTML con los &n primeros jugadores visibles", "&Estad\xEDsticas..."},
       {"Acerca de...", "&Salir"},
       {"&Buscar", "Buscar &Texto", "Buscar &Siguiente"},
+      {"&Guardar gr\xE1"
+       "ficos como PNG...",
+       "&Cerrar"},
   };
   for (const auto& group : groups) {
     std::set<char> seen;

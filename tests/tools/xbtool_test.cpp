@@ -1,8 +1,12 @@
 // The built xbtool program, run in a temporary folder on copies of tables written by another
-// engine and on a small table made here: what it prints, its exit code and its messages.
+// engine and on small tables made here: what it prints, its exit code and its messages, in a
+// UTF-8 terminal unless a case says otherwise.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "app/codepage/TerminalText.h"
 #include "support/Fixtures.h"
 #include "xbase/support/SmallTables.h"
 #include "xbase/support/TempDir.h"
@@ -31,6 +36,7 @@ struct Case {
   int code;
   std::string out;          // the whole of stdout
   std::string errContains;  // empty: stderr stays empty
+  std::string locale = "C.UTF-8";
 };
 
 class XbtoolTest : public ::testing::Test {
@@ -45,8 +51,9 @@ class XbtoolTest : public ::testing::Test {
   }
 
   // Runs xbtool inside the folder, so that the file names it prints are the short ones.
-  Outcome run(const std::vector<std::string>& args) const {
-    std::string command = "cd '" + dir_.path() + "' && '" RANKDESK_XBTOOL "'";
+  Outcome run(const std::vector<std::string>& args, const std::string& locale = "C.UTF-8") const {
+    std::string command =
+        "cd '" + dir_.path() + "' && LC_ALL='" + locale + "' '" RANKDESK_XBTOOL "'";
     for (const std::string& a : args) command += " '" + a + "'";
     command += " >out.txt 2>err.txt";
     const int status = std::system(command.c_str());
@@ -68,7 +75,7 @@ class XbtoolTest : public ::testing::Test {
   void expectCases(const std::vector<Case>& cases) const {
     for (const Case& c : cases) {
       SCOPED_TRACE(c.name);
-      const Outcome o = run(c.args);
+      const Outcome o = run(c.args, c.locale);
       EXPECT_EQ(o.code, c.code) << o.err;
       EXPECT_EQ(o.out, c.out);
       if (c.errContains.empty()) {
@@ -158,7 +165,11 @@ TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
       {"SyntaxError", {"eval", "SAMPLE.DBF", "field1+"}, 1, "", "Error de sintaxis: field1+"},
       {"MissingTable", {"info", "NONE.DBF"}, 1, "", "NONE.DBF"},
       {"UnknownCommand", {"frob"}, 2, "", "unknown command frob"},
-      {"WrongUsage", {"seek", "SAMPLE.DBF", "field1"}, 2, "", ""},
+      {"WrongUsage",
+       {"seek", "SAMPLE.DBF", "field1"},
+       2,
+       "",
+       "usage: xbtool seek T.dbf TAG VALUE [--soft]\n"},
   });
 }
 
@@ -169,7 +180,8 @@ TEST_F(XbtoolTest, CheckNamesTheFaultOfStaleIndexes) {
       {"EntryAgainstItsRecord",
        {"check", "INVENT.DBF"},
        1,
-       "ITEM\tbad\tentry 1: record 4 key \"123\", expected record 2 key \"gadget\"\n",
+       "ITEM\tbad\tINVENT.CDX\tpage 0xa00: entry 1: record 4 key \"123\", expected record 2 key "
+       "\"gadget\"\n",
        ""},
       {"KeyOfAFieldTheTableLacks", {"check", "TEST.DBF"}, 1, "", "TEST.CDX"},
   });
@@ -178,7 +190,7 @@ TEST_F(XbtoolTest, CheckNamesTheFaultOfStaleIndexes) {
 // Each case damages fresh copies of SAMPLE.DBF and SAMPLE.CDX, saved as S.DBF and S.CDX.
 TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
   RANKDESK_FIXTURE_DIR(foreign, "foreign");
-  const std::string corrupt = "Se detect\xF3 corrupci\xF3n: ";
+  const std::string corrupt = "Se detect\xC3\xB3 corrupci\xC3\xB3n: ";
   using Damage = std::function<void(std::string & dbf, std::string & cdx)>;
   const struct {
     const char* name;
@@ -190,14 +202,25 @@ TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
        {"",
         {"check", "S.DBF"},
         1,
-        "FIELD1\tbad\tentry 1: record 1 key \"sample1\", expected record 2 key \"aaaaaa3\"\n",
+        "FIELD1\tbad\tS.CDX\tpage 0xa00: entry 1: record 1 key \"sample1\", expected record 2 "
+        "key \"aaaaaa3\"\n",
         ""}},
       {"IndexCutAfterItsHeader",
        [](std::string&, std::string& cdx) { cdx.resize(1024); },
-       {"", {"check", "S.DBF"}, 1, "", corrupt + "S.CDX"}},
+       {"", {"check", "S.DBF"}, 1, "", corrupt + "S.CDX; page 0x0 offset 0: file size 1024"}},
       {"IndexPageOverwritten",
        [](std::string&, std::string& cdx) { cdx.replace(1024, 512, std::string(512, '\xFF')); },
-       {"", {"tags", "S.DBF"}, 1, "", corrupt + "S.CDX"}},
+       {"",
+        {"tags", "S.DBF"},
+        1,
+        "",
+        corrupt + "S.CDX; page 0x400 offset 12: key length 65535 in the header of tag FIELD1"}},
+      {"LeafOverwritten",
+       [](std::string&, std::string& cdx) { cdx.replace(0xA00, 512, std::string(512, '\xFF')); },
+       {"", {"keys", "S.DBF", "field1"}, 1, "", corrupt + "S.CDX; tag FIELD1; page 0xa00 offset "}},
+      {"StoredInTheTablesCodePageWithRaw",
+       [](std::string&, std::string& cdx) { cdx.resize(1024); },
+       {"", {"check", "S.DBF", "--raw"}, 1, "", "Se detect\xF3 corrupci\xF3n: S.CDX"}},
       {"TableCutInItsHeader",
        [](std::string& dbf, std::string&) { dbf.resize(40); },
        {"", {"records", "S.DBF"}, 1, "", corrupt + "S.DBF"}},
@@ -265,9 +288,162 @@ TEST_F(XbtoolTest, BuildsTagsOnATableMadeHere) {
        "\t000003\tZubia\t1800\tBIL\t\t\n*\t000001\tarana\t2100\tDON\t\t\n"
        "\t000002\tMendi\t1650\tBIL\t\t\n\t000004\tEtxe\t1800\tVIT\t\t\n",
        ""},
-      {"IndexWithoutExpression", {"index", "p.dbf", "bad="}, 2, "", ""},
+      {"IndexWithoutExpression",
+       {"index", "p.dbf", "bad="},
+       2,
+       "",
+       "xbtool: NAME=EXPR expected: bad=\nusage: xbtool index T.dbf NAME=EXPR ...\n"},
       {"IndexOnUnknownField", {"index", "p.dbf", "bad=nofield"}, 1, "", "nofield"},
   });
+}
+
+TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "Arana", 2100, "BIL"}});
+  const struct {
+    std::vector<std::string> args;
+    std::string usage;
+  } cases[] = {
+      {{"check"}, "check T.dbf"},
+      {{"check", "p.dbf", "extra"}, "check T.dbf"},
+      {{"keys", "p.dbf"}, "keys T.dbf TAG [I.cdx]"},
+      {{"keys", "p.dbf", "lic", "p.cdx", "extra"}, "keys T.dbf TAG [I.cdx]"},
+      {{"seek", "p.dbf", "lic"}, "seek T.dbf TAG VALUE [--soft]"},
+      {{"seek", "p.dbf", "lic", "1", "--hard"}, "seek T.dbf TAG VALUE [--soft]"},
+      {{"eval", "p.dbf"}, "eval T.dbf EXPR [--all]"},
+      {{"eval", "p.dbf", "lic", "--every"}, "eval T.dbf EXPR [--all]"},
+      {{"index", "p.dbf"}, "index T.dbf NAME=EXPR ..."},
+      {{"index", "p.dbf", "=lic"}, "index T.dbf NAME=EXPR ..."},
+      {{"records"}, "records T.dbf [--deleted]"},
+      {{"records", "p.dbf", "p.dbf"}, "records T.dbf [--deleted]"},
+      {{"info"}, "info T.dbf"},
+      {{"tags", "p.dbf", "p.cdx", "extra"}, "tags T.dbf [I.cdx]"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0] + " with " + std::to_string(c.args.size() - 1) + " arguments");
+    const Outcome o = run(c.args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("usage: xbtool " + c.usage + "\n"), std::string::npos) << o.err;
+  }
+  // Asked for, the usage goes to stdout.
+  const Outcome help = run({"seek", "--help"});
+  EXPECT_EQ(help.code, 0);
+  EXPECT_EQ(help.out, "usage: xbtool seek T.dbf TAG VALUE [--soft]\n");
+  const Outcome none = run({});
+  EXPECT_EQ(none.code, 2);
+  EXPECT_NE(none.err.find("usage: xbtool [--raw] <command>"), std::string::npos) << none.err;
+}
+
+TEST_F(XbtoolTest, VersionIsTheProjectsVersion) {
+  const Outcome o = run({"--version"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, "xbtool " RANKDESK_VERSION "\n");
+}
+
+TEST_F(XbtoolTest, EveryFailureSaysWhatFailed) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "Arana", 2100, "BIL"}});
+  fs::create_directory(dir_.file("folder.dbf"));
+  xbase::testing::makePlayers(dir_.file("q.dbf"), {{"000001", "Arana", 2100, "BIL"}});
+  fs::create_directory(dir_.file("q.cdx"));
+  expectCases({
+      {"NoIndex", {"check", "p.dbf"}, 0, "no index\n", ""},
+      {"IndexIsAFolder", {"check", "q.dbf"}, 1, "", "Error de apertura: q.cdx (DOS Error 5)"},
+      {"TableIsAFolder",
+       {"info", "folder.dbf"},
+       1,
+       "",
+       "Error de apertura: folder.dbf (DOS Error 5)"},
+      {"TableIsAFolderToo", {"records", "folder.dbf"}, 1, "", "folder.dbf (DOS Error 5)"},
+      {"MissingTable", {"records", "none.dbf"}, 1, "", "none.dbf (DOS Error 2)"},
+      {"NoSuchTag", {"seek", "p.dbf", "nosuch", "x"}, 1, "", "xbtool: no tag nosuch\n"},
+  });
+
+  // Held by another program: this process holds the lock the tool would take.
+  const int fd = ::open(dir_.file("p.dbf").c_str(), O_RDWR);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+  expectCases({
+      {"HeldInfo", {"info", "p.dbf"}, 1, "", "Error de apertura: p.dbf (DOS Error 32)"},
+      {"HeldRecords", {"records", "p.dbf"}, 1, "", "Error de apertura: p.dbf (DOS Error 32)"},
+  });
+  ::close(fd);
+}
+
+// Names as the federation's tables hold them, in Windows-1252.
+TEST_F(XbtoolTest, TextsGoToAndFromTheTerminalInItsCharacterSet) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "MU\xD1OZ ANA", 2100, "BIL"},
+                                                   {"000002", "\xC1LVAREZ LUIS", 1800, "DON"},
+                                                   {"000003", "ARANA \x80", 1700, "VIT"}});
+  const std::string munoz = "MU\xC3\x91OZ ANA", alvarez = "\xC3\x81LVAREZ LUIS";
+  const std::string euro = "ARANA \xE2\x82\xAC";
+  expectCases({
+      {"Index", {"index", "p.dbf", "jug=upper(jug)"}, 0, "jug\t3\n", ""},
+      {"Records",
+       {"records", "p.dbf"},
+       0,
+       "000001\t" + munoz + "\t2100\tBIL\t\t\n000002\t" + alvarez + "\t1800\tDON\t\t\n000003\t" +
+           euro + "\t1700\tVIT\t\t\n",
+       ""},
+      {"RecordsRaw",
+       {"--raw", "records", "p.dbf"},
+       0,
+       "000001\tMU\xD1OZ ANA\t2100\tBIL\t\t\n000002\t\xC1LVAREZ LUIS\t1800\tDON\t\t\n"
+       "000003\tARANA \x80\t1700\tVIT\t\t\n",
+       ""},
+      {"Keys",
+       {"keys", "p.dbf", "jug"},
+       0,
+       "3\t" + euro + "\n2\t" + alvarez + "\n1\t" + munoz + "\n",
+       ""},
+      {"SeekAccentedPrefix", {"seek", "p.dbf", "jug", "\xC3\x81LV", "--soft"}, 0, "found\t2\n", ""},
+      {"SeekStoredBytesWithRaw", {"seek", "p.dbf", "jug", "MU\xD1", "--raw"}, 0, "found\t1\n", ""},
+      {"EvalConstant",
+       {"eval", "p.dbf", "jug = \"MU\xC3\x91OZ\"", "--all"},
+       0,
+       "1\tT\n2\tF\n3\tF\n",
+       ""},
+      {"ValueTheCodePageCannotHold",
+       {"seek", "p.dbf", "jug",
+        "\xC5\x81\xC3\xB3"
+        "d\xC5\xBA"},
+       2,
+       "",
+       "xbtool: VALUE \"\xC5\x81\xC3\xB3"
+       "d\xC5\xBA\" holds a character"},
+      {"ExpressionTheCodePageCannotHold",
+       {"eval", "p.dbf", "jug = \"\xC5\x81\""},
+       2,
+       "",
+       "xbtool: EXPR \"jug = \"\xC5\x81\"\" holds a character"},
+      {"MalformedUtf8", {"seek", "p.dbf", "jug", "\xC3"}, 2, "", "VALUE"},
+      // The C locale names no character set beyond ASCII: bytes pass unchanged.
+      {"CLocalePassesBytes",
+       {"seek", "p.dbf", "jug", "\xC1LV", "--soft"},
+       0,
+       "found\t2\n",
+       "",
+       "C"},
+  });
+}
+
+// The other engine's player list, with accented names: the terminal's text finds what the
+// stored bytes find, and the names come back in the terminal's set.
+TEST_F(XbtoolTest, AccentedNamesOfTheOtherEnginesPlayerList) {
+  RANKDESK_FIXTURE_DIR(byteorder, "foreign/byteorder");
+  copyForeign(byteorder, {"listaelo.dbf", "listaelo.cdx"});
+  for (const char* prefix : {"\xC3\x81LV", "ZUBI", "MU\xC3\x91"}) {
+    SCOPED_TRACE(prefix);
+    const Outcome utf8 = run({"seek", "listaelo.dbf", "jug", prefix, "--soft"});
+    const Outcome raw =
+        run({"seek", "listaelo.dbf", "jug", *app::TerminalText::named("UTF-8").toCp1252(prefix),
+             "--soft", "--raw"});
+    EXPECT_EQ(utf8.code, 0) << utf8.err;
+    EXPECT_EQ(utf8.out, raw.out);
+  }
+  const Outcome records = run({"records", "listaelo.dbf"});
+  EXPECT_NE(records.out.find("\t\xC3\x81lvarez Agirre, Eneko\t"), std::string::npos);
+  const Outcome rawRecords = run({"records", "listaelo.dbf", "--raw"});
+  EXPECT_NE(rawRecords.out.find("\t\xC1lvarez Agirre, Eneko\t"), std::string::npos);
 }
 
 }  // namespace

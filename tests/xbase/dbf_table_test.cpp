@@ -237,8 +237,11 @@ TEST(DbfTableOpen, MissingFileOrFolder) {
     std::string path;
     int os;
   };
+  // A folder in place of the table is no table, and no table held elsewhere either.
+  std::filesystem::create_directory(dir.file("folder.dbf"));
   const Case cases[] = {{dir.file("none"), oscode::kFileNotFound},
-                        {dir.file("nofolder/none.dbf"), oscode::kPathNotFound}};
+                        {dir.file("nofolder/none.dbf"), oscode::kPathNotFound},
+                        {dir.file("folder.dbf"), oscode::kAccessDenied}};
   for (const Case& c : cases) {
     const Failure f = failureOf([&] { DbfTable::open(c.path); });
     EXPECT_EQ(f.kind, FailureKind::Open);

@@ -1,7 +1,6 @@
 #include "Command.h"
 
 #include <algorithm>
-#include <iostream>
 
 #include "xbase/text/DateText.h"
 #include "xbase/text/NumberText.h"
@@ -54,17 +53,11 @@ std::string shown(const xbase::Value& v) {
   return {};
 }
 
-bool takeFlag(std::vector<std::string>& args, const std::string& flag) {
-  const auto it = std::find(args.begin(), args.end(), flag);
-  if (it == args.end()) return false;
-  args.erase(it);
-  return true;
-}
-
-xbase::WorkArea* openTable(xbase::Workspace& ws, const std::string& path) {
+xbase::WorkArea& openTable(xbase::Workspace& ws, const std::string& path) {
   xbase::WorkArea* a = ws.use(path, "t");
-  if (!a) std::cerr << "xbtool: " << path << ": held by another program\n";
-  return a;
+  // Every failure is raised, so only a use() that opened nothing without saying why is left.
+  if (!a) throw CommandFailure(path + ": cannot be opened");
+  return *a;
 }
 
 }  // namespace xbtool

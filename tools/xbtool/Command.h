@@ -1,15 +1,19 @@
 // Command: one xbtool command and the table of all of them.
 //
 // Each command lives in its own Command<Name>.cpp and adds itself to the table at start-up
-// with a static CommandRegistration. The table lives for the whole run. A command writes its
-// results on stdout; failures it does not handle are raised as xbase::FailureError and end in
-// main(), which prints the failure on stderr and exits with 1.
+// with a static CommandRegistration. The table lives for the whole run. A command reads its
+// command line through Args (a wrong one is a UsageError: main() prints the command's usage
+// line and exits with 2) and writes its results to `out` as Windows-1252 text, which reaches
+// the terminal in its own character set (or as stored bytes with --raw). A failure ends the
+// command as an exception: xbase::FailureError from the engine (every failure is raised, none
+// passes quietly) or CommandFailure; main() prints its message on stderr and exits with 1.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <vector>
 
+#include "Args.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Value.h"
 
@@ -18,8 +22,8 @@ namespace xbtool {
 struct Command {
   std::string name;
   std::string usage;  // arguments after the command name
-  // args: the arguments after the command name. Returns the exit code (2: wrong usage).
-  int (*run)(const std::vector<std::string>& args, std::ostream& out);
+  // Returns the exit code: 0 done, 1 a fault found (check).
+  int (*run)(Args& args, std::ostream& out);
 };
 
 const std::vector<Command>& commands();  // in name order
@@ -34,11 +38,7 @@ struct CommandRegistration {
 // that a record stays on one line.
 std::string shown(const xbase::Value& v);
 
-// Whether flag is among args; removes it.
-bool takeFlag(std::vector<std::string>& args, const std::string& flag);
-
-// Opens path in ws under the alias "t"; null when the failure passed quietly (the table is
-// held by another program), after saying so on stderr.
-xbase::WorkArea* openTable(xbase::Workspace& ws, const std::string& path);
+// Opens path in ws under the alias "t".
+xbase::WorkArea& openTable(xbase::Workspace& ws, const std::string& path);
 
 }  // namespace xbtool

@@ -1,9 +1,13 @@
 // xbtool check T.dbf: every tag of the table's index files against the table: the tree's
 // structure, then every entry against the key computed from its record. Exit 1 naming the
-// first fault.
+// first fault: the tag, the index file, the page and what is wrong; "no index" when the table
+// has none.
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 
 #include "Command.h"
+#include "FailureText.h"
 #include "IndexTools.h"
 #include "xbase/cdx/CdxCursor.h"
 
@@ -37,37 +41,68 @@ std::vector<Entry> expected(xbase::WorkArea& a, const xbase::TagInfo& t, xbase::
   return out;
 }
 
-int check(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() != 1) return 2;
+// The engine passes over a folder where the table's own index file belongs, as over no file;
+// a check must not call that "no index".
+void refuseIndexFolder(const std::string& tablePath) {
+  for (const char* ext : {".cdx", ".CDX"}) {
+    const std::string path = std::filesystem::path(tablePath).replace_extension(ext).string();
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+      xbase::raiseAndThrow(xbase::makeFailure("DBFCDX", xbase::FailureKind::Open,
+                                              xbase::Subcode::OpenIndex, path, "open index",
+                                              xbase::oscode::kAccessDenied));
+    }
+  }
+}
+
+// A fault of one tag: its name, "bad", the index file, and where in it and what.
+void bad(std::ostream& out, const Args& args, const xbase::TagInfo& t, std::uint32_t page,
+         const std::string& what) {
+  char where[24];
+  std::snprintf(where, sizeof where, "page 0x%x: ", static_cast<unsigned>(page));
+  out << t.name << "\tbad\t" << args.shownPath(t.indexPath) << '\t' << where << what << '\n';
+}
+
+int check(Args& args, std::ostream& out) {
+  args.expect(1, 1);
   xbase::Workspace ws;
   ws.settings().deletedHidden = false;
-  xbase::WorkArea* a = openTable(ws, args[0]);
-  if (!a) return 1;
-  for (const xbase::TagInfo& t : a->tags()) {
+  xbase::WorkArea& a = openTable(ws, args.path(0));
+  if (a.tags().empty()) {
+    refuseIndexFolder(a.path());
+    out << "no index\n";
+    return 0;
+  }
+  for (const xbase::TagInfo& t : a.tags()) {
+    TagScope scope(t.name);
     StoredTag stored = openStored(t);
     const std::string fault = stored.tag->verify();
     if (!fault.empty()) {
-      out << t.name << "\tbad\t" << fault << '\n';
+      out << t.name << "\tbad\t" << args.shownPath(t.indexPath) << '\t' << fault << '\n';
       return 1;
     }
-    const std::vector<Entry> want = expected(*a, t, *stored.tag);
+    const std::vector<Entry> want = expected(a, t, *stored.tag);
     xbase::CdxCursor c(*stored.tag);
+    std::uint32_t page = stored.tag->header().root;
     std::size_t i = 0;
     for (bool ok = c.first(); ok; ok = c.next(), ++i) {
+      page = c.pageOffset();
       if (i >= want.size() || c.recNo() != want[i].recNo || c.key() != want[i].key) {
-        out << t.name << "\tbad\tentry " << i + 1 << ": record " << c.recNo() << " key \""
-            << shownKey(c.key(), t.keyType) << '"';
+        std::string what = "entry " + std::to_string(i + 1) + ": record " +
+                           std::to_string(c.recNo()) + " key \"" + shownKey(c.key(), t.keyType) +
+                           '"';
         if (i < want.size()) {
-          out << ", expected record " << want[i].recNo << " key \""
-              << shownKey(want[i].key, t.keyType) << '"';
+          what += ", expected record " + std::to_string(want[i].recNo) + " key \"" +
+                  shownKey(want[i].key, t.keyType) + '"';
         }
-        out << '\n';
+        bad(out, args, t, page, what);
         return 1;
       }
     }
     if (i != want.size()) {
-      out << t.name << "\tbad\t" << want.size() - i << " entries missing, the first record "
-          << want[i].recNo << '\n';
+      bad(out, args, t, page,
+          std::to_string(want.size() - i) + " entries missing after the last, the first record " +
+              std::to_string(want[i].recNo));
       return 1;
     }
     out << t.name << "\tok\t" << i << '\n';

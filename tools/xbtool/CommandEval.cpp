@@ -6,21 +6,20 @@ namespace xbtool {
 
 namespace {
 
-int eval(const std::vector<std::string>& rawArgs, std::ostream& out) {
-  std::vector<std::string> args = rawArgs;
-  const bool all = takeFlag(args, "--all");
-  if (args.size() != 2) return 2;
+int eval(Args& args, std::ostream& out) {
+  const bool all = args.flag("--all");
+  args.expect(2, 2);
+  const std::string expr = args.text(1, "EXPR");
   xbase::Workspace ws;
-  xbase::WorkArea* t = openTable(ws, args[0]);
-  if (!t) return 1;
-  xbase::ExpressionPtr e = t->compile(args[1]);
-  if (!e) return 1;
-  t->goTop();
+  xbase::WorkArea& t = openTable(ws, args.path(0));
+  xbase::ExpressionPtr e = t.compile(expr);
+  if (!e) throw CommandFailure("EXPR " + args.path(1) + " cannot be compiled");
+  t.goTop();
   if (!all) {
     out << shown(e->evaluate()) << '\n';
     return 0;
   }
-  for (; !t->eof(); t->skip(1)) out << t->recNo() << '\t' << shown(e->evaluate()) << '\n';
+  for (; !t.eof(); t.skip(1)) out << t.recNo() << '\t' << shown(e->evaluate()) << '\n';
   return 0;
 }
 

@@ -1,20 +1,30 @@
 // xbtool index T.dbf NAME=EXPR ...: builds each tag in the table's own index file.
+#include <utility>
+
 #include "Command.h"
+#include "FailureText.h"
 
 namespace xbtool {
 
 namespace {
 
-int index(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() < 2) return 2;
-  xbase::Workspace ws;
-  xbase::WorkArea* a = openTable(ws, args[0]);
-  if (!a) return 1;
+int index(Args& args, std::ostream& out) {
+  args.expect(2, static_cast<std::size_t>(-1));
+  std::vector<std::pair<std::string, std::string>> tags;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const auto eq = args[i].find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == args[i].size()) return 2;
-    a->createTag("", args[i].substr(0, eq), args[i].substr(eq + 1));
-    out << args[i].substr(0, eq) << '\t' << a->keyCount() << '\n';
+    const std::string spec = args.text(i, "NAME=EXPR");
+    const auto eq = spec.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) {
+      throw UsageError("NAME=EXPR expected: " + args.path(i));
+    }
+    tags.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
+  }
+  xbase::Workspace ws;
+  xbase::WorkArea& a = openTable(ws, args.path(0));
+  for (const auto& [name, expr] : tags) {
+    TagScope scope(name);
+    a.createTag("", name, expr);
+    out << name << '\t' << a.keyCount() << '\n';
   }
   return 0;
 }

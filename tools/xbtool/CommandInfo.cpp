@@ -9,12 +9,12 @@ namespace xbtool {
 
 namespace {
 
-int info(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() != 1) return 2;
-  auto table = xbase::DbfTable::open(args[0]);
-  if (!table) return 1;
+int info(Args& args, std::ostream& out) {
+  args.expect(1, 1);
+  auto table = xbase::DbfTable::open(args.path(0));
+  if (!table) throw CommandFailure(args.path(0) + ": cannot be opened");
   const xbase::Date updated = table->lastUpdate();
-  out << "file\t" << table->path() << '\n'
+  out << "file\t" << args.shownPath(table->path()) << '\n'
       << "version\t0x" << std::hex << std::setw(2) << std::setfill('0')
       << static_cast<int>(table->version()) << std::dec << '\n'
       << "updated\t" << (updated.empty() ? "" : xbase::dateText(updated)) << '\n'

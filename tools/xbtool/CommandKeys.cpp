@@ -1,8 +1,7 @@
 // xbtool keys T.dbf TAG [I.cdx]: every stored entry of the tag in tag order, deleted records
 // included: record number, tab, key.
-#include <iostream>
-
 #include "Command.h"
+#include "FailureText.h"
 #include "IndexTools.h"
 #include "xbase/cdx/CdxCursor.h"
 
@@ -10,18 +9,15 @@ namespace xbtool {
 
 namespace {
 
-int keys(const std::vector<std::string>& args, std::ostream& out) {
-  if (args.size() < 2 || args.size() > 3) return 2;
+int keys(Args& args, std::ostream& out) {
+  args.expect(2, 3);
+  const std::string tag = args.text(1, "TAG");
   xbase::Workspace ws;
-  xbase::WorkArea* a = openTable(ws, args[0]);
-  if (!a) return 1;
-  attachGiven(*a, args, 2);
-  const auto info = findTag(*a, args[1]);
-  if (!info) {
-    out.flush();
-    std::cerr << "xbtool: no tag " << args[1] << '\n';
-    return 1;
-  }
+  xbase::WorkArea& a = openTable(ws, args.path(0));
+  if (args.size() > 2) a.attachIndex(args.path(2));
+  const auto info = findTag(a, tag);
+  if (!info) throw CommandFailure("no tag " + args.path(1));
+  TagScope scope(info->name);
   StoredTag stored = openStored(*info);
   xbase::CdxCursor c(*stored.tag);
   for (bool ok = c.first(); ok; ok = c.next())

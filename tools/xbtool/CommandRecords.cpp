@@ -6,21 +6,19 @@ namespace xbtool {
 
 namespace {
 
-int records(const std::vector<std::string>& rawArgs, std::ostream& out) {
-  std::vector<std::string> args = rawArgs;
-  const bool withDeleted = takeFlag(args, "--deleted");
-  if (args.size() != 1) return 2;
+int records(Args& args, std::ostream& out) {
+  const bool withDeleted = args.flag("--deleted");
+  args.expect(1, 1);
   xbase::Workspace ws;
   ws.settings().deletedHidden = !withDeleted;
-  xbase::WorkArea* t = openTable(ws, args[0]);
-  if (!t) return 1;
-  const int n = static_cast<int>(t->fields().size());
-  for (t->goTop(); !t->eof(); t->skip(1)) {
+  xbase::WorkArea& t = openTable(ws, args.path(0));
+  const int n = static_cast<int>(t.fields().size());
+  for (t.goTop(); !t.eof(); t.skip(1)) {
     std::string line;
-    if (withDeleted) line = t->deleted() ? "*\t" : "\t";
+    if (withDeleted) line = t.deleted() ? "*\t" : "\t";
     for (int i = 0; i < n; ++i) {
       if (i > 0) line += '\t';
-      line += shown(t->field(i));
+      line += shown(t.field(i));
     }
     out << line << '\n';
   }

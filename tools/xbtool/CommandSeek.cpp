@@ -1,8 +1,7 @@
 // xbtool seek T.dbf TAG VALUE [--soft]: seeks VALUE in the tag; prints "found" or "not found"
 // and the record number the table stands on.
-#include <iostream>
-
 #include "Command.h"
+#include "FailureText.h"
 #include "IndexTools.h"
 #include "xbase/text/DateText.h"
 #include "xbase/text/NumberText.h"
@@ -11,25 +10,22 @@ namespace xbtool {
 
 namespace {
 
-int seek(const std::vector<std::string>& given, std::ostream& out) {
-  std::vector<std::string> args = given;
-  const bool soft = takeFlag(args, "--soft");
-  if (args.size() != 3) return 2;
+int seek(Args& args, std::ostream& out) {
+  const bool soft = args.flag("--soft");
+  args.expect(3, 3);
+  const std::string tag = args.text(1, "TAG");
+  const std::string value = args.text(2, "VALUE");
   xbase::Workspace ws;
-  xbase::WorkArea* a = openTable(ws, args[0]);
-  if (!a) return 1;
-  const auto info = findTag(*a, args[1]);
-  if (!info) {
-    out.flush();
-    std::cerr << "xbtool: no tag " << args[1] << '\n';
-    return 1;
-  }
-  a->setOrder(info->name);
-  xbase::Value v = xbase::Value::character(args[2]);
-  if (info->keyType == 'N') v = xbase::Value::number(xbase::numberFromText(args[2]));
-  if (info->keyType == 'D') v = xbase::Value::date(xbase::dateFromText(args[2]));
-  const xbase::SeekResult r = a->seek(v, soft);
-  out << (r == xbase::SeekResult::Found ? "found" : "not found") << '\t' << a->recNo() << '\n';
+  xbase::WorkArea& a = openTable(ws, args.path(0));
+  const auto info = findTag(a, tag);
+  if (!info) throw CommandFailure("no tag " + args.path(1));
+  TagScope scope(info->name);
+  a.setOrder(info->name);
+  xbase::Value v = xbase::Value::character(value);
+  if (info->keyType == 'N') v = xbase::Value::number(xbase::numberFromText(value));
+  if (info->keyType == 'D') v = xbase::Value::date(xbase::dateFromText(value));
+  const xbase::SeekResult r = a.seek(v, soft);
+  out << (r == xbase::SeekResult::Found ? "found" : "not found") << '\t' << a.recNo() << '\n';
   return 0;
 }
 

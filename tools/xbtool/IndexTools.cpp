@@ -42,8 +42,4 @@ std::string shownKey(std::string_view key, char keyType) {
   return shown(xbase::Value::character(std::string(key)));
 }
 
-void attachGiven(xbase::WorkArea& area, const std::vector<std::string>& args, std::size_t at) {
-  if (args.size() > at) area.attachIndex(args[at]);
-}
-
 }  // namespace xbtool

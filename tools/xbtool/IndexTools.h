@@ -28,7 +28,4 @@ StoredTag openStored(const xbase::TagInfo& info);
 // field values), numbers as their value, dates as dd-mm-yyyy.
 std::string shownKey(std::string_view key, char keyType);
 
-// Attaches the index file given after the table, when there is one.
-void attachGiven(xbase::WorkArea& area, const std::vector<std::string>& args, std::size_t at);
-
 }  // namespace xbtool

@@ -1,43 +1,109 @@
 // xbtool: command-line inspector of dBase tables and their index files.
 //
-//   xbtool <command> <arguments>     see "xbtool help" for the command table
+//   xbtool [--raw] <command> <arguments>     "xbtool help" lists the commands
+//
+// Texts go to and from the terminal in the locale's character set; --raw keeps the bytes as
+// the tables store them. Exit codes: 0 done, 1 a failure (its message on stderr), 2 a wrong
+// command line (the usage on stderr).
+#include <algorithm>
+#include <exception>
 #include <iostream>
 
 #include "Command.h"
+#include "FailureText.h"
+#include "app/codepage/TerminalStreamBuf.h"
+#include "app/codepage/TerminalText.h"
 #include "xbase/base/Failure.h"
 
 namespace {
 
 void usage(std::ostream& out) {
-  out << "usage: xbtool <command> <arguments>\n";
+  out << "usage: xbtool [--raw] <command> <arguments>\n";
   for (const xbtool::Command& c : xbtool::commands()) {
     out << "  xbtool " << c.name << ' ' << c.usage << '\n';
   }
+  out << "  xbtool --version\n"
+         "Texts are converted between the terminal's character set and the tables' code page\n"
+         "(Windows-1252); --raw reads and prints the stored bytes unchanged.\n";
+}
+
+void commandUsage(std::ostream& out, const xbtool::Command& c) {
+  out << "usage: xbtool " << c.name << ' ' << c.usage << '\n';
+}
+
+const xbtool::Command* find(const std::string& name) {
+  for (const xbtool::Command& c : xbtool::commands()) {
+    if (c.name == name) return &c;
+  }
+  return nullptr;
+}
+
+int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& terminal) {
+  app::TerminalStreamBuf converted(*std::cout.rdbuf(), terminal);
+  std::ostream out(&converted);
+  int code = 0;
+  std::string message;
+  try {
+    code = c.run(args, out);
+  } catch (const xbtool::UsageError& e) {
+    code = 2;
+    message = e.what();
+  } catch (const xbtool::CommandFailure& e) {
+    code = 1;
+    message = e.what();
+  } catch (const xbtool::ScopedFailure& e) {
+    code = 1;
+    message = xbtool::failureText(e.failure(), e.tag(), terminal);
+  } catch (const xbase::FailureError& e) {
+    code = 1;
+    message = xbtool::failureText(e.failure(), "", terminal);
+  } catch (const std::exception& e) {
+    code = 1;
+    message = e.what();
+  }
+  // Whatever went to stdout comes before the message.
+  out.flush();
+  if (!message.empty()) std::cerr << "xbtool: " << message << '\n';
+  if (code == 2) commandUsage(std::cerr, c);
+  return code;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
+  std::vector<std::string> given(argv + 1, argv + argc);
+  const auto raw = std::find(given.begin(), given.end(), "--raw");
+  const bool bytes = raw != given.end();
+  if (bytes) given.erase(raw);
+  if (given.empty()) {
     usage(std::cerr);
     return 2;
   }
-  const std::string name = argv[1];
+  const std::string name = given.front();
   if (name == "help" || name == "--help") {
     usage(std::cout);
     return 0;
   }
-  for (const xbtool::Command& c : xbtool::commands()) {
-    if (c.name != name) continue;
-    try {
-      return c.run(std::vector<std::string>(argv + 2, argv + argc), std::cout);
-    } catch (const xbase::FailureError& e) {
-      std::cout.flush();
-      std::cerr << "xbtool: " << e.what() << '\n';
-      return 1;
-    }
+  if (name == "--version") {
+    std::cout << "xbtool " RANKDESK_VERSION "\n";
+    return 0;
   }
-  std::cerr << "xbtool: unknown command " << name << '\n';
-  usage(std::cerr);
-  return 2;
+  const xbtool::Command* c = find(name);
+  if (!c) {
+    std::cerr << "xbtool: unknown command " << name << '\n';
+    usage(std::cerr);
+    return 2;
+  }
+  given.erase(given.begin());
+  if (std::find(given.begin(), given.end(), "--help") != given.end()) {
+    commandUsage(std::cout, *c);
+    return 0;
+  }
+  // A tool reports every failure, also a table held by another program.
+  xbase::setFailureHandler(
+      [](const xbase::Failure& f) { throw xbtool::ScopedFailure(f, xbtool::tagInScope()); });
+  const app::TerminalText terminal =
+      bytes ? app::TerminalText::bytes() : app::TerminalText::fromLocale();
+  xbtool::Args args(std::move(given), terminal);
+  return run(*c, args, terminal);
 }

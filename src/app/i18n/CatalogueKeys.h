@@ -11,7 +11,7 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 38> kTranslatedTexts = {
+inline constexpr std::array<std::string_view, 61> kTranslatedTexts = {
     "&Jugadores",
     "Ver &todos",
     "Establecer &filtro",
@@ -53,6 +53,33 @@ inline constexpr std::array<std::string_view, 38> kTranslatedTexts = {
     "Sin indicar",
     "Sin categor\xED"
     "a",
+    "&Estad\xEDsticas...",
+    "Estad\xEDsticas de la lista",
+    "&Guardar gr\xE1"
+    "ficos como PNG...",
+    "&Cerrar",
+    "Guardar gr\xE1"
+    "ficos",
+    "Im\xE1genes PNG (*.png)",
+    "No se pudo guardar el fichero",
+    "Resumen",
+    "Jugadores",
+    "Elo medio",
+    "Elo mediano",
+    "Elo m\xE1s alto",
+    "Distribuci\xF3n del Elo",
+    "Jugadores por provincia",
+    "Provincia",
+    "Jugadores por sexo",
+    "Sexo",
+    "Jugadores por categor\xED"
+    "a de edad",
+    "Categor\xED"
+    "a",
+    "Clubes con m\xE1s jugadores",
+    "Clubes por el Elo medio de sus 5 mejores jugadores",
+    "Mayores subidas de Elo",
+    "Subida",
 };
 
 }  // namespace app

@@ -43,6 +43,8 @@ class CdxCursor {
             static_cast<std::size_t>(leaf_->keyLength)};
   }
   std::uint32_t recNo() const { return leaf_->recNos[index_]; }
+  // The file offset of the leaf page holding the current entry. REQUIRES: valid().
+  std::uint32_t pageOffset() const { return leaf_->offset; }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
   bool matches(std::string_view prefix) const;
 

@@ -15,6 +15,7 @@
 #include "xbase/cdx/CdxTag.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace xbase {
@@ -120,9 +121,9 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
   std::memcpy(both + F::kPageSize, page.data(), F::kPageSize);
   CdxDecodeError err;
   if (!CdxTagHeader::decode(both, sizeof both, header_, err))
-    file.corrupt(headerOffset, err.offset, err.what);
+    file.corrupt(headerOffset, err.offset, err.what + " in the header of tag " + name_);
   if ((header_.options & F::kOptCompact) == 0)
-    file.corrupt(headerOffset, F::kHdrOptions, "not a compact index tag");
+    file.corrupt(headerOffset, F::kHdrOptions, name_ + " is not a compact index tag");
   if (!rank_ || header_.collation == F::kCollationMachine) {
     order_ = CdxKeyOrder::Bytes;
     orderKnown_ = true;
@@ -612,20 +613,22 @@ std::string CdxTag::verify() {
     for (std::size_t i = 0; i < expected.size(); ++i) {
       CdxNode n;
       readNode(expected[i], n, "node");
-      const std::string where = "node " + std::to_string(expected[i]) + ": ";
-      if (n.left != prev) return where + "left link";
+      char where[24];
+      std::snprintf(where, sizeof where, "page 0x%x: ", static_cast<unsigned>(expected[i]));
+      if (n.left != prev) return std::string(where) + "left link";
       const std::uint32_t next = i + 1 < expected.size() ? expected[i + 1] : F::kNoPage;
-      if (n.right != next) return where + "right link";
-      if (n.root() != (depth == 0)) return where + "root attribute";
+      if (n.right != next) return std::string(where) + "right link";
+      if (n.root() != (depth == 0)) return std::string(where) + "root attribute";
       if (i == 0) leafLevel = n.leaf();
-      if (n.leaf() != leafLevel) return where + "leaves at different depths";
-      if (depth > 0 && n.count() == 0) return where + "empty node below the root";
+      if (n.leaf() != leafLevel) return std::string(where) + "leaves at different depths";
+      if (depth > 0 && n.count() == 0) return std::string(where) + "empty node below the root";
       for (std::size_t k = 0; k < n.count(); ++k) {
         std::string key(reinterpret_cast<const char*>(n.key(k)), keyLength);
         if (haveLast) {
           int c = rules_.compare(reinterpret_cast<const std::uint8_t*>(lastKey.data()), n.key(k),
                                  keyLength);
-          if (c > 0 || (c == 0 && lastRec >= n.recNos[k])) return where + "entries out of order";
+          if (c > 0 || (c == 0 && lastRec >= n.recNos[k]))
+            return std::string(where) + "entries out of order";
         }
         lastKey = key;
         lastRec = n.recNos[k];
@@ -640,7 +643,7 @@ std::string CdxTag::verify() {
         if (want.first !=
                 std::string(reinterpret_cast<const char*>(n.key(n.count() - 1)), keyLength) ||
             want.second != n.recNos.back()) {
-          return where + "parent entry is not the node's last entry";
+          return std::string(where) + "parent entry is not the node's last entry";
         }
       }
       if (n.leaf()) entries += n.count();

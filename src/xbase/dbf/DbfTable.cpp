@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
@@ -84,8 +85,12 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
   t->path_ = findPath(tablePath(path));
   if (!t->file_.openReadWrite(t->path_) || !t->file_.lockExclusive()) {
     int os = t->file_.osCode();
-    // A file held elsewhere and one we may not write are the same case to the caller.
-    if (os == oscode::kAccessDenied) os = oscode::kSharingViolation;
+    // A file held elsewhere and one we may not write are the same case to the caller; a folder
+    // in place of the table is neither, and must not pass quietly as if it were held.
+    std::error_code ec;
+    if (os == oscode::kAccessDenied && !std::filesystem::is_directory(t->path_, ec)) {
+      os = oscode::kSharingViolation;
+    }
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open", os,
                       os == oscode::kSharingViolation));
     return nullptr;

@@ -1,0 +1,79 @@
+#include "report/StatisticsPage.h"
+
+#include "app/i18n/Catalogue.h"
+#include "report/HtmlWriter.h"
+#include "report/PlayerListing.h"
+#include "report/StatisticsSections.h"
+#include "report/SvgBarChart.h"
+
+namespace report {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+
+// Texts are Windows-1252 bytes, as everywhere in the program; the declaration lies within the
+// first 1,024 bytes, where browsers look for it.
+constexpr const char* kCharset = "<META charset=\"windows-1252\">";
+constexpr const char* kPageStyle =
+    "<style>@page{size:A4;margin:12mm}"
+    ".seccion{break-inside:avoid;page-break-inside:avoid;margin:0 0 14px 0}"
+    ".seccion h3{font-size:110%;color:#0000cc;margin:4px 0}"
+    "table.cifras{border-collapse:collapse;font-size:9pt}"
+    "table.cifras th,table.cifras td{border:1px solid #808080;padding:1px 5px}"
+    "table.cifras th{background-color:#f0f0f0}"
+    "td.texto{text-align:left}td.cifra{text-align:right}</style>";
+
+std::string table(const StatisticsSection& s) {
+  std::string out = "<TABLE class=\"cifras\">";
+  if (!s.columns.empty()) {
+    out += "<TR>";
+    for (const std::string& c : s.columns) out += "<TH>" + escapeHtml(c) + "</TH>";
+    out += "</TR>";
+  }
+  out += kCrLf;
+  for (const std::vector<std::string>& row : s.rows) {
+    out += "<TR>";
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      out += i < s.textColumns ? "<TD class=\"texto\">" : "<TD class=\"cifra\">";
+      out += escapeHtml(row[i]) + "</TD>";
+    }
+    out += "</TR>";
+    out += kCrLf;
+  }
+  return out + "</TABLE>";
+}
+
+std::string section(const StatisticsSection& s) {
+  std::string out =
+      "<DIV class=\"seccion\" id=\"sec" + s.id + "\"><H3>" + escapeHtml(s.title) + "</H3>" + kCrLf;
+  if (s.bars.empty()) {
+    out += table(s);
+  } else {
+    out += "<TABLE><TR><TD valign=\"top\">" + svgBarChart("cht" + s.id, s.bars) + "</TD>" + kCrLf +
+           "<TD valign=\"top\">" + table(s) + "</TD></TR></TABLE>";
+  }
+  return out + "</DIV>" + kCrLf;
+}
+
+}  // namespace
+
+bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
+                         const std::string& path, std::string* reason) {
+  const int doc = HTML_INI1(path, title, app::I18N("Estad\xEDsticas de la lista"));
+  if (doc < 0) {
+    if (reason != nullptr) *reason = htmlError(kNoDocument);
+    return false;
+  }
+  HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
+  for (const StatisticsSection& s : statisticsSections(statistics)) HTML_TEXT(doc, section(s));
+  HTML_END(doc);
+  // The writer buffers: a failed write may show only once the document is closed.
+  if (htmlFailed(doc)) {
+    if (reason != nullptr) *reason = htmlError(doc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace report

@@ -1,0 +1,25 @@
+// StatisticsPage: the list's statistics as one HTML page, "EstadisticasZKF.htm", for the
+// federation's web site.
+//
+// The page has the HTML writer's frame (the list title as it stands, then the heading
+// "Estadísticas de la lista"), the sections of StatisticsSections in order, each chart drawn
+// as inline SVG beside its table, and nothing outside the file: no script, no image, no style
+// sheet. Table texts are escaped. A print style fits it on A4 pages, no section split. The
+// document lives inside one call.
+#pragma once
+
+#include <string>
+
+#include "data/ListStatistics.h"
+
+namespace report {
+
+// The page's file, in the current folder.
+inline constexpr const char* kStatisticsFile = "EstadisticasZKF.htm";
+
+// Writes the page into path. On failure returns false and puts the reason in *reason; the
+// file may then hold part of the page.
+bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
+                         const std::string& path, std::string* reason);
+
+}  // namespace report

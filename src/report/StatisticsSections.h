@@ -1,0 +1,39 @@
+// StatisticsSections: the list's statistics laid out for people, once for both the window and
+// the page.
+//
+// statisticsSections() turns the figures into sections, each a heading, a table of texts and,
+// for the counts, the bars of a chart; the window draws them with widgets, the page as HTML
+// with inline SVG, so both show the same texts in the same order. Headings and column titles
+// are the program's Spanish texts through the catalogue in force; cells are plain texts (the
+// club and player names as the tables hold them, trimmed, never escaped here). Plain values.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "data/ListStatistics.h"
+
+namespace report {
+
+struct ChartBar {
+  std::string label;
+  double value = 0;
+};
+
+struct StatisticsSection {
+  std::string id;     // a name for the section's widgets and elements: "Histograma", ...
+  std::string title;  // translated
+  std::vector<std::string> columns;            // the table's column titles; none: no header
+  std::vector<std::vector<std::string>> rows;  // each as many cells as columns (or two)
+  std::vector<ChartBar> bars;                  // the chart; empty: a table alone
+  std::size_t textColumns = 1;                 // the first ones hold texts, the others figures
+};
+
+// The summary first, then the histogram, the three count charts, the two club tables and the
+// largest gains.
+std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& statistics);
+
+// A figure as shown: a whole number without decimals, any other with one.
+std::string figureText(double value);
+
+}  // namespace report

@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/Tables.h"
+#include "data/support/StatisticsList.h"
+#include "report/StatisticsPage.h"
+#include "report/SvgBarChart.h"
+#include "report/support/HtmlTree.h"
+
+namespace {
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<const htmltest::Element*> bars(const htmltest::Element& svg) {
+  return svg.find(
+      [](const htmltest::Element& e) { return e.name == "rect" && e.attribute("class") == "bar"; });
+}
+
+class StatisticsPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testlists::writePlayers(dir.path(), testlists::statisticsPlayers());
+    testlists::writeClubs(dir.path(), testlists::statisticsClubs());
+    state.cPathFichs = dir.path();
+    data::ABRIRFICHEROS(ws, state);
+    statistics = data::computeListStatistics(ws, state, testlists::kStatisticsYear);
+  }
+  void TearDown() override { ws.closeAll(); }
+
+  testlists::TempDir dir;
+  xbase::Workspace ws;
+  app::ModuleState state;
+  data::ListStatistics statistics;
+};
+
+TEST_F(StatisticsPageTest, ThePageParsesAndHoldsEveryFigureEscaped) {
+  const std::string path = dir.file(report::kStatisticsFile);
+  std::string reason;
+  ASSERT_TRUE(report::writeStatisticsPage(statistics, "Lista Elo ZKF", path, &reason)) << reason;
+  const std::string page = readFile(path);
+  EXPECT_EQ(page.rfind("<HTML><HEAD><TITLE>Lista Elo ZKF</TITLE><style> body{", 0), 0u);
+  EXPECT_EQ(page.find("<H2 Align=Center>Estad\xEDsticas de la lista</H2><BR>\r\n"),
+            page.find("<H2"));
+  EXPECT_EQ(page.substr(page.size() - 14), "</BODY></HTML>");
+
+  const htmltest::ParseResult parsed = htmltest::parseHtml(page);
+  ASSERT_TRUE(parsed.root) << parsed.error;
+  const htmltest::Element& doc = *parsed.root;
+  // Nothing outside the file.
+  EXPECT_TRUE(doc.find([](const htmltest::Element& e) {
+                   return e.attributes.count("src") || e.attributes.count("href");
+                 })
+                  .empty());
+  EXPECT_EQ(page.find("url("), std::string::npos);
+  EXPECT_EQ(page.find("@import"), std::string::npos);
+
+  // One bar per bin, per group, per club; the counts' charts beside their tables.
+  const struct {
+    const char* id;
+    std::size_t bars;
+  } charts[] = {{"chtHistograma", 14},
+                {"chtProvincias", 7},
+                {"chtSexos", 3},
+                {"chtCategorias", 10},
+                {"chtClubesJugadores", 3}};
+  for (const auto& c : charts) {
+    SCOPED_TRACE(c.id);
+    const htmltest::Element* svg = doc.byId(c.id);
+    ASSERT_NE(svg, nullptr);
+    EXPECT_EQ(svg->name, "svg");
+    EXPECT_EQ(bars(*svg).size(), c.bars);
+  }
+  const std::vector<const htmltest::Element*> histogram = bars(*doc.byId("chtHistograma"));
+  EXPECT_EQ(histogram[6]->byName("title")[0]->text, "1600: 3");  // the highest bar
+  EXPECT_EQ(histogram[1]->attribute("height"), "0");             // 1100-1199, empty
+
+  // Tables: the summary's figures, and a club name from the table escaped wherever it shows.
+  const std::string summary = doc.byId("secResumen")->allText();
+  for (const char* figure : {"Jugadores14", "Elo medio1691.7", "Elo mediano1700", "2300"}) {
+    EXPECT_NE(summary.find(figure), std::string::npos) << figure;
+  }
+  EXPECT_NE(doc.byId("secClubesElo")->allText().find("UNO61846.8"), std::string::npos);
+  EXPECT_NE(doc.byId("secSubidas")->allText().find("B14MENDIA&amp;B &lt;3&gt;61950+40"),
+            std::string::npos);
+  EXPECT_EQ(page.find("A&B"), std::string::npos);
+}
+
+TEST_F(StatisticsPageTest, AFileThatCannotBeCreatedIsReportedWithItsReason) {
+  std::string reason;
+  EXPECT_FALSE(report::writeStatisticsPage(statistics, "T", dir.file("none/x.htm"), &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+TEST(SvgBarChartTest, BarsScaleToTheHighestAndLabelsAreEscaped) {
+  const std::string svg = report::svgBarChart("chtX", {{"a<b", 2}, {"cero", 0}, {"c&d", 4}},
+                                              {.width = 344, .height = 280});
+  const htmltest::ParseResult parsed = htmltest::parseHtml(svg);
+  ASSERT_TRUE(parsed.root) << parsed.error;
+  const std::vector<const htmltest::Element*> rects = bars(*parsed.root);
+  ASSERT_EQ(rects.size(), 3u);
+  // 200 units of height between the top and bottom margins, 100 per slot.
+  EXPECT_EQ(rects[0]->attribute("height"), "100");
+  EXPECT_EQ(rects[1]->attribute("height"), "0");
+  EXPECT_EQ(rects[2]->attribute("height"), "200");
+  EXPECT_EQ(rects[2]->attribute("y"), "16");
+  EXPECT_EQ(rects[0]->byName("title")[0]->text, "a&lt;b: 2");
+  EXPECT_NE(svg.find(">c&amp;d</text>"), std::string::npos);
+}
+
+}  // namespace
