@@ -54,8 +54,8 @@ std::optional<double> parseNumberOption(const std::string& text) {
   return xbase::numberFromText(text);
 }
 
-OptionTaken takeListFilterOption(int argc, char** argv, int& i, ListFilterOptions& options,
-                                 std::string& problem) {
+OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::TerminalText& terminal,
+                                 ListFilterOptions& options, std::string& problem) {
   const std::string arg = argv[i];
   if (arg == "--with-games") {
     options.withGames = true;
@@ -75,10 +75,20 @@ OptionTaken takeListFilterOption(int argc, char** argv, int& i, ListFilterOption
     problem = "missing value for " + arg;
     return OptionTaken::Bad;
   }
-  const std::string value = argv[++i];
+  const std::string typed = argv[++i];
+  const bool isText =
+      arg == "--club" || arg == "--fed" || arg == "--cat" || arg == "--name-contains";
+  const std::optional<std::string> converted =
+      isText ? terminal.toCp1252(typed) : std::optional<std::string>(typed);
+  if (!converted) {
+    problem = arg + " " + typed +
+              ": holds a character that the tables' code page, Windows-1252, cannot hold";
+    return OptionTaken::Bad;
+  }
+  const std::string& value = *converted;
   data::AdvancedChoices& advanced = options.advanced;
   const auto bad = [&](const std::string& what) {
-    problem = arg + " needs " + what + ": " + value;
+    problem = arg + " needs " + what + ": " + typed;
     return OptionTaken::Bad;
   };
   if (arg == "--province") {

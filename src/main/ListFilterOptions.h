@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/codepage/TerminalText.h"
 #include "app/core/ModuleState.h"
 #include "data/AdvancedFilter.h"
 #include "xbase/area/Workspace.h"
@@ -20,7 +21,7 @@ namespace cli {
 
 struct ListFilterOptions {
   char province = 0;
-  std::optional<std::string> club;  // as typed; trailing blanks do not count
+  std::optional<std::string> club;  // Windows-1252; trailing blanks do not count
   std::string since;                // four digits; empty: any
   bool withGames = false;
   bool women = false;
@@ -37,10 +38,11 @@ enum class OptionTaken {
 };
 
 // Reads argv[i] when it is one of these options, its value from argv[i + 1] (i then moves
-// onto the value).
+// onto the value). Texts compared with the tables' (club key, federation, category, name)
+// are converted from the terminal's set to Windows-1252; one it cannot hold is a problem.
 // REQUIRES: 0 <= i < argc; argv holds argc entries.
-OptionTaken takeListFilterOption(int argc, char** argv, int& i, ListFilterOptions& options,
-                                 std::string& problem);
+OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::TerminalText& terminal,
+                                 ListFilterOptions& options, std::string& problem);
 
 // A whole number or decimal, optionally signed, and nothing else.
 std::optional<double> parseNumberOption(const std::string& text);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/codepage/TerminalStreamBuf.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
 #include "app/failure/CallChain.h"
@@ -29,6 +30,7 @@ const char* const kUsageHead =
     "  rankdesk listing [options]\n"
     "                           write the listing of the players without a window\n"
     "  rankdesk --help          show this text\n"
+    "  rankdesk --version       show the version\n"
     "\n"
     "Listing options:\n"
     "  --first N                only the first N players, numbered (as the n-listing)\n"
@@ -41,8 +43,12 @@ const char* const kUsageTail =
     "  --rank                   a first column \"Pos.\" with each player's place\n"
     "  --output FILE            write FILE instead of EloZKF.htm (ListaElo.csv for csv)\n"
     "                           in the current folder\n"
+    "  --raw                    take the texts given and print messages in the tables' bytes\n"
+    "                           (Windows-1252), not in the terminal's character set\n"
     "\n"
     "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
+
+constexpr const char* kVersion = RANKDESK_VERSION;
 
 const std::string& usage() {
   static const std::string text = std::string(kUsageHead) + cli::kListFilterUsage + kUsageTail;
@@ -101,8 +107,9 @@ bool isName(const std::string& text) {
   return true;
 }
 
-// Fills options from argv[2..]; returns the problem, empty when there is none.
-std::string parse(int argc, char** argv, Options& options) {
+// Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
+// none. The club key is converted to the tables' code page.
+std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   std::vector<std::string> seen;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -111,7 +118,7 @@ std::string parse(int argc, char** argv, Options& options) {
     }
     seen.push_back(arg);
     std::string problem;
-    switch (cli::takeListFilterOption(argc, argv, i, options.filter, problem)) {
+    switch (cli::takeListFilterOption(argc, argv, i, terminal, options.filter, problem)) {
       case cli::OptionTaken::Yes:
         continue;
       case cli::OptionTaken::Bad:
@@ -123,6 +130,7 @@ std::string parse(int argc, char** argv, Options& options) {
       options.ranked = true;
       continue;
     }
+    if (arg == "--raw") continue;
     const bool takesValue =
         arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
     if (!takesValue) return "unknown option: " + arg;
@@ -145,7 +153,9 @@ std::string parse(int argc, char** argv, Options& options) {
   return {};
 }
 
-int runListing(const Options& options, std::ostream& out, std::ostream& err) {
+// err takes the tables' text (Windows-1252).
+int runListing(const Options& options, const app::TerminalText& set, std::ostream& out,
+               std::ostream& err) {
   app::ModuleState state;
   StreamDialogs dialogs(err);
   app::readSettings(state, dialogs);
@@ -177,7 +187,7 @@ int runListing(const Options& options, std::ostream& out, std::ostream& err) {
                                                           &reason, options.ranked);
     data::CERRARFICHEROS(workspace);
     if (!written) {
-      err << "cannot write " << path << ": " << reason << '\n';
+      err << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason << '\n';
       return 1;
     }
   } catch (const app::ChainedFailure& failure) {
@@ -201,13 +211,18 @@ int runListing(const Options& options, std::ostream& out, std::ostream& err) {
 bool isListingCommand(int argc, char** argv) {
   if (argc < 2) return false;
   const std::string command = argv[1];
-  return command == "listing" || command == "--help";
+  return command == "listing" || command == "--help" || command == "--version";
 }
 
-int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& err) {
+int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                      const app::TerminalText& terminal) {
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "--help") {
     out << usage();
+    return 0;
+  }
+  if (command == "--version") {
+    out << "rankdesk " << kVersion << '\n';
     return 0;
   }
   if (command != "listing") {
@@ -220,13 +235,21 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
       return 0;
     }
   }
+  bool raw = false;
+  for (int i = 2; i < argc; ++i) raw = raw || std::string(argv[i]) == "--raw";
+  const app::TerminalText bytes = app::TerminalText::bytes();
+  const app::TerminalText& set = raw ? bytes : terminal;
   Options options;
-  const std::string problem = parse(argc, argv, options);
+  const std::string problem = parse(argc, argv, set, options);
   if (!problem.empty()) {
     err << problem << "\n\n" << usage();
     return 1;
   }
-  return runListing(options, out, err);
+  // The messages of the tables and the settings are the tables' text; file names printed are
+  // the system's and go to out unchanged.
+  app::TerminalStreamBuf converted(*err.rdbuf(), set);
+  std::ostream messages(&converted);
+  return runListing(options, set, out, messages);
 }
 
 }  // namespace report

@@ -1,6 +1,7 @@
-// rankdesk: the Elo list viewer. `rankdesk listing ...` and `rankdesk --help` run the listing
-// command without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see AutoConfirmDialogs.h):
-// the language window's Ok is pressed at once and message boxes go to stderr.
+// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk --help` and `--version` run the
+// listing command without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see
+// AutoConfirmDialogs.h): the language window's Ok is pressed at once and message boxes go to
+// stderr.
 #include <QCoreApplication>
 #include <QFile>
 #include <iostream>

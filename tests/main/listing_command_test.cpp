@@ -53,13 +53,16 @@ struct Outcome {
   std::string err;
 };
 
-Outcome run(std::vector<std::string> args) {
+// Runs the command as from a terminal of that set; with none, one that passes bytes unchanged.
+Outcome run(std::vector<std::string> args, const char* terminalSet = nullptr) {
   args.insert(args.begin(), "rankdesk");
   std::vector<char*> argv;
   for (std::string& a : args) argv.push_back(a.data());
   std::ostringstream out, err;
   Outcome r;
-  r.rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err);
+  const app::TerminalText terminal =
+      terminalSet ? app::TerminalText::named(terminalSet) : app::TerminalText::bytes();
+  r.rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -131,6 +134,9 @@ class ListingCommandTest : public ::testing::Test {
 };
 
 TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
+  // Too large for the conversion: the largest number, so every player.
+  const std::string kHuge = "1" + std::string(400, '0');
+  ASSERT_EQ(menuListing("jug", {}, kHuge), menuListing("jug", {}, "100000"));
   struct Case {
     std::vector<std::string> args;
     std::string order;
@@ -151,6 +157,7 @@ TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
        {.sinceYear = "2002", .withGames = true},
        std::nullopt},
       {{"--province", "B", "--first", "100"}, "jug", {.province = 'B'}, "100"},
+      {{"--first", kHuge}, "jug", {}, kHuge},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -319,15 +326,74 @@ TEST_F(ListingCommandTest, AnOutputThatCannotBeWrittenIsPrintedAndEndsWithOne) {
   EXPECT_NE(r.err.find("no/such/folder/page.htm"), std::string::npos) << r.err;
 }
 
+// A club key with a letter outside ASCII, typed in a UTF-8 terminal.
+TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
+  testlists::writePlayers(data(), {{.lic = "B1",
+                                    .jug = "IBA\xD1\x45Z",
+                                    .club = "\xD1"
+                                            "1"},
+                                   {.lic = "B2", .jug = "ARANA", .club = "C1"}});
+  testlists::writeClubs(data(), {{"\xD1"
+                                  "1",
+                                  "\xD1OKI"},
+                                 {"C1", "UNO"}});
+  const std::string utf8Key =
+      "\xC3\x91"
+      "1";
+  const Outcome r = run({"listing", "--club", utf8Key, "--output", "club.htm"}, "UTF-8");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const std::string page = readFile(dir.file("club.htm"));
+  EXPECT_NE(page.find("IBA\xD1\x45Z"), std::string::npos);  // the page keeps the tables' bytes
+  EXPECT_EQ(page.find("ARANA"), std::string::npos);
+
+  const Outcome raw = run({"listing", "--raw", "--club",
+                           "\xD1"
+                           "1",
+                           "--output", "raw.htm"},
+                          "UTF-8");
+  EXPECT_EQ(raw.rc, 0) << raw.err;
+  EXPECT_EQ(readFile(dir.file("raw.htm")), page);
+
+  // Messages come back in the terminal's set.
+  const Outcome unknown = run({"listing", "--club",
+                               "\xC3\x91"
+                               "9"},
+                              "UTF-8");
+  EXPECT_EQ(unknown.rc, 1);
+  EXPECT_NE(unknown.err.find("unknown club: \xC3\x91"
+                             "9\n"),
+            std::string::npos)
+      << unknown.err;
+
+  const Outcome foreign = run({"listing", "--club",
+                               "\xC5\x81"
+                               "1"},
+                              "UTF-8");
+  EXPECT_EQ(foreign.rc, 1);
+  EXPECT_NE(foreign.err.find("--club \xC5\x81"
+                             "1: holds a character"),
+            std::string::npos)
+      << foreign.err;
+  EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
+}
+
+TEST(ListingCommandHelpTest, VersionIsTheProjectsVersion) {
+  const Outcome r = run({"--version"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.out, "rankdesk " RANKDESK_VERSION "\n");
+  EXPECT_EQ(r.err, "");
+}
+
 TEST(ListingCommandHelpTest, HelpNamesEveryOption) {
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"listing", "--help"}}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, 0);
     for (const char* option :
-         {"listing", "--first", "--order", "--province", "--club", "--since", "--with-games",
-          "--women", "--output", "--format", "--elo-min", "--elo-max", "--category", "--year",
-          "--fed", "--cat", "--name-contains", "--rank"}) {
+         {"listing",   "--first",      "--order",   "--province",      "--club",
+          "--since",   "--with-games", "--women",   "--output",        "--raw",
+          "--version", "--format",     "--elo-min", "--elo-max",       "--category",
+          "--year",    "--fed",        "--cat",     "--name-contains", "--rank"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }
@@ -341,6 +407,7 @@ TEST(ListingCommandHelpTest, RecognisesOnlyItsOwnCommands) {
   const Case cases[] = {{{"rankdesk"}, false},
                         {{"rankdesk", "listing"}, true},
                         {{"rankdesk", "--help"}, true},
+                        {{"rankdesk", "--version"}, true},
                         {{"rankdesk", "-platform", "offscreen"}, false}};
   for (const Case& c : cases) {
     std::vector<std::string> args = c.args;

@@ -189,15 +189,29 @@ TEST_F(PlayerListingTest, AnEmptyListGivesTheHeaderRowAlone) {
 
 TEST_F(PlayerListingTest, FirstNListingTakesNFromTheAnswerByTheNumberRule) {
   struct Case {
-    const char* answer;
+    std::string answer;
     std::size_t rows;
   };
+  // A number too large for the conversion is the largest number: every player.
   const Case cases[] = {
-      {"100", 4}, {"  2  ", 2}, {"2.5", 3}, {"3abc", 3}, {"1,5", 1}, {"1.000", 1},
-      {"-5", 0},  {"0", 0},     {"abc", 0}, {"", 0},     {"4", 4},   {"0.1", 1},
+      {"100", 4},
+      {"  2  ", 2},
+      {"2.5", 3},
+      {"3abc", 3},
+      {"1,5", 1},
+      {"1.000", 1},
+      {"-5", 0},
+      {"0", 0},
+      {"abc", 0},
+      {"", 0},
+      {"4", 4},
+      {"0.1", 1},
+      {"1" + std::string(400, '0'), 4},
+      {std::string(100000, '9'), 4},
+      {"-1" + std::string(400, '0'), 0},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.answer);
+    SCOPED_TRACE(c.answer.substr(0, 20));
     dialogs.answer = c.answer;
     dialogs.asked.clear();
     shell.opened.clear();

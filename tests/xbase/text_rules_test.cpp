@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,30 @@ TEST(NumberText, FromText) {
     int decimals = -1;
     EXPECT_DOUBLE_EQ(numberFromText(c.text, &decimals), c.n) << '[' << c.text << ']';
     EXPECT_EQ(decimals, c.decimals) << '[' << c.text << ']';
+  }
+}
+
+TEST(NumberText, FromTextBeyondTheRangeOfADouble) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  const std::string zeros(400, '0');
+  struct Case {
+    std::string text;
+    double n;
+  };
+  const Case cases[] = {
+      {"1" + zeros, kLargest},
+      {"-1" + zeros, -kLargest},
+      {" +1" + zeros + ".5", kLargest},
+      {std::string(100000, '9'), kLargest},
+      {"0" + zeros + "1" + zeros, kLargest},  // leading zeros do not make it small
+      {"0." + zeros + "1", 0},                // too small to tell from 0
+      {"-0." + zeros + "1", 0},
+      {zeros, 0},
+      {"17976931348623157" + std::string(292, '0'), kLargest},  // the largest itself
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text.substr(0, 24) + "... (" + std::to_string(c.text.size()) + " chars)");
+    EXPECT_EQ(numberFromText(c.text), c.n);
   }
 }
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace xbase {
 
@@ -98,7 +100,15 @@ double numberFromText(std::string_view text, int* decimals) {
   if (decimals) *decimals = static_cast<int>(fracDigits);
   if (intDigits + fracDigits == 0) return 0;
   double value = 0;
-  std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+  const auto read =
+      std::from_chars(text.data() + start, text.data() + i, value, std::chars_format::fixed);
+  if (read.ec == std::errc::result_out_of_range) {
+    // Beyond a double's range: a whole part with a digit other than 0 is too large, and the
+    // largest number stands for it ("the first n" then means all of them); anything else is
+    // too small to tell from 0.
+    const bool tooLarge = text.substr(start, intDigits).find_first_not_of('0') != std::string::npos;
+    value = tooLarge ? std::numeric_limits<double>::max() : 0;
+  }
   return negative ? -value : value;
 }
 
