@@ -44,13 +44,17 @@ class OuterPlacement : public QObject {
   void apply(const QMargins& frame) {
     used_ = frame;
     const QSize client = outer_ - QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
-    if (sizing_ == Sizing::Fixed) {
-      window_->setFixedSize(client);
-    } else {
+    if (sizing_ == Sizing::Fixed) window_->setFixedSize(client);
+    const QPoint outerTopLeft = topLeft_ ? *topLeft_ : centred();
+    if (frame.isNull()) {
+      // Without a frame (yet) the window stands where its outer frame would.
       window_->resize(client);
+      window_->move(outerTopLeft);
+    } else {
+      // The client area's own rectangle: QWidget::move would take the frame's offset from a
+      // cache that may not have caught up with the window manager yet.
+      window_->setGeometry(QRect(outerTopLeft + QPoint(frame.left(), frame.top()), client));
     }
-    // For a top-level widget, move() places its frame.
-    window_->move(topLeft_ ? *topLeft_ : centred());
   }
 
   QPoint centred() const {

@@ -69,8 +69,10 @@ class EmptyTitle : public QObject {
 
 void setExactWindowTitle(QWidget* window, const QString& title) {
   window->setWindowTitle(title);
-  if (title.isEmpty() &&
-      window->findChild<EmptyTitle*>(QString(), Qt::FindDirectChildrenOnly) == nullptr) {
+  // One watcher a window; it looks at the title in force when the window is shown.
+  static const char* const kWatched = "rankdeskExactTitle";
+  if (!window->property(kWatched).toBool()) {
+    window->setProperty(kWatched, true);
     window->installEventFilter(new EmptyTitle(window));
   }
 }

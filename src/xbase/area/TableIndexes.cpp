@@ -70,6 +70,9 @@ bool samePath(const std::string& rawA, const std::string& rawB) {
          std::filesystem::absolute(b, ec).lexically_normal();
 }
 
+// Where a new index file is built before it replaces path.
+std::string temporaryPath(const std::string& path) { return path + ".tmp"; }
+
 bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
   const std::string p = std::filesystem::absolute(findPath(path)).lexically_normal().string();
   const std::string own = std::filesystem::absolute(ownPath).lexically_normal().string();
@@ -202,7 +205,13 @@ struct TableIndexes::Impl {
   OpenFile& open(const std::string& path, bool own) {
     OpenFile f;
     f.own = own;
-    f.file = CdxFile::open(path, ::access(path.c_str(), W_OK) == 0, &collationRank());
+    if (::access(findPath(path).c_str(), W_OK) != 0) {
+      // A table whose index cannot be kept in step with it is not to be written at all.
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
+                                oscode::kAccessDenied));
+    }
+    f.file = CdxFile::open(path, true, &collationRank());
+    if (context.journal) f.file->pages().enlist(*context.journal);
     for (const CdxFile::DirectoryEntry& e : f.file->directory()) {
       CdxTag* tag = f.file->tag(e.name);
       if (tag) f.tags.push_back(prepare(*f.file, tag));
@@ -241,17 +250,28 @@ TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
   impl_->context = std::move(context);
 }
 
+const std::string& TableIndexes::ownPath() const { return impl_->ownPath; }
+
 TableIndexes::~TableIndexes() {
   for (OpenFile& f : impl_->files) {
     for (auto& t : f.tags) t->tag = nullptr;
   }
 }
 
-void TableIndexes::openOwn() {
-  if (impl_->find(impl_->ownPath)) return;
+bool TableIndexes::openOwn() {
+  const std::string& own = impl_->ownPath;
+  // Left by a build that did not finish.
+  if (fileExists(temporaryPath(own))) removeFile(temporaryPath(own));
+  if (impl_->find(own)) return true;
   std::error_code ec;
-  if (!std::filesystem::is_regular_file(impl_->ownPath, ec)) return;
-  impl_->open(impl_->ownPath, true);
+  if (!std::filesystem::is_regular_file(findPath(own), ec)) return true;
+  if (::access(findPath(own).c_str(), W_OK) != 0) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, own, "open index",
+                      oscode::kSharingViolation, true));
+    return false;
+  }
+  impl_->open(own, true);
+  return true;
 }
 
 void TableIndexes::attach(const std::string& path) {
@@ -283,22 +303,10 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   if (keyLength < 1)
     raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
 
-  bool created = false;
-  OpenFile* file = m.find(path);
-  if (!file) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(findPath(path), ec)) {
-      file = &m.open(path, own);
-    } else {
-      OpenFile f;
-      f.own = own;
-      f.file = CdxFile::create(path, &collationRank());
-      m.files.push_back(std::move(f));
-      file = &m.files.back();
-      created = own;
-    }
+  if (folderExists(path)) {
+    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                              "create index", oscode::kAccessDenied));
   }
-
   const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
   CdxEntries entries(keyLength);
   const std::uint32_t count = m.context.recCount();
@@ -309,23 +317,45 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   }
   entries.sort(rules);
 
-  const std::string upperName = cdxTagName(tagName);
-  std::erase_if(file->tags, [&](const std::shared_ptr<OpenTag>& t) {
-    if (t->tag->name() != upperName) return false;
-    t->tag = nullptr;
-    return true;
-  });
-  CdxTag* tag = file->file->addTag(
-      CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false}, entries);
-  auto t = std::make_shared<OpenTag>();
-  t->tag = tag;
-  t->indexPath = file->file->path();
-  t->key = key;
-  t->keyType = keyType;
-  t->context = &m.context;
-  file->tags.push_back(std::move(t));
-  file->file->flush();
-  return created;
+  OpenFile* open = m.find(path);
+  const std::string target = findPath(path);
+  std::error_code ec;
+  const bool existed = open || std::filesystem::is_regular_file(target, ec);
+  if (open) open->file->flush();
+  const std::string temp = temporaryPath(target);
+  try {
+    int os = 0;
+    if (existed && !copyFile(target, temp, os)) {
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                                "create index", os));
+    }
+    std::unique_ptr<CdxFile> building = existed ? CdxFile::open(temp, true, &collationRank())
+                                                : CdxFile::create(temp, &collationRank());
+    building->addTag(CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false},
+                     entries);
+    building->pages().sync();
+    building->close();
+  } catch (FailureError& e) {
+    removeFile(temp);
+    Failure f = e.failure();
+    if (f.fileName == temp) f.fileName = path;
+    raiseAndThrow(f);
+  }
+  // Nothing in the journal may refer to the file about to be replaced.
+  if (m.context.journal) m.context.journal->checkpoint();
+  if (open) {
+    m.close(*open);
+    std::erase_if(m.files, [&](const OpenFile& f) { return &f == open; });
+  }
+  int os = 0;
+  if (!renameFile(temp, target, os)) {
+    removeFile(temp);
+    raiseAndThrow(
+        makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
+  }
+  syncFolderOf(target);
+  m.open(path, own);
+  return own && !existed;
 }
 
 std::vector<TagInfo> TableIndexes::tags() const {
@@ -389,6 +419,18 @@ void TableIndexes::flush() {
 void TableIndexes::closeAll() {
   for (OpenFile& f : impl_->files) impl_->close(f);
   impl_->files.clear();
+}
+
+void TableIndexes::reload() {
+  std::vector<std::pair<std::string, bool>> paths;
+  for (OpenFile& f : impl_->files) {
+    paths.emplace_back(f.file->path(), f.own);
+    for (auto& t : f.tags) t->tag = nullptr;
+    f.tags.clear();
+    f.file->discard();
+  }
+  impl_->files.clear();
+  for (const auto& [path, own] : paths) impl_->open(path, own);
 }
 
 }  // namespace xbase

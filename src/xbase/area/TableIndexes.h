@@ -4,7 +4,12 @@
 // KeyContext the WorkArea supplies (compile a key expression in the area; load a record as
 // the area's current record buffer without moving its visible position). It keeps every open
 // tag in step with writes: the WorkArea calls recordChanging() before and recordChanged()
-// after it changes a record's bytes, and recordAppended() after appending one.
+// after it changes a record's bytes, and recordAppended() after appending one, all inside
+// one change of the table's journal, in which every open index file is enlisted.
+//
+// Building a tag never changes the index file in place: the new file is written under a
+// temporary name beside it (the file's name with ".tmp"), synced, and renamed over it, so an
+// index file is always whole.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +21,7 @@
 
 #include "xbase/area/Order.h"
 #include "xbase/area/Workspace.h"
+#include "xbase/base/Journal.h"
 
 namespace xbase {
 
@@ -28,6 +34,7 @@ struct KeyContext {
   std::function<void(std::uint32_t recNo)> loadRecord;
   std::function<std::uint32_t()> recCount;
   std::function<bool()> deleted;  // of the loaded record
+  Journal* journal = nullptr;     // of the table; null: index writes are not journaled
 };
 
 class TableIndexes {
@@ -38,8 +45,12 @@ class TableIndexes {
   TableIndexes(const TableIndexes&) = delete;
   TableIndexes& operator=(const TableIndexes&) = delete;
 
-  // Opens the table's own index file when it exists (no tag active).
-  void openOwn();
+  // The table's own index file: the table's name with ".cdx".
+  const std::string& ownPath() const;
+  // Opens the table's own index file when it exists (no tag active). An own index file that
+  // cannot be written makes the table one that cannot be written: refused as a table held by
+  // another program is (quiet "Error de apertura", OS code 32); false then.
+  bool openOwn();
   // Closes every open index file except the own one, then opens path unless already open.
   void attach(const std::string& path);
   // Builds a tag over all records (indexPath empty: the own index file), creating the file
@@ -55,6 +66,9 @@ class TableIndexes {
   void recordAppended(std::uint32_t recNo);
   void flush();  // writes what is pending
   void closeAll();
+  // Reads every open index file again from disk, dropping what a failed change left in memory.
+  // The Orders handed out go dead.
+  void reload();
 
  private:
   struct Impl;

@@ -23,6 +23,7 @@ class UnusedWorkArea : public WorkArea {
   void writeField(int, const Value&) override { fail(0); }
   void appendBlank() override { fail(0); }
   void setDeleted(bool) override { fail(0); }
+  void changeAtomically(const std::function<void()>&) override { fail(0); }
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }

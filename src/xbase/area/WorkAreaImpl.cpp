@@ -45,22 +45,26 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.loadRecord = [this](std::uint32_t r) { loaded_ = r; };
   context.recCount = [this] { return table_->recCount(); };
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
+  context.journal = &table_->journal();
   indexes_ = std::make_unique<TableIndexes>(table_->path(), std::move(context));
   order_ = std::make_unique<RecordOrder>(*table_);
 }
 
 WorkAreaImpl::~WorkAreaImpl() = default;
 
-void WorkAreaImpl::start() {
-  indexes_->openOwn();
+bool WorkAreaImpl::start() {
+  if (!indexes_->openOwn()) return false;
   goTop();
+  return true;
 }
 
 void WorkAreaImpl::close() {
   relations_.clear();
   forgetSeeks();
   indexes_->flush();
+  table_->journal().checkpoint();
   indexes_->closeAll();
+  table_->close();
 }
 
 bool WorkAreaImpl::deleted() const { return DbfTable::isDeleted(currentRecord()); }
@@ -436,20 +440,54 @@ void WorkAreaImpl::followParent(const Value& key) {
 
 // --- writing ---
 
+template <class Body>
+void WorkAreaImpl::change(Body body) {
+  table_->beginChange();
+  try {
+    body();
+    indexes_->flush();
+    table_->commitChange();
+  } catch (...) {
+    table_->abandonChange();
+    cache_.clear();
+    restoreLoaded();
+    // The index files' pages in memory may hold the change: read them again. A failure there
+    // is reported by the next operation that needs them.
+    try {
+      indexes_->reload();
+    } catch (const FailureError&) {
+    }
+    if (listOrdered_) {
+      setListOrder(listRecords_);
+    } else {
+      const std::string active = orderName_;
+      setOrder(active);
+    }
+    throw;
+  }
+}
+
+void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(body); }
+
 void WorkAreaImpl::writeField(int index, const Value& value) {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
     raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
     return;
   }
   if (eof_) return;
-  std::string bytes;
-  if (!table_->encodeField(index, value, bytes)) return;
   ++changes_;
-  forgetSeeks();
-  indexes_->recordChanging(recNo_);
-  restoreLoaded();
-  table_->storeField(recNo_, index, bytes);
-  indexes_->recordChanged(recNo_);
+  bool stored = false;
+  change([&] {
+    std::string bytes;
+    // A memo text is written here, inside the change.
+    if (!table_->encodeField(index, value, bytes)) return;
+    forgetSeeks();
+    indexes_->recordChanging(recNo_);
+    restoreLoaded();
+    stored = table_->storeField(recNo_, index, bytes);
+    indexes_->recordChanged(recNo_);
+  });
+  if (!stored) return;
   synced_ = false;
   restoreLoaded();
   filterInputChanged(recNo_, true);
@@ -460,20 +498,25 @@ void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
   ++changes_;
   forgetSeeks();
-  indexes_->recordChanging(recNo_);
-  table_->setDeleted(recNo_, deleted);
-  indexes_->recordChanged(recNo_);
+  change([&] {
+    indexes_->recordChanging(recNo_);
+    table_->setDeleted(recNo_, deleted);
+    indexes_->recordChanged(recNo_);
+  });
   synced_ = false;
   restoreLoaded();
   filterInputChanged(recNo_, false);
 }
 
 void WorkAreaImpl::appendBlank() {
-  forgetSeeks();
-  const std::uint32_t r = table_->appendBlank();
-  if (r == 0) return;
   ++changes_;
-  indexes_->recordAppended(r);
+  forgetSeeks();
+  std::uint32_t r = 0;
+  change([&] {
+    r = table_->appendBlank();
+    if (r != 0) indexes_->recordAppended(r);
+  });
+  if (r == 0) return;
   if (filter_ && cache_.valid()) {
     if (r == cache_.records() + 1) {
       cache_.append(false);
@@ -515,6 +558,7 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   restoreLoaded();
   orderName_.clear();
   listOrdered_ = false;
+  listRecords_.reset();
   if (order) {
     orderName_ = upper(tag);
     for (const TagInfo& t : indexes_->tags()) {
@@ -531,7 +575,8 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
 
 void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
   if (!records) return setOrder({});
-  order_ = std::make_unique<ListOrder>(std::move(records), table_->recCount());
+  order_ = std::make_unique<ListOrder>(records, table_->recCount());
+  listRecords_ = std::move(records);
   orderName_.clear();
   listOrdered_ = true;
   restoreLoaded();

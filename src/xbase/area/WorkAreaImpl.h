@@ -32,8 +32,10 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table, std::string alias);
   ~WorkAreaImpl() override;
 
-  // Opens the table's own index file and goes to the first record.
-  void start();
+  // Opens the table's own index file and goes to the first record. false when the failure
+  // handler let a refusal pass (an own index file that cannot be written): the area is not
+  // to be used.
+  bool start();
   void close();  // writes what is pending
 
   const std::string& alias() const override { return alias_; }
@@ -52,6 +54,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void writeField(int index, const Value& value) override;
   void appendBlank() override;
   void setDeleted(bool deleted) override;
+  void changeAtomically(const std::function<void()>& body) override;
 
   void attachIndex(const std::string& path) override;
   void createTag(const std::string& indexPath, const std::string& tag,
@@ -130,6 +133,10 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void settleOnList(long i);  // REQUIRES: usingList(); i from listVisible()
   // skip(n) along the list; false when the current record is not on it. REQUIRES: n != 0.
   bool skipOnList(long n);
+  // Runs body as one change of the table and its index and memo files; when it fails, the
+  // table and its indexes read as before it and the failure goes on.
+  template <class Body>
+  void change(Body body);
   // After record r changed (keysMoved: its keys may have changed too).
   void filterInputChanged(std::uint32_t r, bool keysMoved);
 
@@ -140,6 +147,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::unique_ptr<Order> order_;
   std::string orderName_;
   bool listOrdered_ = false;
+  std::shared_ptr<const std::vector<std::uint32_t>> listRecords_;  // the list order's records
   std::uint64_t changes_ = 0;
   std::uint32_t recNo_ = 0;
   std::uint32_t loaded_ = 0;

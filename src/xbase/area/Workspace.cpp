@@ -76,12 +76,18 @@ WorkArea* Workspace::use(const std::string& path, const std::string& rawAlias) {
   WorkAreaImpl* raw = area.get();
   impl_->areas.push_back(std::move(area));
   impl_->selected = raw;
+  bool started = false;
   try {
-    raw->start();
+    started = raw->start();
   } catch (...) {
     impl_->areas.pop_back();
     impl_->selected = nullptr;
     throw;
+  }
+  if (!started) {
+    impl_->areas.pop_back();
+    impl_->selected = nullptr;
+    return nullptr;
   }
   return raw;
 }

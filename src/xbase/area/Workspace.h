@@ -80,6 +80,11 @@ class WorkArea {
   // Appends a blank record and makes it current (tools and tests).
   virtual void appendBlank() = 0;
   virtual void setDeleted(bool deleted) = 0;
+  // Each write above is one change: killed at any moment, or on a failed write, the next open
+  // finds the table, its memo and its index files as before it or as after it. This makes the
+  // writes body does one change together (an append with its values). When body or the change
+  // fails, nothing of it is stored and the failure goes on.
+  virtual void changeAtomically(const std::function<void()>& body) = 0;
 
   // Index files and tags.
   virtual void attachIndex(const std::string& path) = 0;

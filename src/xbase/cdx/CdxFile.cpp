@@ -173,4 +173,10 @@ void CdxFile::close() {
   pages_->close();
 }
 
+void CdxFile::discard() {
+  tags_.clear();
+  directory_.reset();
+  pages_->discard();
+}
+
 }  // namespace xbase

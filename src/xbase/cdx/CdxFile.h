@@ -61,7 +61,8 @@ class CdxFile {
   CdxTag* addTag(const CdxTagDefinition& definition, const CdxEntries& sortedEntries);
 
   void flush();
-  void close();  // flushes; the tags go away
+  void close();    // flushes; the tags go away
+  void discard();  // closes without writing what is pending; the tags go away
 
  private:
   CdxFile(std::unique_ptr<CdxPageFile> pages, const CollationRank* rank);

@@ -1,11 +1,7 @@
 #include "xbase/cdx/CdxPageFile.h"
 
-#include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
 
@@ -21,8 +17,8 @@ constexpr std::uint64_t kMaxFileSize = 0xFFFFFE00ULL;
 // Raises the failure and throws it when the handler lets it pass: no page operation can go on
 // after one.
 [[noreturn]] void failOn(const std::string& path, FailureKind kind, Subcode subcode,
-                         const std::string& operation, int err) {
-  raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCodeOf(err, path)));
+                         const std::string& operation, int osCode) {
+  raiseAndThrow(makeFailure("DBFCDX", kind, subcode, path, operation, osCode));
 }
 
 std::string hex(std::uint32_t v) {
@@ -41,16 +37,21 @@ std::string hex(std::uint32_t v) {
 
 }  // namespace
 
-CdxPageFile::CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable)
-    : path_(std::move(path)), fd_(fd), size_(size), diskSize_(size), writable_(writable) {}
+CdxPageFile::CdxPageFile(std::string path, OsFile file, std::uint32_t size, bool writable)
+    : path_(std::move(path)),
+      file_(std::move(file)),
+      size_(size),
+      diskSize_(size),
+      writable_(writable) {}
 
 std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool writable) {
-  int fd = ::open(findPath(path).c_str(), (writable ? O_RDWR : O_RDONLY) | O_CLOEXEC);
-  if (fd < 0) failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", errno);
-  struct stat st {};
-  std::uint64_t size = ::fstat(fd, &st) == 0 ? static_cast<std::uint64_t>(st.st_size) : 0;
+  OsFile f;
+  if (!(writable ? f.openReadWrite(path) : f.openReadOnly(path))) {
+    failOn(path, FailureKind::Open, Subcode::OpenIndex, "open index", f.osCode());
+  }
+  const std::uint64_t size = f.diskSize();
   std::unique_ptr<CdxPageFile> file(new CdxPageFile(
-      path, fd, static_cast<std::uint32_t>(size > kMaxFileSize ? 0 : size), writable));
+      path, std::move(f), static_cast<std::uint32_t>(size > kMaxFileSize ? 0 : size), writable));
   if (size <= CdxFormat::kHeaderSize || size > kMaxFileSize) {
     file->writable_ = false;
     file->corrupt(0, 0, "file size " + std::to_string(size));
@@ -59,9 +60,11 @@ std::unique_ptr<CdxPageFile> CdxPageFile::open(const std::string& path, bool wri
 }
 
 std::unique_ptr<CdxPageFile> CdxPageFile::create(const std::string& path) {
-  int fd = ::open(findPath(path).c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", errno);
-  return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, fd, 0, true));
+  OsFile f;
+  if (!f.create(path)) {
+    failOn(path, FailureKind::Create, Subcode::CreateIndex, "create index", f.osCode());
+  }
+  return std::unique_ptr<CdxPageFile>(new CdxPageFile(path, std::move(f), 0, true));
 }
 
 CdxPageFile::~CdxPageFile() {
@@ -71,7 +74,6 @@ CdxPageFile::~CdxPageFile() {
     // A destructor cannot report; callers that care call close() first.
   }
   unmap();
-  if (fd_ >= 0) ::close(fd_);
 }
 
 void CdxPageFile::unmap() {
@@ -82,9 +84,9 @@ void CdxPageFile::unmap() {
 
 bool CdxPageFile::mapped(std::uint32_t end) {
   if (end <= mapLength_) return true;
-  if (mapFailed_ || fd_ < 0 || end > diskSize_) return false;
+  if (mapFailed_ || !file_.isOpen() || end > diskSize_) return false;
   unmap();
-  void* p = ::mmap(nullptr, diskSize_, PROT_READ, MAP_SHARED, fd_, 0);
+  void* p = ::mmap(nullptr, diskSize_, PROT_READ, MAP_SHARED, file_.fd(), 0);
   if (p == MAP_FAILED) {
     mapFailed_ = true;
     return false;
@@ -101,8 +103,9 @@ void CdxPageFile::forget() {
   unmap();
 }
 
-void CdxPageFile::fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const {
-  failOn(path_, kind, subcode, what, err);
+void CdxPageFile::fail(FailureKind kind, Subcode subcode, const std::string& what,
+                       int osCode) const {
+  failOn(path_, kind, subcode, what, osCode);
 }
 
 void CdxPageFile::corrupt(std::uint32_t page, int offset, const std::string& what) const {
@@ -118,7 +121,9 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
     out = it->second;
     return;
   }
-  if (mapped(offset + CdxFormat::kPageSize)) {
+  // An open change has written pages that the disk, and so the mapping, does not hold yet.
+  const bool staged = file_.journal() && file_.journal()->stagedEnd(file_) > 0;
+  if (!staged && mapped(offset + CdxFormat::kPageSize)) {
     std::memcpy(out.data(), map_ + offset, out.size());
     return;
   }
@@ -129,15 +134,16 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
   if (offset + CdxFormat::kPageSize > diskSize_) {
     out.fill(0);  // allocated but never written: zeros, as the file will hold
   } else {
-    ssize_t n = ::pread(fd_, out.data(), out.size(), offset);
-    if (n != static_cast<ssize_t>(out.size())) corrupt(offset, 0, "page cannot be read");
+    if (!file_.readAt(offset, out.data(), out.size())) corrupt(offset, 0, "page cannot be read");
   }
   evictIfFull();
   clean_.emplace(offset, out);
 }
 
 void CdxPageFile::write(std::uint32_t offset, const CdxPage& page) {
-  if (!writable_) fail(FailureKind::Write, Subcode::Write, "index file is read-only", EACCES);
+  if (!writable_) {
+    fail(FailureKind::Write, Subcode::Write, "index file is read-only", oscode::kAccessDenied);
+  }
   ++generation_;
   clean_.erase(offset);
   dirty_[offset] = page;
@@ -208,11 +214,8 @@ void CdxPageFile::flush() {
       end += CdxFormat::kPageSize;
       ++it;
     }
-    std::size_t done = 0;
-    while (done < run.size()) {
-      ssize_t n = ::pwrite(fd_, run.data() + done, run.size() - done, start + done);
-      if (n <= 0) fail(FailureKind::Write, Subcode::Write, "write index page " + hex(start), errno);
-      done += static_cast<std::size_t>(n);
+    if (!file_.writeAt(start, run.data(), run.size())) {
+      fail(FailureKind::Write, Subcode::Write, "write index page " + hex(start), file_.osCode());
     }
     if (end > diskSize_) diskSize_ = end;
   }
@@ -224,11 +227,21 @@ void CdxPageFile::flush() {
 }
 
 void CdxPageFile::close() {
-  if (fd_ < 0) return;
+  if (!file_.isOpen()) return;
   flush();
   unmap();
-  ::close(fd_);
-  fd_ = -1;
+  file_.close();
+}
+
+void CdxPageFile::discard() {
+  dirty_.clear();
+  forget();
+  file_.close();
+}
+
+void CdxPageFile::sync() {
+  flush();
+  if (!file_.sync()) fail(FailureKind::Write, Subcode::Write, "sync index", file_.osCode());
 }
 
 }  // namespace xbase

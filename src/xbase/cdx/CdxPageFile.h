@@ -8,7 +8,9 @@
 // Writes stay in the cache until flush(), close(), or the cache fills up. Pages already on disk
 // are read through a read-only mapping of the file when one can be made (pwrite shows through
 // it), so reading a page is a copy, not a system call. generation() moves with every change of
-// what read() returns, so that decoded copies of pages (CdxTag) know when to go.
+// what read() returns, so that decoded copies of pages (CdxTag) know when to go. An index file
+// of an open table is enlisted in the table's journal (enlist()): what flush() writes is then
+// part of the table's change, and read through the journal until the change has committed.
 #pragma once
 
 #include <array>
@@ -19,6 +21,8 @@
 #include <unordered_map>
 
 #include "xbase/base/Failure.h"
+#include "xbase/base/Journal.h"
+#include "xbase/base/OsFile.h"
 #include "xbase/cdx/CdxFormat.h"
 
 namespace xbase {
@@ -60,6 +64,11 @@ class CdxPageFile {
 
   void flush();  // raises "Error de escritura"
   void close();  // flush and close the descriptor; idempotent
+  // Drops every page not yet written and closes the descriptor: after a change that was
+  // abandoned, whose pages the cache may still hold.
+  void discard();
+  void enlist(Journal& journal) { file_.enlist(journal); }
+  void sync();  // flush, then the file's data on disk; raises "Error de escritura"
 
   // Moves with every write(), allocate(), release() and forget(): what read() returns may
   // have changed since a caller last looked.
@@ -72,17 +81,18 @@ class CdxPageFile {
   [[noreturn]] void corrupt(std::uint32_t page, int offset, const std::string& what) const;
 
  private:
-  CdxPageFile(std::string path, int fd, std::uint32_t size, bool writable);
+  CdxPageFile(std::string path, OsFile file, std::uint32_t size, bool writable);
   void evictIfFull();
   // Maps the pages on disk when the mapping falls short of them; false when it cannot.
   bool mapped(std::uint32_t end);
   void unmap();
-  [[noreturn]] void fail(FailureKind kind, Subcode subcode, const std::string& what, int err) const;
+  [[noreturn]] void fail(FailureKind kind, Subcode subcode, const std::string& what,
+                         int osCode) const;
 
   static constexpr std::size_t kCachePages = 4096;  // 2 MB
 
   std::string path_;
-  int fd_ = -1;
+  OsFile file_;
   std::uint32_t size_ = 0;      // bytes, including pages not yet written out
   std::uint32_t diskSize_ = 0;  // bytes on disk
   bool writable_ = false;

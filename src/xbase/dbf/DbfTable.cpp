@@ -80,9 +80,17 @@ void DbfTable::raiseCorrupt(const char* what) {
   raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, what));
 }
 
-std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
-  std::unique_ptr<DbfTable> t(new DbfTable);
-  t->path_ = findPath(tablePath(path));
+DbfTable::DbfTable(const std::string& path) : path_(path), journal_(path) {}
+
+std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled) {
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
+  t->journaled_ = journaled;
+  if (folderExists(t->path_)) {
+    // A folder in the table's place is not a table held elsewhere: said in full.
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      oscode::kAccessDenied));
+    return nullptr;
+  }
   if (!t->file_.openReadWrite(t->path_) || !t->file_.lockExclusive()) {
     int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller; a folder
@@ -95,7 +103,12 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path) {
                       os == oscode::kSharingViolation));
     return nullptr;
   }
+  if (journaled) t->journal_.recover();
   if (!t->load()) return nullptr;
+  if (journaled) {
+    t->file_.enlist(t->journal_);
+    if (t->memo_) t->memo_->enlist(t->journal_);
+  }
   return t;
 }
 
@@ -122,6 +135,7 @@ bool DbfTable::load() {
     return false;
   }
   if (!remap(fileSize_)) return false;
+  std::copy_n(map_, head_.size(), head_.begin());
   version_ = map_[F::kVersion];
   recCount_ = getLe32(map_ + F::kRecordCount);
   headerLength_ = getLe16(map_ + F::kHeaderLength);
@@ -203,9 +217,73 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
 }
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
+  if (offset < head_.size()) {
+    const auto* p = static_cast<const std::uint8_t*>(data);
+    std::copy_n(p, std::min<std::uint64_t>(n, head_.size() - offset), head_.begin() + offset);
+  }
   if (file_.writeAt(offset, data, n)) return true;
   raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write", file_.osCode()));
   return false;
+}
+
+bool DbfTable::writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data,
+                           std::size_t n) {
+  if (journaled_) {
+    auto it = pending_.find(recNo);
+    if (it == pending_.end()) {
+      const std::uint8_t* r = record(recNo);
+      it = pending_.emplace(recNo, std::vector<std::uint8_t>(r, r + recordLength_)).first;
+    }
+    std::copy_n(static_cast<const std::uint8_t*>(data), n, it->second.begin() + offset);
+  }
+  return writeBytes(headerLength_ + std::uint64_t{recNo - 1} * recordLength_ + offset, data, n);
+}
+
+template <class Body>
+bool DbfTable::asChange(Body body) {
+  beginChange();
+  bool ok = false;
+  try {
+    ok = body();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+  commitChange();
+  return ok;
+}
+
+void DbfTable::beginChange() {
+  if (!journaled_) return;
+  if (!journal_.inChange()) committed_ = Committed{recCount_, head_, touched_};
+  journal_.begin();
+}
+
+void DbfTable::commitChange() {
+  if (!journaled_) return;
+  try {
+    journal_.commit();
+  } catch (...) {
+    abandonChange();
+    throw;
+  }
+  // Committed: the file holds what the pending records held.
+  if (!journal_.inChange()) pending_.clear();
+}
+
+void DbfTable::abandonChange() {
+  if (!journaled_) return;
+  journal_.abandon();
+  pending_.clear();
+  recCount_ = committed_.recCount;
+  head_ = committed_.head;
+  touched_ = committed_.touched;
+}
+
+void DbfTable::close() {
+  if (!journaled_) return;
+  journal_.checkpoint();
+  journal_.close();
 }
 
 void DbfTable::touch() {
@@ -242,23 +320,31 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
 
 bool DbfTable::storeField(std::uint32_t recNo, int index, std::string_view bytes) {
   const DbfField& f = fields_[index];
-  const std::uint64_t at = headerLength_ + std::uint64_t{recNo - 1} * recordLength_ + f.offset;
-  if (!writeBytes(at, bytes.data(), std::min<std::size_t>(bytes.size(), f.info.length))) {
-    return false;
-  }
-  touch();
-  return true;
+  return asChange([&] {
+    if (!writeRecord(recNo, f.offset, bytes.data(),
+                     std::min<std::size_t>(bytes.size(), f.info.length))) {
+      return false;
+    }
+    touch();
+    return true;
+  });
 }
 
 bool DbfTable::writeField(std::uint32_t recNo, int index, const Value& v) {
-  std::string bytes;
-  return encodeField(index, v, bytes) && storeField(recNo, index, bytes);
+  // One change: a memo text and the field that points to it.
+  return asChange([&] {
+    std::string bytes;
+    return encodeField(index, v, bytes) && storeField(recNo, index, bytes);
+  });
 }
 
 void DbfTable::setDeleted(std::uint32_t recNo, bool deleted) {
   const char flag = deleted ? '*' : ' ';
-  const std::uint64_t at = headerLength_ + std::uint64_t{recNo - 1} * recordLength_;
-  if (writeBytes(at, &flag, 1)) touch();
+  asChange([&] {
+    if (!writeRecord(recNo, 0, &flag, 1)) return false;
+    touch();
+    return true;
+  });
 }
 
 std::vector<std::uint8_t> DbfTable::newRecord() const {
@@ -284,26 +370,35 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "append"));
     return 0;
   }
-  const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
-  const std::uint64_t length = std::uint64_t{count} * recordLength_;
-  std::vector<std::uint8_t> bytes;
-  bytes.reserve(length + 1);
-  bytes.assign(records, records + length);
-  bytes.push_back(F::kEndOfFile);
-  if (!remap(at + bytes.size())) return 0;
-  if (!writeBytes(at, bytes.data(), bytes.size())) return 0;
-  std::uint8_t counter[4];
-  putLe32(counter, recCount_ + count);
-  if (!writeBytes(F::kRecordCount, counter, sizeof counter)) return 0;
-  recCount_ += count;
-  fileSize_ = std::max(fileSize_, at + bytes.size());
-  touch();
-  return recCount_;
+  const bool ok = asChange([&] {
+    const std::uint64_t at = headerLength_ + std::uint64_t{recCount_} * recordLength_;
+    const std::uint64_t length = std::uint64_t{count} * recordLength_;
+    std::vector<std::uint8_t> bytes;
+    bytes.reserve(length + 1);
+    bytes.assign(records, records + length);
+    bytes.push_back(F::kEndOfFile);
+    if (!remap(at + bytes.size())) return false;
+    if (journaled_) {
+      for (std::uint32_t i = 0; i < count; ++i) {
+        const std::uint8_t* r = records + std::uint64_t{i} * recordLength_;
+        pending_[recCount_ + 1 + i].assign(r, r + recordLength_);
+      }
+    }
+    if (!writeBytes(at, bytes.data(), bytes.size())) return false;
+    std::uint8_t counter[4];
+    putLe32(counter, recCount_ + count);
+    if (!writeBytes(F::kRecordCount, counter, sizeof counter)) return false;
+    recCount_ += count;
+    fileSize_ = std::max(fileSize_, at + bytes.size());
+    touch();
+    return true;
+  });
+  return ok ? recCount_ : 0;
 }
 
 Date DbfTable::lastUpdate() const {
-  return Date::fromYmd(1900 + map_[F::kUpdateDate], map_[F::kUpdateDate + 1],
-                       map_[F::kUpdateDate + 2]);
+  return Date::fromYmd(1900 + head_[F::kUpdateDate], head_[F::kUpdateDate + 1],
+                       head_[F::kUpdateDate + 2]);
 }
 
 void DbfTable::setLastUpdate(Date d) {
@@ -312,10 +407,12 @@ void DbfTable::setLastUpdate(Date d) {
   d.toYmd(y, m, day);
   const std::uint8_t bytes[3] = {static_cast<std::uint8_t>(std::clamp(y - 1900, 0, 255)),
                                  static_cast<std::uint8_t>(m), static_cast<std::uint8_t>(day)};
-  writeBytes(F::kUpdateDate, bytes, sizeof bytes);
+  asChange([&] { return writeBytes(F::kUpdateDate, bytes, sizeof bytes); });
 }
 
-void DbfTable::setTableFlags(std::uint8_t flags) { writeBytes(F::kTableFlags, &flags, 1); }
+void DbfTable::setTableFlags(std::uint8_t flags) {
+  asChange([&] { return writeBytes(F::kTableFlags, &flags, 1); });
+}
 
 bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& fields) {
   const std::string path = tablePath(rawPath);
@@ -366,6 +463,8 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   }
   header[F::kHeaderSize + F::kDescriptorSize * laid.size()] = F::kTerminator;
   header.push_back(F::kEndOfFile);
+  // A journal of a table that was here before belongs to that table.
+  removeFile(Journal::pathFor(path));
   OsFile file;
   if (!file.create(path) || !file.writeAt(0, header.data(), header.size())) {
     raise(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateTable, path, "create",

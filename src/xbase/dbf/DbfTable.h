@@ -2,20 +2,28 @@
 //
 // The table is opened read-write under an exclusive OS lock, which it holds until it is
 // destroyed. Records are read straight from a shared read-only mapping of the file, so a
-// record is a pointer and reading a field allocates nothing but the Value it returns; writes
-// go through to the file at once (pwrite), which the mapping then shows. Pointers returned by
-// record() stay valid until the next appendBlank().
+// record is a pointer and reading a field allocates nothing but the Value it returns. Pointers
+// returned by record() stay valid until the next write.
+//
+// The table owns the Journal of its changes (Journal.h): the table, its memo file and the
+// index files the work area enlists change all-or-nothing. A change runs from beginChange() to
+// commitChange(); each write method outside one is a change of its own. While a change is open
+// the records it wrote are read from memory, and the files hold them once it has committed.
+// Opening plays back a journal left by a run that ended early.
 //
 // Every failure is raised (Failure.h); after a failure the handler let pass, open() returns
 // null and the other operations return without effect.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
+#include "xbase/base/Journal.h"
 #include "xbase/base/OsFile.h"
 #include "xbase/base/Value.h"
 #include "xbase/dbf/DbfField.h"
@@ -31,8 +39,9 @@ class DbfTable {
   DbfTable(const DbfTable&) = delete;
   DbfTable& operator=(const DbfTable&) = delete;
 
-  // Opens tablePath(path).
-  static std::unique_ptr<DbfTable> open(const std::string& path);
+  // Opens tablePath(path). journaled false: writes go straight to the file (a table being
+  // built, which holds nothing yet that a failure could lose).
+  static std::unique_ptr<DbfTable> open(const std::string& path, bool journaled = true);
   // Creates an empty table (version 0x03, or 0x30 with an .fpt when there are memo fields).
   // Returns false after a failure the handler let pass.
   static bool create(const std::string& path, const std::vector<FieldInfo>& fields);
@@ -50,6 +59,9 @@ class DbfTable {
 
   // REQUIRES: 1 <= recNo <= recCount().
   const std::uint8_t* record(std::uint32_t recNo) const {
+    if (!pending_.empty()) {
+      if (const auto it = pending_.find(recNo); it != pending_.end()) return it->second.data();
+    }
     return map_ + headerLength_ + std::uint64_t{recNo - 1} * recordLength_;
   }
   // A record of blanks: what every field reads past the last record.
@@ -79,18 +91,34 @@ class DbfTable {
   // Header date of last update and structural-index flag (byte 28).
   Date lastUpdate() const;
   void setLastUpdate(Date d);
-  std::uint8_t tableFlags() const { return map_[DbfFormat::kTableFlags]; }
+  std::uint8_t tableFlags() const { return head_[DbfFormat::kTableFlags]; }
   void setTableFlags(std::uint8_t flags);
 
+  // One change of the table and of the files enlisted in its journal. commitChange() raises
+  // and throws when the change cannot be made durable; the table then reads as before it.
+  void beginChange();
+  void commitChange();
+  void abandonChange();
+  Journal& journal() { return journal_; }
+  // Syncs, empties and removes the journal; raises when it cannot.
+  void close();
+
  private:
-  DbfTable() = default;
+  explicit DbfTable(const std::string& path);
   bool load();  // validates the header; raises corruption
   bool remap(std::uint64_t needed);
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t n);
+  // Writes bytes into record recNo at offset (0: the deleted flag).
+  bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
   void touch();  // the header date becomes today, once per session
   void raiseCorrupt(const char* what);
+  template <class Body>
+  bool asChange(Body body);
 
   std::string path_;
+  bool journaled_ = true;
+  // Declared before the files: they leave it when they close.
+  Journal journal_;
   OsFile file_;
   const std::uint8_t* map_ = nullptr;
   std::uint64_t mapLength_ = 0;
@@ -104,6 +132,14 @@ class DbfTable {
   std::vector<std::uint8_t> blank_;
   std::unique_ptr<MemoFile> memo_;
   bool touched_ = false;
+  std::array<std::uint8_t, 32> head_{};  // the file's first 32 bytes, as the open change left them
+  // Records the open change wrote or appended; the mapping shows them once it has committed.
+  std::unordered_map<std::uint32_t, std::vector<std::uint8_t>> pending_;
+  struct Committed {
+    std::uint32_t recCount = 0;
+    std::array<std::uint8_t, 32> head{};
+    bool touched = false;
+  } committed_;  // as the open change found them
 };
 
 // Today's date by the local clock.

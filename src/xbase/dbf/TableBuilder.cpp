@@ -15,7 +15,7 @@ constexpr std::size_t kWriteChunk = std::size_t{4} << 20;
 std::unique_ptr<TableBuilder> TableBuilder::create(const std::string& path,
                                                    const std::vector<FieldInfo>& fields) {
   if (!DbfTable::create(path, fields)) return nullptr;
-  std::unique_ptr<DbfTable> table = DbfTable::open(path);
+  std::unique_ptr<DbfTable> table = DbfTable::open(path, false);
   if (!table) return nullptr;
   return std::unique_ptr<TableBuilder>(new TableBuilder(std::move(table)));
 }

@@ -77,7 +77,10 @@ std::uint32_t MemoFile::appendBlocks(ByteOrder order, std::string_view head, std
 std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind) {
   OsFile file;
   if (!file.openReadWrite(path)) {
-    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenMemo, path, "open", file.osCode()));
+    int os = file.osCode();
+    if (os == oscode::kAccessDenied && fileExists(path)) os = oscode::kSharingViolation;
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenMemo, path, "open", os,
+                      os == oscode::kSharingViolation));
     return nullptr;
   }
   auto memo = kind == MemoKind::Dbt ? makeDbtMemo(path, std::move(file))

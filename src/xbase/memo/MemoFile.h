@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "xbase/base/Journal.h"
 #include "xbase/base/OsFile.h"
 
 namespace xbase {
@@ -22,7 +23,8 @@ class MemoFile {
   virtual ~MemoFile() = default;
 
   // Opens path (locked with its table). Raises and returns null when it cannot be opened or
-  // its header is damaged.
+  // its header is damaged. A memo file that cannot be opened for writing makes its table one
+  // that cannot be written: refused as a table held by another program is (OS code 32).
   static std::unique_ptr<MemoFile> open(const std::string& path, MemoKind kind);
   // Creates an empty memo file; raises "Error de creación" and returns false on failure.
   static bool create(const std::string& path, MemoKind kind);
@@ -34,6 +36,8 @@ class MemoFile {
   std::uint32_t write(std::string_view text);
 
   const std::string& path() const { return path_; }
+  // Its writes go through the table's journal from now on.
+  void enlist(Journal& journal) { file_.enlist(journal); }
 
  protected:
   // REQUIRES: blockSize >= 1.

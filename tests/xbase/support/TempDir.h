@@ -10,10 +10,18 @@ namespace xbase::testing {
 
 class TempDir {
  public:
-  TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "rankdesk-xbase-XXXXXX").string();
+  explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path()) {
+    std::string pattern = (parent / "rankdesk-xbase-XXXXXX").string();
     path_ = ::mkdtemp(pattern.data()) ? pattern : std::string();
+  }
+  // A folder in memory where the system has one: for tests that sync often and gain nothing
+  // from a disk.
+  static std::filesystem::path inMemory() {
+    std::error_code ec;
+    if (std::filesystem::is_directory("/dev/shm", ec) && ::access("/dev/shm", W_OK) == 0) {
+      return "/dev/shm";
+    }
+    return std::filesystem::temp_directory_path();
   }
   ~TempDir() {
     std::error_code ec;

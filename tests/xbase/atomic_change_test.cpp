@@ -1,0 +1,272 @@
+// Changes survive anything: every change of a table and its memo and index files, killed at
+// each of its writes and syncs in turn, or failing there as a full disk does, leaves the next
+// open with the table as before the change or as after it, never a mix, with every tag in step
+// with the records and whole; a change reported done is always there.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+
+#include "support/FaultRuns.h"
+#include "support/TempDir.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Journal.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/text/CodePage.h"
+
+namespace {
+
+using xbase::FileFaults;
+using xbase::Value;
+using xbase::WorkArea;
+using xbase::Workspace;
+using xbase::testing::FaultRun;
+using xbase::testing::forEveryFault;
+using xbase::testing::RunEnd;
+using xbase::testing::TempDir;
+namespace fs = std::filesystem;
+
+const std::vector<xbase::FieldInfo> kFields = {
+    {"Lic", 'C', 6, 0}, {"Jug", 'C', 12, 0}, {"ELO", 'N', 4, 0}, {"Notes", 'M', 10, 0}};
+constexpr int kLic = 0, kJug = 1, kElo = 2, kNotes = 3;
+const char* const kTags[][2] = {{"jug", "upper(Jug)"}, {"elo", "5000-elo"}, {"lic", "lic"}};
+
+using Rows = std::vector<std::string>;
+
+// Every record as one text: deleted flag and field values.
+Rows rowsOf(WorkArea& a) {
+  Rows rows;
+  for (std::uint32_t r = 1; r <= a.recCount(); ++r) {
+    a.goTo(r);
+    std::string row = a.deleted() ? "*" : " ";
+    for (int f = 0; f < static_cast<int>(a.fields().size()); ++f) {
+      const Value v = a.field(f);
+      row += '|' + (v.isNumber() ? std::to_string(v.number()) : v.text());
+    }
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::vector<std::uint32_t> walk(WorkArea& a, const std::string& tag) {
+  a.setOrder(tag);
+  std::vector<std::uint32_t> out;
+  for (a.goTop(); !a.eof(); a.skip(1)) out.push_back(a.recNo());
+  return out;
+}
+
+// The record order each tag should give, from tags built afresh on a copy of the records.
+std::map<std::string, std::vector<std::uint32_t>> freshOrders(
+    const std::string& dir, const std::vector<xbase::TagInfo>& tags) {
+  TempDir scratch(TempDir::inMemory());
+  for (const char* ext : {".dbf", ".fpt"}) fs::copy_file(dir + "/t" + ext, scratch.file("t") + ext);
+  Workspace ws;
+  ws.settings().deletedHidden = false;
+  WorkArea* a = ws.use(scratch.file("t.dbf"), "t");
+  std::map<std::string, std::vector<std::uint32_t>> orders;
+  for (const xbase::TagInfo& t : tags) {
+    a->createTag("", t.name, t.keyExpr);
+    orders[t.name] = walk(*a, t.name);
+  }
+  return orders;
+}
+
+struct Reopened {
+  Rows rows;
+  std::vector<std::string> tagNames;
+};
+
+// Opens the table as the next run would, checks every tag's tree and entries, and returns what
+// it holds. Failures are test failures.
+Reopened reopen(const std::string& dir) {
+  Reopened out;
+  std::vector<xbase::TagInfo> tags;
+  std::map<std::string, std::vector<std::uint32_t>> orders;
+  {
+    Workspace ws;
+    ws.settings().deletedHidden = false;
+    WorkArea* a = ws.use(dir + "/t.dbf", "t");
+    EXPECT_NE(a, nullptr);
+    if (!a) return out;
+    out.rows = rowsOf(*a);
+    tags = a->tags();
+    for (const xbase::TagInfo& t : tags) {
+      out.tagNames.push_back(t.name);
+      orders[t.name] = walk(*a, t.name);
+    }
+  }
+  EXPECT_FALSE(fs::exists(xbase::Journal::pathFor(dir + "/t.dbf")));
+  EXPECT_FALSE(fs::exists(dir + "/t.cdx.tmp"));
+  if (fs::exists(dir + "/t.cdx")) {
+    auto file = xbase::CdxFile::open(dir + "/t.cdx", false, &xbase::collationRank());
+    for (const auto& e : file->directory()) {
+      EXPECT_EQ(file->tag(e.name)->verify(), "") << e.name;
+    }
+  }
+  EXPECT_EQ(orders, freshOrders(dir, tags));
+  return out;
+}
+
+class AtomicChange : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fixture_ = dir_.file("fixture");
+    fs::create_directory(fixture_);
+    const std::string table = fixture_ + "/t.dbf";
+    Workspace::createTable(table, kFields);
+    Workspace ws;
+    WorkArea* a = ws.use(table, "t");
+    for (int i = 0; i < 30; ++i) {
+      a->appendBlank();
+      a->writeField(kLic, Value::character("L" + std::to_string(100 + i)));
+      a->writeField(kJug, Value::character(std::string(1, static_cast<char>('A' + (i * 7) % 26)) +
+                                           "player" + std::to_string(i)));
+      a->writeField(kElo, Value::number(1500 + (i * 37) % 700, 4));
+      if (i % 5 == 0) a->writeField(kNotes, Value::character("note " + std::to_string(i)));
+    }
+    a->goTo(2);
+    a->setDeleted(true);
+    for (const auto& t : kTags) a->createTag("", t[0], t[1]);
+  }
+
+  // The states the table may be found in after each step of op, op run without faults.
+  std::vector<Rows> statesOf(const std::function<void(WorkArea&)>& op, int steps) {
+    std::vector<Rows> states;
+    const std::string copy = dir_.file("model");
+    fs::remove_all(copy);
+    fs::copy(fixture_, copy, fs::copy_options::recursive);
+    Workspace ws;
+    ws.settings().deletedHidden = false;
+    WorkArea* a = ws.use(copy + "/t.dbf", "t");
+    states.push_back(rowsOf(*a));
+    for (int s = 0; s < steps; ++s) {
+      a->goTo(1);
+      stepOf(op, s)(*a);
+      states.push_back(rowsOf(*a));
+    }
+    return states;
+  }
+
+  static std::function<void(WorkArea&)> stepOf(const std::function<void(WorkArea&)>& op, int s) {
+    return [op, s](WorkArea& a) {
+      stepIndex() = s;
+      op(a);
+    };
+  }
+  static int& stepIndex() {
+    static int s = 0;
+    return s;
+  }
+
+  // Runs the steps of op with a fault at every position in mode and checks each outcome.
+  void tryEveryFault(FileFaults::Mode mode, const std::function<void(WorkArea&)>& op,
+                     int steps = 1) {
+    const std::vector<Rows> states = statesOf(op, steps);
+    const std::string work = dir_.file("work");
+    const std::string progress = dir_.file("progress");
+    int died = 0;
+    const int runs = forEveryFault(
+        mode, fixture_, work,
+        [&] {
+          std::ofstream(progress) << 0;
+          Workspace ws;
+          WorkArea* a = ws.use(work + "/t.dbf", "t");
+          for (int s = 0; s < steps; ++s) {
+            a->goTo(1);
+            stepOf(op, s)(*a);
+            std::ofstream(progress) << s + 1;  // this step was reported done
+          }
+          ws.closeAll();
+        },
+        [&](const FaultRun& run) {
+          SCOPED_TRACE("fault at write or sync " + std::to_string(run.n));
+          const Reopened r = reopen(work);
+          const auto at = std::find(states.begin(), states.end(), r.rows);
+          EXPECT_NE(at, states.end()) << "a state between two changes";
+          int done = 0;
+          std::ifstream(progress) >> done;
+          EXPECT_GE(at - states.begin(), done) << "a change reported done is missing";
+          if (run.end == RunEnd::Finished) {
+            EXPECT_EQ(r.rows, states.back()) << "a change reported done is missing";
+          }
+          if (run.end == RunEnd::Died) ++died;
+        });
+    EXPECT_GT(runs, 3);
+    if (mode == FileFaults::Mode::Die) {
+      EXPECT_EQ(died, runs - 1);
+    }
+  }
+
+  TempDir dir_{TempDir::inMemory()};
+  std::string fixture_;
+};
+
+struct Edit {
+  const char* name;
+  std::function<void(WorkArea&)> op;
+};
+
+const Edit kEdits[] = {
+    {"an indexed text",
+     [](WorkArea& a) {
+       a.goTo(5);
+       a.writeField(kJug, Value::character("Zapata"));
+     }},
+    {"an indexed number",
+     [](WorkArea& a) {
+       a.goTo(7);
+       a.writeField(kElo, Value::number(2999, 4));
+     }},
+    {"a memo",
+     [](WorkArea& a) {
+       a.goTo(3);
+       a.writeField(kNotes, Value::character(std::string(300, 'm')));
+     }},
+    {"an append with its values",
+     [](WorkArea& a) {
+       a.changeAtomically([&] {
+         a.appendBlank();
+         a.writeField(kLic, Value::character("N1"));
+         a.writeField(kJug, Value::character("Nuevo"));
+         a.writeField(kElo, Value::number(2100, 4));
+       });
+     }},
+    {"a deletion",
+     [](WorkArea& a) {
+       a.goTo(9);
+       a.setDeleted(true);
+     }},
+    {"a recall",
+     [](WorkArea& a) {
+       a.goTo(2);
+       a.setDeleted(false);
+     }},
+};
+
+TEST_F(AtomicChange, KilledAtAnyWriteOrSyncLeavesTheChangeWholeOrAbsent) {
+  for (const Edit& e : kEdits) {
+    SCOPED_TRACE(e.name);
+    tryEveryFault(FileFaults::Mode::Die, e.op);
+  }
+}
+
+TEST_F(AtomicChange, AFullDiskAtAnyWriteOrSyncLeavesTheChangeWholeOrAbsent) {
+  for (const Edit& e : kEdits) {
+    SCOPED_TRACE(e.name);
+    tryEveryFault(FileFaults::Mode::Fail, e.op);
+  }
+}
+
+TEST_F(AtomicChange, ARunOfEditsKeepsEveryConfirmedOne) {
+  const auto op = [](WorkArea& a) {
+    const int s = stepIndex();
+    a.goTo(static_cast<std::uint32_t>(4 + s));
+    a.writeField(kJug, Value::character("Run" + std::to_string(s)));
+  };
+  tryEveryFault(FileFaults::Mode::Die, op, 3);
+}
+
+}  // namespace

@@ -1,0 +1,75 @@
+// FaultRuns: runs one operation on a table in a child process with the file layer's fault
+// point armed at every write and sync in turn, and checks what each run leaves behind.
+//
+// For n = 1, 2, ... a fresh copy of the fixture folder is made, a child process (fork) arms
+// FileFaults at n and runs the operation; the parent then reopens the copy through the engine
+// (which plays back a journal) and hands the outcome to the check. The loop ends with the first
+// run in which the operation finished before reaching the nth write or sync.
+#pragma once
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "xbase/base/Failure.h"
+#include "xbase/base/FileFaults.h"
+
+namespace xbase::testing {
+
+enum class RunEnd {
+  Died,      // killed at the nth write or sync
+  Failed,    // the operation reported a failure
+  Finished,  // the operation reported success
+};
+
+struct FaultRun {
+  std::uint64_t n;
+  RunEnd end;
+  bool faultReached;  // false: the operation needed fewer than n writes and syncs
+};
+
+// fixture: a folder to copy; work: the copy's path (replaced by each run); op runs in the
+// child on work; check runs in the parent after each run. Returns the number of runs.
+inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, const std::string& work,
+                         const std::function<void()>& op,
+                         const std::function<void(const FaultRun&)>& check) {
+  namespace fs = std::filesystem;
+  constexpr int kFailed = 1;
+  constexpr int kFinishedBeforeFault = 3;
+  constexpr int kFinishedAfterFault = 4;
+  for (std::uint64_t n = 1;; ++n) {
+    fs::remove_all(work);
+    fs::copy(fixture, work, fs::copy_options::recursive);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      int code = kFailed;
+      setFailureHandler({});
+      FileFaults::arm(mode, n);
+      try {
+        op();
+        code = FileFaults::count() < n ? kFinishedBeforeFault : kFinishedAfterFault;
+      } catch (const FailureError&) {
+        code = kFailed;
+      }
+      ::_exit(code);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    FaultRun run{n, RunEnd::Finished, true};
+    if (WIFSIGNALED(status)) {
+      run.end = RunEnd::Died;
+    } else if (WEXITSTATUS(status) == kFailed) {
+      run.end = RunEnd::Failed;
+    } else {
+      run.faultReached = WEXITSTATUS(status) == kFinishedAfterFault;
+    }
+    check(run);
+    if (!run.faultReached) return static_cast<int>(n);
+  }
+}
+
+}  // namespace xbase::testing
