@@ -32,6 +32,7 @@ void keepingPosition(xbase::WorkArea& a, F&& f) {
 
 std::string cellText(const xbase::Value& value, char fieldType) {
   if (fieldType == 'M') return "<Memo>";
+  if (value.isNull()) return {};
   switch (value.type()) {
     case xbase::ValueType::Number:
       return xbase::lTrim(xbase::numberText(value));

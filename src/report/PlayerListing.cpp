@@ -74,6 +74,13 @@ class CellWriter {
     row_ += xbase::numberText(value, width);
     row_ += "</TD>\r\n";
   }
+  // A null (Visual FoxPro) shows as blanks of the width.
+  void right(const xbase::Value& value, int width) {
+    if (!value.isNull()) return right(value.number(), width);
+    row_ += "<TD align=right><font size=\"1\">";
+    row_.append(static_cast<std::size_t>(width), ' ');
+    row_ += "</TD>\r\n";
+  }
   void endRow() {
     if (row_.empty()) return;
     HTML_TEXT(doc_, row_);
@@ -135,9 +142,9 @@ void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, lo
   cells.left(f.clubs.field(f.club).text());
   cells.left(f.players.field(f.cat).text());
   cells.left(f.players.field(f.prov).text());
-  cells.right(f.players.field(f.nPar).number(), 3);
-  cells.right(f.players.field(f.varElo).number(), 4);
-  cells.right(f.players.field(f.elo).number(), 4);
+  cells.right(f.players.field(f.nPar), 3);
+  cells.right(f.players.field(f.varElo), 4);
+  cells.right(f.players.field(f.elo), 4);
   cells.text("</TR>\r\n");
   cells.endRow();
 }

@@ -288,6 +288,10 @@ TEST(CellText, FollowsTheFieldType) {
       {"false", Value::logical(false), 'L', ".F."},
       {"character loses trailing blanks", Value::character("  Ana  "), 'C', "  Ana"},
       {"memo", Value::character("long text"), 'M', "<Memo>"},
+      {"null number is blank", Value::null(xbase::ValueType::Number, 4), 'N', ""},
+      {"null date is blank", Value::null(xbase::ValueType::Date), 'D', ""},
+      {"null logical is blank", Value::null(xbase::ValueType::Logical), 'L', ""},
+      {"null character is blank", Value::null(xbase::ValueType::Character), 'C', ""},
   };
   for (const Case& c : cases) EXPECT_EQ(data::cellText(c.value, c.type), c.text) << c.what;
 }

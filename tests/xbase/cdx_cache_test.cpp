@@ -108,6 +108,45 @@ TEST(CdxNodeCacheTest, ReadsAfterWritesToEitherTagAgreeWithTheModel) {
   EXPECT_EQ(freshWalk(path, CdxKeyKind::Character), a.sorted());
 }
 
+// Steps back and forth across leaf boundaries land where the model says, whether the leaf
+// was read entry by entry (walking right) or taken decoded (seeking, walking left); keys of
+// very different lengths in a wide tag leave long and short blank tails behind each other.
+TEST(CdxNodeCacheTest, MixedStepsAgreeWithTheModel) {
+  TempDir dir;
+  constexpr int kWide = 100;
+  const CdxKeyRules rules(CdxKeyKind::Character, kWide, &xbase::collationRank());
+  std::mt19937 rng(9);
+  Model model(rules);
+  for (std::uint32_t r = 1; r <= 2500; ++r) {
+    std::string key;
+    for (int words = 1 + static_cast<int>(rng() % 6); words > 0; --words)
+      key += randomName(rng) + " ";
+    key.resize(kWide, ' ');
+    model.add(key, r);
+  }
+  auto file = CdxFile::create(dir.file("w.cdx"), &xbase::collationRank());
+  CdxTag* tag = file->addTag({"w", "K", "", CdxKeyKind::Character, kWide, false}, model.entries());
+  const auto& want = model.sorted();
+  xbase::CdxCursor c(*tag);
+  ASSERT_TRUE(c.first());
+  std::size_t at = 0;
+  for (int step = 0; step < 6000; ++step) {
+    const int choice = static_cast<int>(rng() % 10);
+    if (choice < 6 && at + 1 < want.size()) {
+      ASSERT_TRUE(c.next());
+      ++at;
+    } else if (choice < 9 && at > 0) {
+      ASSERT_TRUE(c.prev());
+      --at;
+    } else {
+      at = rng() % want.size();
+      ASSERT_TRUE(c.seekEntry(want[at].key, want[at].recNo));
+    }
+    ASSERT_EQ((Entry{std::string(c.key()), c.recNo()}), want[at]) << "step " << step;
+  }
+  EXPECT_EQ(walkForward(*tag), want);
+}
+
 // A key kind set after the first reads pads the keys read afterwards with its own fill.
 TEST(CdxNodeCacheTest, KeyKindSetAfterReadsDecodesWithItsPadding) {
   TempDir dir;

@@ -162,6 +162,32 @@ TEST_F(DbfTableTest, HeaderDateAndStructuralFlag) {
   EXPECT_TRUE(written == before || written == today());
 }
 
+// The year byte as each writer means it: years since 1900 (dBase, and us), or FoxPro's two
+// digits, which come back in this century.
+TEST_F(DbfTableTest, HeaderYearsOfEveryWriter) {
+  struct Case {
+    std::uint8_t version;
+    std::uint8_t year;
+    int expected;
+  };
+  const Case cases[] = {{0x03, 126, 2026}, {0x03, 95, 1995}, {0x03, 80, 1980}, {0x03, 11, 2011},
+                        {0x30, 11, 2011},  {0x30, 99, 1999}, {0x30, 0, 2000},  {0x30, 111, 2011},
+                        {0xF5, 79, 2079},  {0xF5, 255, 2155}};
+  const std::string sound = readFile(path);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << int(c.version) << "/" << int(c.year));
+    std::string bytes = sound;
+    bytes[0] = static_cast<char>(c.version);
+    bytes[1] = static_cast<char>(c.year);
+    bytes[2] = 5;
+    bytes[3] = 20;
+    writeFile(path, bytes);
+    auto t = DbfTable::open(path);
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->lastUpdate(), Date::fromYmd(c.expected, 5, 20));
+  }
+}
+
 TEST_F(DbfTableTest, DeletedFlag) {
   auto t = DbfTable::open(path);
   ASSERT_TRUE(t);

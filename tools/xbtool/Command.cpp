@@ -26,6 +26,7 @@ CommandRegistration::CommandRegistration(Command c) {
 }
 
 std::string shown(const xbase::Value& v) {
+  if (v.isNull()) return ".NULL.";
   switch (v.type()) {
     case xbase::ValueType::Character: {
       std::string out;

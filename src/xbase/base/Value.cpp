@@ -67,4 +67,11 @@ Value Value::logical(bool b) {
   return v;
 }
 
+Value Value::null(ValueType type, int width, int decimals) {
+  Value v = type == ValueType::Number ? number(0, width, decimals) : Value();
+  v.type_ = type;
+  v.null_ = true;
+  return v;
+}
+
 }  // namespace xbase

@@ -2,7 +2,10 @@
 //
 // A Value is a character text (single-byte Windows-1252, never converted), a number carrying the
 // width and decimals it is shown with, a date (a calendar day or the empty date), or a logical.
-// Values are plain copies; nothing is shared. Memo fields read as character values.
+// Any of them may be null: a Visual FoxPro nullable field that holds no value. A null keeps
+// its type and reads as that type's blank (empty text, 0, the empty date, false) to code that
+// does not ask isNull(). Values are plain copies; nothing is shared. Memo fields read as
+// character values.
 #pragma once
 
 #include <cstdint>
@@ -34,12 +37,14 @@ class Value {
   static Value number(double n, int width = kDefaultWidth, int decimals = 0);
   static Value date(Date d);
   static Value logical(bool b);
+  static Value null(ValueType type, int width = 0, int decimals = 0);
 
   ValueType type() const { return type_; }
   bool isCharacter() const { return type_ == ValueType::Character; }
   bool isNumber() const { return type_ == ValueType::Number; }
   bool isDate() const { return type_ == ValueType::Date; }
   bool isLogical() const { return type_ == ValueType::Logical; }
+  bool isNull() const { return null_; }
 
   // REQUIRES: the matching type.
   const std::string& text() const { return text_; }
@@ -57,6 +62,7 @@ class Value {
   int decimals_ = 0;
   Date date_;
   bool logical_ = false;
+  bool null_ = false;
 };
 
 }  // namespace xbase

@@ -8,18 +8,28 @@ namespace {
 using F = CdxFormat;
 }
 
+CdxCursor::CdxCursor(CdxTag& tag)
+    : tag_(&tag), keyLength_(static_cast<std::size_t>(tag.header().keyLength)) {}
+
+CdxCursor::~CdxCursor() = default;
+
 bool CdxCursor::invalidate() {
   valid_ = false;
   return false;
 }
 
-bool CdxCursor::land(CdxNodeRef leaf, std::size_t index) {
+void CdxCursor::useNode(CdxNodeRef leaf) {
   leaf_ = std::move(leaf);
+  reading_ = false;
+}
+
+bool CdxCursor::land(CdxNodeRef leaf, std::size_t index) {
+  useNode(std::move(leaf));
   index_ = index;
   steps_ = 0;
   direction_ = 0;
   valid_ = true;
-  while (index_ >= leaf_->count()) {
+  while (index_ >= leafCount()) {
     if (!stepRight()) return invalidate();
   }
   stamp_ = tag_->stamp();
@@ -28,21 +38,30 @@ bool CdxCursor::land(CdxNodeRef leaf, std::size_t index) {
 
 // Moves to the first entry of the right sibling. The sibling must be a leaf linking back.
 bool CdxCursor::stepRight() {
-  const std::uint32_t next = leaf_->right;
+  const std::uint32_t next = reading_ ? reader_->right() : leaf_->right;
   if (next == F::kNoPage) return false;
   if (direction_ != 1) steps_ = 0;
   direction_ = 1;
+  const std::uint32_t from = leafOffset();
   if (++steps_ > tag_->walkLimit())
-    tag_->file().corrupt(leaf_->offset, F::kNodeRight, "sibling links form a cycle");
-  const std::uint32_t from = leaf_->offset;
-  leaf_ = tag_->node(next, "right sibling");
-  if (!leaf_->leaf()) tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
-  if (leaf_->left != from) tag_->file().corrupt(next, F::kNodeLeft, "sibling links disagree");
+    tag_->file().corrupt(from, F::kNodeRight, "sibling links form a cycle");
+  if (!reader_) reader_ = std::make_unique<CdxLeafReader>();
+  if (!tag_->readLeaf(next, *reader_, "right sibling")) {
+    // Decoded the usual way, so that a damaged page is reported as any other read reports it.
+    tag_->node(next, "right sibling");
+    tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
+  }
+  leaf_.reset();
+  reading_ = true;
+  readerOffset_ = next;
+  if (reader_->left() != from) tag_->file().corrupt(next, F::kNodeLeft, "sibling links disagree");
   index_ = 0;
+  if (reader_->count() > 0) reader_->advance();
   return true;
 }
 
 bool CdxCursor::stepLeft() {
+  if (reading_) useNode(tag_->node(readerOffset_, "leaf"));
   const std::uint32_t next = leaf_->left;
   if (next == F::kNoPage) return false;
   if (direction_ != -1) steps_ = 0;
@@ -66,7 +85,7 @@ bool CdxCursor::first() {
 bool CdxCursor::last() {
   CdxTag::Places path;
   tag_->descendEdge(true, path);
-  leaf_ = std::move(path.back().node);
+  useNode(std::move(path.back().node));
   steps_ = 0;
   direction_ = 0;
   valid_ = true;
@@ -93,14 +112,21 @@ bool CdxCursor::restore(bool& exact) {
 
 bool CdxCursor::next() {
   if (!valid_) return false;
+  // Within a leaf being read, while nothing changed: the common step of a walk.
+  if (reading_ && stamp_ == tag_->stamp() && index_ + 1 < reader_->count()) {
+    ++index_;
+    reader_->advance();
+    return true;
+  }
   bool exact = false;
   if (!restore(exact)) return false;
   // When the entry went away the cursor already stands on the one that followed it.
   if (!exact) return true;
   ++index_;
-  while (index_ >= leaf_->count()) {
+  while (index_ >= leafCount()) {
     if (!stepRight()) return invalidate();
   }
+  if (reading_ && index_ > 0) reader_->advance();
   return true;
 }
 
@@ -109,6 +135,7 @@ bool CdxCursor::prev() {
   bool exact = false;
   // Nothing at or after the entry any more: its predecessor is the last entry.
   if (!restore(exact)) return last();
+  if (reading_) useNode(tag_->node(readerOffset_, "leaf"));
   while (index_ == 0) {
     if (!stepLeft()) return invalidate();
   }
@@ -138,7 +165,7 @@ bool CdxCursor::positionAt(std::string_view key, std::uint32_t recNo) {
 }
 
 bool CdxCursor::matches(std::string_view prefix) const {
-  return tag_->rules().compare(leaf_->key(index_),
+  return tag_->rules().compare(reinterpret_cast<const std::uint8_t*>(key().data()),
                                reinterpret_cast<const std::uint8_t*>(prefix.data()),
                                prefix.size()) == 0;
 }

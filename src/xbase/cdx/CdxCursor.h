@@ -1,25 +1,32 @@
 // CdxCursor: a position among the entries of one tag, in tag order.
 //
-// Borrows the CdxTag it walks (REQUIRES: the tag outlives the cursor) and shares the decoded
-// leaf it stands on with the tag's node cache; holding it keeps it alive after the cache lets
-// go, so moving within a leaf reads nothing. When the tag changes under it (its stamp moves),
-// the cursor finds its entry again by key and record number (taken from the leaf it still
-// holds) before it moves on; an entry removed meanwhile leaves it on the entry that followed.
-// Walking right or left follows the leaves' sibling links, checked against each other; a walk
-// in one direction is bounded by the file's page count.
+// Borrows the CdxTag it walks (REQUIRES: the tag outlives the cursor). Placed by a seek, it
+// shares the decoded leaf it lands on with the tag's node cache; holding it keeps it alive
+// after the cache lets go. Walking right onto the next leaf it reads that leaf with its own
+// CdxLeafReader instead, building each key over the one before, so a walk decodes every leaf
+// once and expands no key twice; stepping back onto a leaf read that way takes the decoded
+// node from the tag. When the tag changes under it (its stamp moves), the cursor finds its
+// entry again by key and record number before it moves on; an entry removed meanwhile leaves
+// it on the entry that followed. Walking right or left follows the leaves' sibling links,
+// checked against each other; a walk in one direction is bounded by the file's page count.
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
+#include "xbase/cdx/CdxLeafReader.h"
 #include "xbase/cdx/CdxTag.h"
 
 namespace xbase {
 
 class CdxCursor {
  public:
-  explicit CdxCursor(CdxTag& tag) : tag_(&tag) {}
+  explicit CdxCursor(CdxTag& tag);
+  ~CdxCursor();
+  CdxCursor(const CdxCursor&) = delete;
+  CdxCursor& operator=(const CdxCursor&) = delete;
 
   bool valid() const { return valid_; }
   bool first();
@@ -39,17 +46,20 @@ class CdxCursor {
 
   // REQUIRES: valid().
   std::string_view key() const {
-    return {reinterpret_cast<const char*>(leaf_->key(index_)),
-            static_cast<std::size_t>(leaf_->keyLength)};
+    return {reinterpret_cast<const char*>(reading_ ? reader_->key() : leaf_->key(index_)),
+            keyLength_};
   }
-  std::uint32_t recNo() const { return leaf_->recNos[index_]; }
+  std::uint32_t recNo() const { return reading_ ? reader_->recNo() : leaf_->recNos[index_]; }
   // The file offset of the leaf page holding the current entry. REQUIRES: valid().
-  std::uint32_t pageOffset() const { return leaf_->offset; }
+  std::uint32_t pageOffset() const { return leafOffset(); }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
   bool matches(std::string_view prefix) const;
 
  private:
   bool land(CdxNodeRef leaf, std::size_t index);
+  void useNode(CdxNodeRef leaf);
+  std::size_t leafCount() const { return reading_ ? reader_->count() : leaf_->count(); }
+  std::uint32_t leafOffset() const { return reading_ ? readerOffset_ : leaf_->offset; }
   bool stepRight();
   bool stepLeft();
   bool invalidate();
@@ -57,10 +67,16 @@ class CdxCursor {
   bool restore(bool& exact);
 
   CdxTag* tag_;
+  std::size_t keyLength_;
+  // The leaf stood on: the shared decoded node (leaf_, entry index_), or, while reading_,
+  // the reader (entry index_ == reader_->read() - 1) of the page at readerOffset_.
   CdxNodeRef leaf_;
+  std::unique_ptr<CdxLeafReader> reader_;
+  bool reading_ = false;
+  std::uint32_t readerOffset_ = 0;
   std::size_t index_ = 0;
   bool valid_ = false;
-  std::uint64_t stamp_ = 0;  // the tag's stamp when the cursor last stood on leaf_
+  std::uint64_t stamp_ = 0;  // the tag's stamp when the cursor last moved
   // Leaf steps in one direction since the cursor was placed; more than the file has pages
   // means the sibling links go round in a circle.
   std::size_t steps_ = 0;

@@ -139,14 +139,14 @@ CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& en
 
   CdxTagHeader h;
   h.keyLength = definition.keyLength;
-  h.options = static_cast<std::uint8_t>(F::kOptCompact | F::kOptCompound |
-                                        (definition.unique ? F::kOptUnique : 0) |
-                                        (definition.forExpr.empty() ? 0 : F::kOptFor));
+  h.options = static_cast<std::uint8_t>(
+      F::kOptCompact | F::kOptCompound | (definition.unique ? F::kOptUnique : 0) |
+      (definition.nullable ? F::kOptNullable : 0) | (definition.forExpr.empty() ? 0 : F::kOptFor));
   h.keyExpr = definition.keyExpr;
   h.forExpr = definition.forExpr;
   if (definition.kind == CdxKeyKind::Character)
     h.collation = rank_ ? F::kCollationOfCodePage : F::kCollationMachine;
-  const CdxKeyRules rules(definition.kind, definition.keyLength, rank_);
+  const CdxKeyRules rules(definition.kind, definition.keyLength, rank_, definition.nullable);
   const std::uint32_t at = pages_->allocateHeader();
   CdxBuilder builder(*pages_, rules);
   for (std::size_t i = 0; i < entries.size(); ++i) builder.add(entries.key(i), entries.recNo(i));

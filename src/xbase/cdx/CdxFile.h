@@ -27,8 +27,9 @@ struct CdxTagDefinition {
   std::string keyExpr;
   std::string forExpr;  // empty: none
   CdxKeyKind kind = CdxKeyKind::Character;
-  int keyLength = 0;  // 1 to 240
+  int keyLength = 0;  // 1 to 240, the null marker included
   bool unique = false;
+  bool nullable = false;  // keys carry the null marker byte (CdxKeyRules)
 };
 
 class CdxFile {

@@ -44,6 +44,7 @@ struct CdxFormat {
   static constexpr char kCollationMachine[] = "MACHINE";  // byte order, as FoxPro names it
 
   static constexpr std::uint8_t kOptUnique = 0x01;
+  static constexpr std::uint8_t kOptNullable = 0x02;  // keys carry a null marker byte
   static constexpr std::uint8_t kOptFor = 0x08;
   static constexpr std::uint8_t kOptCompact = 0x20;
   static constexpr std::uint8_t kOptCompound = 0x40;

@@ -25,18 +25,25 @@ std::string cdxEncodeDate(Date d) { return cdxEncodeNumber(d.julian); }
 
 std::string CdxKeyRules::keyOf(const Value& v) const {
   std::string key;
+  if (nullMarker_) {
+    key.assign(1, static_cast<char>(v.isNull() ? kNullMarker : kValueMarker));
+    if (v.isNull()) {
+      key.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
+      return key;
+    }
+  }
   switch (v.type()) {
     case ValueType::Character:
-      key = v.text();
+      key += v.text();
       break;
     case ValueType::Number:
-      key = cdxEncodeNumber(v.number());
+      key += cdxEncodeNumber(v.number());
       break;
     case ValueType::Date:
-      key = cdxEncodeDate(v.date());
+      key += cdxEncodeDate(v.date());
       break;
     case ValueType::Logical:
-      key.assign(1, v.logical() ? 'T' : 'F');
+      key += v.logical() ? 'T' : 'F';
       break;
   }
   key.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
@@ -45,7 +52,8 @@ std::string CdxKeyRules::keyOf(const Value& v) const {
 
 std::string CdxKeyRules::seekPrefixOf(const Value& v) const {
   if (!v.isCharacter()) return keyOf(v);
-  std::string key = v.text();
+  std::string key = nullMarker_ ? std::string(1, static_cast<char>(kValueMarker)) : std::string();
+  key += v.text();
   if (key.size() > static_cast<std::size_t>(length_)) key.resize(static_cast<std::size_t>(length_));
   return key;
 }

@@ -2,8 +2,10 @@
 //
 // A key is a fixed number of bytes (the tag's key length). Character keys are the table's raw
 // bytes, blank padded, ordered by a collation rank table; numeric and date keys are 8-byte
-// order-preserving doubles ordered bytewise. CdxKeyRules is a small value type; the rank table
-// it points to is not owned and must outlive it (collation tables are static).
+// order-preserving doubles ordered bytewise. A tag on a nullable (Visual FoxPro) value puts a
+// marker byte before each key: 0x80 before a value, 0x00 for a null, so nulls come first.
+// CdxKeyRules is a small value type; the rank table it points to is not owned and must
+// outlive it (collation tables are static).
 #pragma once
 
 #include <array>
@@ -26,13 +28,23 @@ enum class CdxKeyKind {
 class CdxKeyRules {
  public:
   CdxKeyRules() = default;
-  // REQUIRES: 1 <= length <= 240; rank null or a permutation outliving this object.
-  CdxKeyRules(CdxKeyKind kind, int length, const CollationRank* rank = nullptr)
-      : kind_(kind), length_(length), rank_(kind == CdxKeyKind::Character ? rank : nullptr) {}
+  // do not change: on disk
+  static constexpr std::uint8_t kNullMarker = 0x00;
+  static constexpr std::uint8_t kValueMarker = 0x80;
+
+  // REQUIRES: 1 <= length <= 240 (2 with a marker); rank null or a permutation outliving
+  // this object. length counts the marker byte.
+  CdxKeyRules(CdxKeyKind kind, int length, const CollationRank* rank = nullptr,
+              bool nullMarker = false)
+      : kind_(kind),
+        length_(length),
+        rank_(kind == CdxKeyKind::Character ? rank : nullptr),
+        nullMarker_(nullMarker && length > 1) {}
 
   CdxKeyKind kind() const { return kind_; }
   int length() const { return length_; }
   const CollationRank* rank() const { return rank_; }
+  bool nullMarker() const { return nullMarker_; }
   std::uint8_t fill() const { return kind_ == CdxKeyKind::Character ? 0x20 : 0x00; }
 
   // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
@@ -46,15 +58,17 @@ class CdxKeyRules {
   }
 
   // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
-  // Logical values index as "T" / "F".
+  // Logical values index as "T" / "F". With a marker, a null is the null marker and fill.
   std::string keyOf(const Value& v) const;
-  // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf.
+  // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf;
+  // after the value marker when the tag has markers.
   std::string seekPrefixOf(const Value& v) const;
 
  private:
   CdxKeyKind kind_ = CdxKeyKind::Character;
   int length_ = 1;
   const CollationRank* rank_ = nullptr;
+  bool nullMarker_ = false;
 };
 
 // The 8-byte big-endian order-preserving form of a double: sign bit set for values >= 0, all

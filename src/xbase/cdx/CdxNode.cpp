@@ -20,6 +20,8 @@
 #include <bit>
 #include <cstring>
 
+#include "xbase/cdx/CdxLeafReader.h"
+
 namespace xbase {
 
 namespace {
@@ -118,50 +120,15 @@ bool cdxDecodeNode(const std::uint8_t* page, std::size_t limit, const CdxKeyRule
     return true;
   }
 
-  const int infoBytes = page[F::kLeafInfoBytes];
-  const int recBits = page[F::kLeafRecBits];
-  const int dupBits = page[F::kLeafDupBits];
-  const int trailBits = page[F::kLeafTrailBits];
-  if (infoBytes < 1 || infoBytes > 8)
-    return fail(F::kLeafInfoBytes, "bytes per key " + std::to_string(infoBytes));
-  if (recBits > 32 || dupBits > 8 || trailBits > 8 ||
-      recBits + dupBits + trailBits > infoBytes * 8) {
-    return fail(F::kLeafRecBits, "bit counts do not fit the key info");
-  }
-  if (getLe32(page + F::kLeafRecMask) != maskOf(recBits) ||
-      page[F::kLeafDupMask] != maskOf(dupBits) || page[F::kLeafTrailMask] != maskOf(trailBits)) {
-    return fail(F::kLeafRecMask, "masks disagree with bit counts");
-  }
-  const std::size_t infoEnd = F::kLeafData + count * static_cast<std::size_t>(infoBytes);
-  if (infoEnd > F::kPageSize)
-    return fail(F::kNodeKeyCount, "key count " + std::to_string(count) + " exceeds the node");
-
-  out.keys.resize(count * static_cast<std::size_t>(keyLength));
+  CdxLeafReader reader;
+  if (!reader.open(page, rules, err)) return false;
+  const std::size_t length = static_cast<std::size_t>(keyLength);
+  out.keys.resize(count * length);
   out.recNos.resize(count);
-  const std::uint8_t fill = rules.fill();
-  std::size_t pos = F::kPageSize;  // key bytes are packed from the end backwards
-  const std::uint8_t* prev = nullptr;
   for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* info = page + F::kLeafData + i * static_cast<std::size_t>(infoBytes);
-    std::uint64_t v = 0;
-    for (int b = infoBytes - 1; b >= 0; --b) v = (v << 8) | info[b];
-    const std::uint32_t recNo = static_cast<std::uint32_t>(v & maskOf(recBits));
-    const int dup = static_cast<int>((v >> recBits) & maskOf(dupBits));
-    const int trail = static_cast<int>((v >> (recBits + dupBits)) & maskOf(trailBits));
-    const int infoOffset = static_cast<int>(info - page);
-    if (dup + trail > keyLength)
-      return fail(infoOffset, "duplicate and trail counts exceed the key length");
-    if (dup > 0 && prev == nullptr)
-      return fail(infoOffset, "first key of a leaf repeats a previous key");
-    const std::size_t fresh = static_cast<std::size_t>(keyLength - dup - trail);
-    if (pos < infoEnd + fresh) return fail(infoOffset, "key bytes run into the key info");
-    pos -= fresh;
-    std::uint8_t* key = out.keys.data() + i * static_cast<std::size_t>(keyLength);
-    if (dup > 0) std::memcpy(key, prev, static_cast<std::size_t>(dup));
-    std::memcpy(key + dup, page + pos, fresh);
-    std::memset(key + dup + fresh, fill, static_cast<std::size_t>(trail));
-    out.recNos[i] = recNo;
-    prev = key;
+    reader.advance();
+    std::memcpy(out.keys.data() + i * length, reader.key(), length);
+    out.recNos[i] = reader.recNo();
   }
   return true;
 }

@@ -130,15 +130,16 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
   } else if (header_.collation == F::kCollationOfCodePage) {
     orderKnown_ = true;
   }
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
 }
 
-const CollationRank* CdxTag::rankFor(CdxKeyOrder order) const {
-  return order == CdxKeyOrder::Collation ? rank_ : nullptr;
+CdxKeyRules CdxTag::rulesFor(CdxKeyKind kind) const {
+  return CdxKeyRules(kind, header_.keyLength, order_ == CdxKeyOrder::Collation ? rank_ : nullptr,
+                     (header_.options & F::kOptNullable) != 0);
 }
 
 void CdxTag::setKeyKind(CdxKeyKind kind) {
-  rules_ = CdxKeyRules(kind, header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(kind);
   forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;
 }
@@ -160,22 +161,22 @@ void CdxTag::decideOrder() {
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
   Places path;
   descendEdge(false, path);
-  CdxNode leaf = *path.back().node;
+  CdxNodeRef leaf = path.back().node;
   std::vector<std::uint8_t> last;
   for (std::size_t steps = 0; !evidence.decided(); ++steps) {
-    for (std::size_t i = 0; i < leaf.count() && !evidence.decided(); ++i) {
-      if (!last.empty()) evidence.add(last.data(), leaf.key(i), keyLength);
-      last.assign(leaf.key(i), leaf.key(i) + keyLength);
+    for (std::size_t i = 0; i < leaf->count() && !evidence.decided(); ++i) {
+      if (!last.empty()) evidence.add(last.data(), leaf->key(i), keyLength);
+      last.assign(leaf->key(i), leaf->key(i) + keyLength);
     }
-    if (leaf.right == F::kNoPage) break;
-    if (steps > walkLimit()) file_.corrupt(leaf.right, F::kNodeRight, "sibling links form a cycle");
-    const std::uint32_t next = leaf.right;
-    readNode(next, leaf, "right sibling");
-    if (!leaf.leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
+    const std::uint32_t next = leaf->right;
+    if (next == F::kNoPage) break;
+    if (steps > walkLimit()) file_.corrupt(next, F::kNodeRight, "sibling links form a cycle");
+    leaf = node(next, "right sibling");
+    if (!leaf->leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
   }
   order_ = evidence.order();
   orderKnown_ = true;
-  rules_ = CdxKeyRules(rules_.kind(), header_.keyLength, rankFor(order_));
+  rules_ = rulesFor(rules_.kind());
 }
 
 void CdxTag::forgetNodes() {
@@ -200,6 +201,17 @@ const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
   auto& kept = decoded->leaf() ? leaves_ : interiors_;
   if (kept.size() >= (decoded->leaf() ? kCachedLeaves : kCachedInteriors)) kept.clear();
   return *kept.emplace(offset, std::move(decoded)).first->second;
+}
+
+bool CdxTag::readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what) {
+  if (!file_.isPage(offset))
+    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  CdxPage page;
+  file_.read(offset, page, what);
+  if ((getLe16(page.data() + F::kNodeAttributes) & F::kAttrLeaf) == 0) return false;
+  CdxDecodeError err;
+  if (!reader.open(page.data(), rules_, err)) file_.corrupt(offset, err.offset, err.what);
+  return true;
 }
 
 CdxNodeRef CdxTag::node(std::uint32_t offset, const char* what) {

@@ -23,6 +23,7 @@
 
 #include "xbase/cdx/CdxKey.h"
 #include "xbase/cdx/CdxKeyOrder.h"
+#include "xbase/cdx/CdxLeafReader.h"
 #include "xbase/cdx/CdxNode.h"
 #include "xbase/cdx/CdxPageFile.h"
 
@@ -94,6 +95,10 @@ class CdxTag {
   // The decoded node at offset, from the cache or the file; raises corruption. `what` names
   // the pointer's role in the report.
   CdxNodeRef node(std::uint32_t offset, const char* what);
+  // Reads the page at offset into reader when it is a leaf, past the node cache (for walks,
+  // which read each leaf once); false, reading nothing, when it is not a leaf. Raises
+  // corruption for a damaged leaf or an offset that is no page.
+  bool readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what);
   // REQUIRES: i < node.count(); the key order decided (rules() called).
   bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
   // The leaf holding the first entry at or after t and that entry's place in it (count()
@@ -133,7 +138,7 @@ class CdxTag {
   void writeHeader();
   void touch();
   void decideOrder();
-  const CollationRank* rankFor(CdxKeyOrder order) const;
+  CdxKeyRules rulesFor(CdxKeyKind kind) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);

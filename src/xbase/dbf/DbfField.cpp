@@ -86,13 +86,30 @@ bool decodeLogical(const DbfField& f, const std::uint8_t* record) {
   return c == 'T' || c == 't' || c == 'Y' || c == 'y';
 }
 
+namespace {
+
+// The width and decimals a numeric field's values are shown with.
+void numberShape(const FieldInfo& f, int& width, int& decimals) {
+  width = f.length;
+  decimals = f.decimals;
+  if (f.type == 'I') width = 10, decimals = 0;
+  if (f.type == 'Y') width = 20, decimals = 4;
+  if (f.type == 'B') width = 20;
+}
+
+}  // namespace
+
+Value nullValueOf(const DbfField& f) {
+  int width = 0, decimals = 0;
+  if (valueTypeOf(f.info.type) == ValueType::Number) numberShape(f.info, width, decimals);
+  return Value::null(valueTypeOf(f.info.type), width, decimals);
+}
+
 Value decodeField(const DbfField& f, const std::uint8_t* record) {
   switch (valueTypeOf(f.info.type)) {
     case ValueType::Number: {
-      int width = f.info.length, decimals = f.info.decimals;
-      if (f.info.type == 'I') width = 10, decimals = 0;
-      if (f.info.type == 'Y') width = 20, decimals = 4;
-      if (f.info.type == 'B') width = 20;
+      int width = 0, decimals = 0;
+      numberShape(f.info, width, decimals);
       return Value::number(decodeNumber(f, record), width, decimals);
     }
     case ValueType::Date:

@@ -18,6 +18,7 @@ struct DbfField {
   FieldInfo info;
   std::uint32_t offset = 0;    // within the record; byte 0 is the deleted flag
   bool binaryMemoRef = false;  // memo reference as a 4-byte integer (Visual FoxPro)
+  int nullBit = -1;            // its bit in the record's _NullFlags; -1: never null
 };
 
 // The field's bytes within a record. REQUIRES: record holds the whole record.
@@ -30,7 +31,10 @@ inline std::string_view fieldBytes(const DbfField& f, const std::uint8_t* record
 ValueType valueTypeOf(char fieldType);
 
 // Decodes every type but memo (memo fields decode as their reference text; use memoBlock()).
+// Null flags are the table's (DbfTable::isNull); this reads the bytes as they stand.
 Value decodeField(const DbfField& f, const std::uint8_t* record);
+// The null of the field's type, width and decimals.
+Value nullValueOf(const DbfField& f);
 // Number of a numeric-like field without building a Value.
 double decodeNumber(const DbfField& f, const std::uint8_t* record);
 Date decodeDate(const DbfField& f, const std::uint8_t* record);

@@ -6,7 +6,7 @@
 // OFFSET  SIZE  DESCRIPTION (integers little-endian)
 //      0     1  version: 0x03 dBase III, 0x83 dBase III + .dbt, 0x8B dBase IV + .dbt,
 //               0xF5 FoxPro 2 + .fpt, 0x30 / 0x31 Visual FoxPro (+ .fpt)
-//      1     3  date of last update: year - 1900, month, day
+//      1     3  date of last update: year (years since 1900, or two digits), month, day
 //      4     4  record count
 //      8     2  header length: offset of the first record
 //     10     2  record length, the deleted flag included
@@ -18,6 +18,7 @@
 //     12     4  offset of the field in the record (Visual FoxPro; recomputed here)
 //     16     1  length
 //     17     1  decimals
+//     18     1  field flags (Visual FoxPro): 0x01 system field, 0x02 nullable, 0x04 binary
 // Records follow the header, each starting with ' ' (live) or '*' (deleted); 0x1A ends the file.
 #pragma once
 
@@ -43,6 +44,7 @@ struct DbfFormat {
   static constexpr std::uint32_t kFieldOffset = 12;    // u32
   static constexpr std::uint32_t kFieldLength = 16;    // u8
   static constexpr std::uint32_t kFieldDecimals = 17;  // u8
+  static constexpr std::uint32_t kFieldFlags = 18;     // u8, Visual FoxPro only
   static constexpr std::uint32_t kDescriptorSize = 32;
 
   static constexpr std::uint8_t kTerminator = 0x0D;      // ends the field descriptors
@@ -51,6 +53,13 @@ struct DbfFormat {
   static constexpr std::uint8_t kTableFlagIndex = 0x01;  // a structural index file exists
   static constexpr std::uint8_t kTableFlagMemo = 0x02;   // Visual FoxPro: a memo file exists
   static constexpr std::uint8_t kCodePageWindowsAnsi = 0x03;
+
+  // Visual FoxPro field flags. A system field is hidden from users; the one named _NullFlags
+  // (type '0', last) holds a bit per nullable field, set when the field is null, after a
+  // bit per variable-length field (types V and Q), in field order from bit 0 of its byte 0.
+  static constexpr std::uint8_t kFieldSystem = 0x01;
+  static constexpr std::uint8_t kFieldNullable = 0x02;
+  static constexpr char kNullFlagsName[] = "_NullFlags";
 };
 
 }  // namespace xbase

@@ -153,6 +153,7 @@ bool DbfTable::load() {
   std::uint32_t at = F::kHeaderSize;
   bool terminated = false;
   bool anyMemo = false;
+  int nullBits = 0;  // bits of _NullFlags taken so far, in field order
   while (at < headerLength_) {
     if (map_[at] == F::kTerminator) {
       terminated = true;
@@ -174,19 +175,32 @@ bool DbfTable::load() {
     }
     anyMemo = anyMemo || f.info.type == 'M';
     offset += static_cast<std::uint32_t>(f.info.length);
+    at += F::kDescriptorSize;
+    // Only Visual FoxPro gives meaning to the flags byte; older writers leave anything there.
+    const std::uint8_t flags = isVisualFoxPro(version_) ? d[F::kFieldFlags] : 0;
+    if (flags & F::kFieldSystem) {
+      if (sameName(f.info.name, F::kNullFlagsName)) nullFlags_ = f;
+      continue;  // system fields are the engine's, not the user's
+    }
+    if (f.info.type == 'V' || f.info.type == 'Q') ++nullBits;
+    if (flags & F::kFieldNullable) f.nullBit = nullBits++;
     fields_.push_back(f);
     infos_.push_back(f.info);
-    at += F::kDescriptorSize;
   }
   if (!terminated || fields_.empty() || offset > recordLength_) {
     raiseCorrupt("header: field list");
     return false;
+  }
+  for (DbfField& f : fields_) {
+    if (f.nullBit >= 0 && f.nullBit >= 8 * nullFlags_.info.length) f.nullBit = -1;
   }
   if (std::uint64_t{headerLength_} + std::uint64_t{recCount_} * recordLength_ > fileSize_) {
     raiseCorrupt("header: record count beyond end of file");
     return false;
   }
   blank_.assign(recordLength_, ' ');
+  // No field of a blank or fresh record is null.
+  std::fill_n(blank_.begin() + nullFlags_.offset, nullFlags_.info.length, 0);
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
     const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
@@ -210,8 +224,14 @@ std::string DbfTable::memoText(const std::uint8_t* record, int index) {
   return memo_->read(block);
 }
 
+bool DbfTable::isNull(const std::uint8_t* record, int index) const {
+  const int bit = fields_[index].nullBit;
+  return bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0;
+}
+
 Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
+  if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
   return decodeField(f, record);
 }
@@ -325,6 +345,14 @@ bool DbfTable::storeField(std::uint32_t recNo, int index, std::string_view bytes
                      std::min<std::size_t>(bytes.size(), f.info.length))) {
       return false;
     }
+    // A value written is not null any more: clear the field's null flag after its bytes.
+    if (isNull(record(recNo), index)) {
+      const int bit = f.nullBit;
+      const std::uint32_t flagAt = nullFlags_.offset + static_cast<std::uint32_t>(bit / 8);
+      const std::uint8_t flags =
+          record(recNo)[flagAt] & static_cast<std::uint8_t>(~(1u << (bit % 8)));
+      if (!writeRecord(recNo, flagAt, &flags, 1)) return false;
+    }
     touch();
     return true;
   });
@@ -397,8 +425,16 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
 }
 
 Date DbfTable::lastUpdate() const {
+<<<<<<< HEAD
+  // dBase writes the years since 1900 (126 in 2026); FoxPro writes two digits (11 in 2011).
+  // No table was written before 1980, so two digits below 80 are this century's.
+  const int stored = map_[F::kUpdateDate];
+  const int year = stored < 80 ? 2000 + stored : 1900 + stored;
+  return Date::fromYmd(year, map_[F::kUpdateDate + 1], map_[F::kUpdateDate + 2]);
+=======
   return Date::fromYmd(1900 + head_[F::kUpdateDate], head_[F::kUpdateDate + 1],
                        head_[F::kUpdateDate + 2]);
+>>>>>>> main
 }
 
 void DbfTable::setLastUpdate(Date d) {

@@ -70,10 +70,13 @@ class DbfTable {
 
   // A field of record as a Value; memo fields read their text. REQUIRES: valid index.
   Value fieldValue(const std::uint8_t* record, int index);
+  // Whether a Visual FoxPro nullable field of record holds null. REQUIRES: valid index.
+  bool isNull(const std::uint8_t* record, int index) const;
   std::string memoText(const std::uint8_t* record, int index);
 
-  // Stores v in a field of record recNo. Raises "Error de tipo de datos" or "Error de anchura
-  // de datos" (storing nothing) when v does not fit. REQUIRES: 1 <= recNo <= recCount().
+  // Stores v in a field of record recNo, clearing its null flag. Raises "Error de tipo de datos" or
+  // "Error de anchura de datos" (storing nothing) when v does not fit. REQUIRES: 1 <= recNo <=
+  // recCount().
   bool writeField(std::uint32_t recNo, int index, const Value& v);
   // The two halves of writeField: the bytes that store v (a memo text goes to the memo file
   // here), raising as writeField does; then storing them.
@@ -127,8 +130,9 @@ class DbfTable {
   std::uint32_t recCount_ = 0;
   std::uint32_t headerLength_ = 0;
   std::uint32_t recordLength_ = 0;
-  std::vector<DbfField> fields_;
+  std::vector<DbfField> fields_;  // the user's fields: system fields are left out
   std::vector<FieldInfo> infos_;
+  DbfField nullFlags_;  // Visual FoxPro's _NullFlags; length 0 when the table has none
   std::vector<std::uint8_t> blank_;
   std::unique_ptr<MemoFile> memo_;
   bool touched_ = false;

@@ -34,6 +34,9 @@ class ExprNode {
   virtual std::string_view text() const { return {}; }
   // Whether the node's value never changes (a literal, a bound variable).
   virtual bool constant() const { return false; }
+  // Whether the value is null (a Visual FoxPro nullable field holding none); the accessors
+  // then give the type's blank.
+  virtual bool isNull() const { return false; }
   virtual Value value() const;
 
  private:

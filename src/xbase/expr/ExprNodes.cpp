@@ -9,6 +9,7 @@
 namespace xbase {
 
 Value ExprNode::value() const {
+  if (isNull()) return Value::null(type(), width(), decimals());
   switch (type()) {
     case ValueType::Character:
       return Value::character(std::string(text()));
@@ -56,6 +57,9 @@ class FieldNode : public ExprNode {
         index_(index),
         field_(area->table().fields()[index]),
         memo_(field_.info.type == 'M') {}
+  bool isNull() const override {
+    return field_.nullBit >= 0 && area_->table().isNull(area_->loadedRecord(), index_);
+  }
   double num() const override { return decodeNumber(field_, area_->loadedRecord()); }
   bool logic() const override { return decodeLogical(field_, area_->loadedRecord()); }
   Date date() const override { return decodeDate(field_, area_->loadedRecord()); }

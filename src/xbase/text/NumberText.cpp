@@ -1,5 +1,6 @@
 #include "xbase/text/NumberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -77,7 +78,10 @@ std::string numberText(double n, int width, int decimals) {
   return out;
 }
 
-std::string numberText(const Value& v) { return numberText(v.number(), v.width(), v.decimals()); }
+std::string numberText(const Value& v) {
+  if (v.isNull()) return std::string(static_cast<std::size_t>(std::max(0, v.width())), ' ');
+  return numberText(v.number(), v.width(), v.decimals());
+}
 
 double numberFromText(std::string_view text, int* decimals) {
   std::size_t i = 0;

@@ -14,7 +14,7 @@ namespace xbase {
 // decimals > 0 a "." and that many digits, counting in the width. When it does not fit (or is
 // not a finite number), width asterisks. REQUIRES: width >= 0, decimals >= 0.
 std::string numberText(double n, int width, int decimals = 0);
-// The number in its own width and decimals. REQUIRES: v.isNumber().
+// The number in its own width and decimals; a null is width blanks. REQUIRES: v.isNumber().
 std::string numberText(const Value& v);
 
 // Skips leading white space, takes an optional sign, the digits, and a "." with the digits

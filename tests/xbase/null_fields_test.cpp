@@ -1,0 +1,131 @@
+// Visual FoxPro nullable fields: a null reads as a null value, the _NullFlags system field stays
+// hidden, a written value clears its null flag, and a tag on a nullable field keeps the null
+// marker before each key.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+
+#include "support/NullableTable.h"
+#include "support/TempDir.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/cdx/CdxCursor.h"
+#include "xbase/text/NumberText.h"
+
+namespace xbase {
+namespace {
+
+using testing::TempDir;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The _NullFlags byte of a record, read straight from the file.
+int nullFlagsOf(const std::string& path, std::uint32_t recNo) {
+  const std::string b = readFile(path);
+  const int header = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
+  return static_cast<unsigned char>(b[static_cast<std::size_t>(header) + recNo * 20 - 1]);
+}
+
+class NullFieldsTest : public ::testing::Test {
+ protected:
+  void open(bool withIndex) {
+    testing::writeNullableTable(path_, withIndex);
+    a_ = ws_.use(path_, "p");
+    ASSERT_NE(a_, nullptr);
+  }
+  TempDir dir_;
+  std::string path_ = dir_.file("p.dbf");
+  Workspace ws_;
+  WorkArea* a_ = nullptr;
+};
+
+TEST_F(NullFieldsTest, NullsReadAsNullsAndTheFlagsFieldIsHidden) {
+  open(false);
+  ASSERT_EQ(a_->fields().size(), 3u);
+  EXPECT_EQ(a_->fields()[2].name, "CLUB");
+  EXPECT_EQ(a_->fieldIndex("_NullFlags"), -1);
+  struct Expect {
+    std::uint32_t recNo;
+    bool nameNull, eloNull;
+  };
+  for (const Expect& e : {Expect{1, false, false}, Expect{2, true, false}, Expect{3, false, true},
+                          Expect{4, false, false}}) {
+    SCOPED_TRACE(e.recNo);
+    a_->goTo(e.recNo);
+    EXPECT_EQ(a_->field("name").isNull(), e.nameNull);
+    EXPECT_EQ(a_->field("elo").isNull(), e.eloNull);
+    EXPECT_FALSE(a_->field("club").isNull());
+    EXPECT_EQ(a_->compile("name")->evaluate().isNull(), e.nameNull);
+    EXPECT_EQ(a_->compile("elo")->evaluate().isNull(), e.eloNull);
+  }
+  a_->goTo(2);
+  EXPECT_TRUE(a_->field("name").isCharacter());
+  EXPECT_EQ(a_->field("name").text(), "");
+  a_->goTo(3);
+  const Value elo = a_->field("elo");
+  EXPECT_TRUE(elo.isNumber());
+  EXPECT_EQ(numberText(elo), "    ");
+  EXPECT_EQ(a_->field("name").text(), "BEA       ");
+
+  a_->appendBlank();
+  EXPECT_FALSE(a_->field("name").isNull());
+  EXPECT_FALSE(a_->field("elo").isNull());
+}
+
+TEST_F(NullFieldsTest, WritingAValueClearsOnlyItsFlag) {
+  open(false);
+  a_->goTo(2);
+  a_->writeField(a_->fieldIndex("elo"), Value::number(1950, 4));  // a field that was not null
+  EXPECT_EQ(nullFlagsOf(path_, 2), 0x01);
+  a_->writeField(a_->fieldIndex("name"), Value::character("CARMEN"));
+  EXPECT_FALSE(a_->field("name").isNull());
+  EXPECT_EQ(nullFlagsOf(path_, 2), 0x00);
+  a_->goTo(3);
+  a_->writeField(a_->fieldIndex("elo"), Value::number(2000, 4));
+  EXPECT_EQ(a_->field("elo").number(), 2000);
+  EXPECT_EQ(nullFlagsOf(path_, 3), 0x00);
+  EXPECT_EQ(nullFlagsOf(path_, 1), 0x00);
+}
+
+TEST_F(NullFieldsTest, TagsOnNullableFieldsKeepTheNullMarker) {
+  open(true);
+  a_->setOrder("name");
+  auto walk = [&] {
+    std::vector<std::uint32_t> order;
+    for (a_->goTop(); !a_->eof(); a_->skip(1)) order.push_back(a_->recNo());
+    return order;
+  };
+  EXPECT_EQ(walk(), (std::vector<std::uint32_t>{2, 1, 3}));  // the null first
+  EXPECT_EQ(a_->seek(Value::character("BE"), false), SeekResult::Found);
+  EXPECT_EQ(a_->recNo(), 3u);
+  EXPECT_EQ(a_->seek(Value::character("ANA"), false), SeekResult::Found);
+  EXPECT_EQ(a_->recNo(), 1u);
+
+  a_->goTo(2);
+  a_->writeField(a_->fieldIndex("name"), Value::character("CARMEN"));
+  EXPECT_EQ(walk(), (std::vector<std::uint32_t>{1, 3, 2}));
+  EXPECT_EQ(a_->seek(Value::character("CAR"), false), SeekResult::Found);
+  EXPECT_EQ(a_->recNo(), 2u);
+  ws_.closeAll();
+
+  auto file = CdxFile::open(dir_.file("p.cdx"), false, &collationRank());
+  CdxTag* tag = file->tag("NAME");
+  ASSERT_NE(tag, nullptr);
+  EXPECT_TRUE(tag->rules().nullMarker());
+  EXPECT_EQ(tag->verify(), "");
+  std::vector<std::string> keys;
+  CdxCursor c(*tag);
+  for (bool ok = c.first(); ok; ok = c.next()) keys.emplace_back(c.key());
+  EXPECT_EQ(keys, (std::vector<std::string>{"\x80"
+                                            "ANA       ",
+                                            "\x80"
+                                            "BEA       ",
+                                            "\x80"
+                                            "CARMEN    "}));
+}
+
+}  // namespace
+}  // namespace xbase
