@@ -425,16 +425,11 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
 }
 
 Date DbfTable::lastUpdate() const {
-<<<<<<< HEAD
   // dBase writes the years since 1900 (126 in 2026); FoxPro writes two digits (11 in 2011).
   // No table was written before 1980, so two digits below 80 are this century's.
-  const int stored = map_[F::kUpdateDate];
+  const int stored = head_[F::kUpdateDate];
   const int year = stored < 80 ? 2000 + stored : 1900 + stored;
-  return Date::fromYmd(year, map_[F::kUpdateDate + 1], map_[F::kUpdateDate + 2]);
-=======
-  return Date::fromYmd(1900 + head_[F::kUpdateDate], head_[F::kUpdateDate + 1],
-                       head_[F::kUpdateDate + 2]);
->>>>>>> main
+  return Date::fromYmd(year, head_[F::kUpdateDate + 1], head_[F::kUpdateDate + 2]);
 }
 
 void DbfTable::setLastUpdate(Date d) {
