@@ -46,10 +46,14 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
     std::vector<Item> items;  // an empty caption: separator
   };
   const std::vector<Popup> expected = {
-      {"&Jugadores", {{"mnuVerJug", "Ver &todos"}, {"mnuEleJugs", "Establecer &filtro"}}},
+      {"&Jugadores",
+       {{"mnuVerJug", "Ver &todos"},
+        {"mnuEleJugs", "Establecer &filtro"},
+        {"mnuFiltroAvanzado", "Filtro a&vanzado..."}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
-        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"}}},
+        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
+        {"mnuCsvJug", "Exportar la lista visible a CSV..."}}},
       {"&Torneos", {{"mnuTorneos", "Ver torneos contabilizados"}}},
       {"&?", {{"", "Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };
