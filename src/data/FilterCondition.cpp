@@ -24,7 +24,7 @@ const std::string* chosen(const std::vector<std::string>& list, int position) {
 FilterChoices choicesFromState(const app::ModuleState& state) {
   FilterChoices choices;
   if (const std::string* province = chosen(state.aProvs, state.nProv)) {
-    choices.province = province->empty() ? 0 : (*province)[0];
+    choices.province = province->empty() ? '\0' : (*province)[0];
   }
   if (const std::string* key = chosen(state.aClaves, state.nClub)) choices.clubKey = *key;
   if (const std::string* year = chosen(state.aAnos, state.nAno)) choices.sinceYear = *year;

@@ -24,6 +24,7 @@ LanguageWindow::LanguageWindow(const std::string& title, std::function<void(int)
   auto* label = new QLabel(ui::qs("Idioma / Hizkuntza"), this);
   label->setObjectName("lblIdioma");
   label->setGeometry(50, 10, 200, 24);
+  label->setAlignment(ui::kStaticTextAlignment);
 
   // The radio group: options one below the other, 25 pixels apart, each 100 wide.
   auto* group = new QWidget(this);

@@ -71,6 +71,7 @@ int Program::MAIN() {
     st_.CREALIZADOCON = realizadoCon();
     if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
+    ui::applyProgramFont();  // one face and size for every text of every window
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
     frmIdioma_->show();

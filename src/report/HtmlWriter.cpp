@@ -13,7 +13,7 @@
 namespace report {
 namespace {
 
-constexpr std::size_t kFlushThreshold = 64 * 1024;
+constexpr std::size_t kFlushThreshold = std::size_t{64} * 1024;
 constexpr std::string_view kCrLf = "\r\n";
 
 struct Status {

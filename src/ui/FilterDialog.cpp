@@ -1,15 +1,14 @@
 #include "ui/FilterDialog.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QShowEvent>
-#include <algorithm>
 
 #include "app/failure/CallChain.h"
 #include "data/FilterCondition.h"
+#include "ui/DropDownList.h"
 #include "ui/OuterGeometry.h"
 #include "ui/WindowRules.h"
 
@@ -28,21 +27,18 @@ QLabel* label(QWidget* parent, const char* name, const char* text, int x, int y,
   l->setObjectName(QString::fromLatin1(name));
   l->setGeometry(x, y, w, h);
   l->setWordWrap(true);
-  l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  l->setAlignment(kStaticTextAlignment);
   return l;
 }
 
 // A choose-only list with nothing chosen; listHeight is the height of its open list.
 QComboBox* combo(QWidget* parent, const char* name, const std::vector<std::string>& items, int x,
                  int y, int w, int listHeight) {
-  auto* c = new QComboBox(parent);
+  auto* c = new DropDownList(listHeight, parent);
   c->setObjectName(QString::fromLatin1(name));
-  c->setEditable(false);
   for (const std::string& item : items) c->addItem(qs(item));
   c->setCurrentIndex(-1);
   c->setGeometry(x, y, w, kComboHeight);
-  const int rowHeight = std::max(1, c->fontMetrics().height() + 2);
-  c->setMaxVisibleItems(std::max(1, listHeight / rowHeight));
   return c;
 }
 

@@ -143,6 +143,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
   lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
   lblBuscar->setGeometry(5, 205, 40, 24);
+  lblBuscar->setAlignment(kStaticTextAlignment);
   lblBuscar->setBuddy(txtBuscar_);
 
   txtBuscarTexto_ = new QLineEdit(client);
@@ -154,6 +155,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   auto* lblBuscarT = new QLabel(tr8("Buscar &Texto"), client);
   lblBuscarT->setObjectName(QStringLiteral("lblBuscarT"));
   lblBuscarT->setGeometry(200, 205, 80, 25);
+  lblBuscarT->setAlignment(kStaticTextAlignment);
   lblBuscarT->setBuddy(txtBuscarTexto_);
   // The label's box reaches under the text box; keep the text box on top.
   txtBuscarTexto_->raise();

@@ -44,6 +44,7 @@ inline constexpr std::array<GridColumn, 9> kGridColumns = {{
 // The columns' fields in the form data::RowWindow reads them: "field" or "alias->field".
 inline std::vector<std::string> gridColumnSources() {
   std::vector<std::string> out;
+  out.reserve(kGridColumns.size());
   for (const GridColumn& c : kGridColumns) {
     out.push_back(c.table == nullptr ? std::string(c.field)
                                      : std::string(c.table) + "->" + c.field);

@@ -20,6 +20,7 @@ HyperLink::HyperLink(const std::string& caption, std::string address, app::Shell
   setCursor(Qt::PointingHandCursor);
   setFocusPolicy(Qt::NoFocus);
   setTextFormat(Qt::PlainText);
+  setAlignment(kStaticTextAlignment);
 }
 
 void HyperLink::mouseReleaseEvent(QMouseEvent* event) {

@@ -38,12 +38,26 @@ class CloseRefusal : public QObject {
 void refuseClose(QWidget* window) { window->installEventFilter(new CloseRefusal(window)); }
 
 QFont controlFont() {
+  static const bool substituted = [] {
+    QFont::insertSubstitutions(
+        QStringLiteral("MS Sans Serif"),
+        {QStringLiteral("Microsoft Sans Serif"), QStringLiteral("Liberation Sans"),
+         QStringLiteral("Arimo"), QStringLiteral("Arial"), QStringLiteral("Helvetica"),
+         QStringLiteral("Nimbus Sans"), QStringLiteral("FreeSans")});
+    return true;
+  }();
+  (void)substituted;
   QFont font(QStringLiteral("MS Sans Serif"));
-  font.setPointSize(6);
+  font.setStyleHint(QFont::SansSerif);
+  font.setPointSize(kDrawnPointSize);
   return font;
 }
 
 void applyControlFont(QWidget* widget) { widget->setFont(controlFont()); }
+
+// Setting the application's font without a class name also drops the fonts the platform
+// theme gives menus, message boxes and tooltips of their own.
+void applyProgramFont() { QApplication::setFont(controlFont()); }
 
 QString qs(const std::string& cp1252) { return QString::fromStdString(app::toUtf8(cp1252)); }
 

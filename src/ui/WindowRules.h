@@ -26,12 +26,25 @@ inline constexpr char kCloseNotAllowed[] = "Close not allowed";
 // REQUIRES: window != nullptr.
 void refuseClose(QWidget* window);
 
-// "MS Sans Serif" at 6 points; Qt's font matching substitutes it where it is missing.
+// The controls' font: "MS Sans Serif" at 6 points as the windows describe it. That face is a
+// bitmap face whose smallest size is 8 points, so on its own system a request for 6 points is
+// drawn at 8: the font asks for 8. Where the face is missing the nearest installed sans face
+// stands in (Microsoft Sans Serif, then Arial's look-alikes, then the desktop's sans).
+inline constexpr int kDescribedPointSize = 6;
+inline constexpr int kDrawnPointSize = 8;
 QFont controlFont();
+
+// Static text stands at the top left of its rectangle; a QLabel would centre it vertically.
+inline constexpr Qt::Alignment kStaticTextAlignment = Qt::AlignLeft | Qt::AlignTop;
 
 // Gives the widget and, through inheritance, its children the control font.
 // REQUIRES: widget != nullptr.
 void applyControlFont(QWidget* widget);
+
+// Makes the control font the font of every text the program shows, including the windows of
+// their own that inherit nothing (popup menus, message boxes, tooltips, cell editors, the
+// input box). REQUIRES: a QApplication.
+void applyProgramFont();
 
 // The program's icon "AV", 32 x 32 in 16 colours.
 QIcon appIcon();

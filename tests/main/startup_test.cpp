@@ -27,6 +27,7 @@
 #include "data/GridPort.h"
 #include "main/Program.h"
 #include "main/VersionText.h"
+#include "ui/WindowRules.h"
 #include "xbase/area/Workspace.h"
 
 namespace app::startup {
@@ -247,7 +248,10 @@ TEST_F(StartupTest, LanguageWindowAsDefined) {
       const QVariant text = control->property("text");
       EXPECT_EQ(text.toString(), c.text) << c.name;
       EXPECT_EQ(control->font().family(), "MS Sans Serif") << c.name;
-      EXPECT_EQ(control->font().pointSize(), 6) << c.name;
+      EXPECT_EQ(control->font().pointSize(), ui::kDrawnPointSize) << c.name;
+      if (auto* label = qobject_cast<QLabel*>(control)) {
+        EXPECT_EQ(label->alignment(), Qt::AlignLeft | Qt::AlignTop) << c.name;
+      }
     }
     EXPECT_TRUE(child<QRadioButton>(w, "rdgIdioma_1")->isChecked());
     EXPECT_EQ(w->value(), 1);

@@ -446,5 +446,16 @@ TEST_F(XbtoolTest, AccentedNamesOfTheOtherEnginesPlayerList) {
   EXPECT_NE(rawRecords.out.find("\t\xC1lvarez Agirre, Eneko\t"), std::string::npos);
 }
 
+// Its tags check as that engine wrote them: byte order, and upper() changing a to z only.
+TEST_F(XbtoolTest, TheOtherEnginesByteOrderedTagsCheck) {
+  RANKDESK_FIXTURE_DIR(byteorder, "foreign/byteorder");
+  copyForeign(byteorder, {"listaelo.dbf", "listaelo.cdx"});
+  expectCases({{"Check",
+                {"check", "listaelo.dbf"},
+                0,
+                "ELO\tok\t2000\nJUG\tok\t2000\nLIC\tok\t2000\nNPAR\tok\t2000\n",
+                ""}});
+}
+
 }  // namespace
 }  // namespace xbtool

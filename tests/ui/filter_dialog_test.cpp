@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
@@ -103,6 +104,46 @@ class FilterDialogTest : public ::testing::Test {
   RecordingGrid grid;
 };
 
+TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
+  testlists::TempDir dir;
+  std::vector<testlists::Club> clubs;
+  for (int i = 0; i < 60; ++i) {
+    clubs.push_back({.clave = "K" + std::to_string(i), .club = "CLUB " + std::to_string(100 + i)});
+  }
+  testlists::writePlayers(dir.path(), kPlayers);
+  testlists::writeClubs(dir.path(), clubs);
+  xbase::Workspace ws;
+  app::ModuleState state;
+  state.cPathFichs = dir.path();
+  data::ABRIRFICHEROS(ws, state);
+  ui::FilterDialog dialog(state, nullptr);
+  dialog.show();
+  struct Case {
+    const char* name;
+    int height;
+    bool full;  // the items need more than the height
+  };
+  for (const Case& c :
+       {Case{"cbxProvs", 90, false}, Case{"cbxClubs", 200, true}, Case{"cbxAnos", 80, true}}) {
+    SCOPED_TRACE(c.name);
+    auto* list = child<QComboBox>(&dialog, c.name);
+    list->showPopup();
+    QWidget* popup = list->view()->window();
+    ASSERT_NE(popup, &dialog);
+    ASSERT_TRUE(popup->isVisible());
+    if (c.full) {
+      EXPECT_EQ(popup->height(), c.height);
+    } else {
+      EXPECT_LE(popup->height(), c.height);
+    }
+    EXPECT_EQ(popup->geometry().top(), list->mapToGlobal(QPoint(0, list->height())).y());
+    EXPECT_EQ(popup->geometry().left(), list->mapToGlobal(QPoint(0, 0)).x());
+    list->hidePopup();
+  }
+  dialog.done(0);
+  ws.closeAll();
+}
+
 TEST_F(FilterDialogTest, OpensWithItsControlsWhereTheyBelongAndNothingChosen) {
   runDialog({}, [](QWidget* dialog) {
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Elegir jugadores"));
@@ -110,7 +151,7 @@ TEST_F(FilterDialogTest, OpensWithItsControlsWhereTheyBelongAndNothingChosen) {
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMinimizeButtonHint);
     EXPECT_FALSE(dialog->windowFlags() & Qt::WindowMaximizeButtonHint);
     EXPECT_EQ(dialog->font().family(), ui::controlFont().family());
-    EXPECT_EQ(dialog->font().pointSize(), 6);
+    EXPECT_EQ(dialog->font().pointSize(), ui::kDrawnPointSize);
     struct Control {
       const char* name;
       QRect geometry;

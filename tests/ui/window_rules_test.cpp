@@ -34,7 +34,7 @@ TEST(WindowRules, TextsCrossTheWidgetBoundaryAsWindows1252) {
 
 TEST(WindowRules, ControlFontAndIcon) {
   EXPECT_EQ(ui::controlFont().family(), QStringLiteral("MS Sans Serif"));
-  EXPECT_EQ(ui::controlFont().pointSize(), 6);
+  EXPECT_EQ(ui::controlFont().pointSize(), 8) << "6 points drawn as that face draws them";
   const QIcon icon = ui::appIcon();
   ASSERT_FALSE(icon.isNull());
   EXPECT_EQ(icon.availableSizes().value(0), QSize(32, 32));

@@ -252,6 +252,24 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
     }
   }
   ASSERT_NE(plain, 0u);
+  // And one whose stored key keeps a lower-case accented letter: that engine's upper() changes
+  // only a to z, and the key must be found to be replaced.
+  std::uint32_t accented = 0;
+  for (const Entry& e : walk) {
+    if (e.key.find('\xFC') != std::string::npos) {
+      accented = e.recNo;
+      break;
+    }
+  }
+  ASSERT_NE(accented, 0u);
+  a->goTo(accented);
+  a->writeField(a->fieldIndex("jug"), xbase::Value::character("Zubieta Nu\xF1"
+                                                              "ez, Ane"));
+  EXPECT_EQ(a->seek(xbase::Value::character("ZUBIETA NU\xF1"
+                                            "EZ"),
+                    false),
+            xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), accented);
   a->goTo(plain);
   a->writeField(a->fieldIndex("jug"), xbase::Value::character("\xD1"
                                                               "A\xD1"
@@ -267,6 +285,11 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   xbase::CdxTag* tag = file->tag("JUG");
   EXPECT_EQ(tag->keyOrder(), CdxKeyOrder::Bytes);
   EXPECT_EQ(tag->verify(), "");
+  const std::vector<Entry> after = walkForward(*tag);
+  EXPECT_EQ(after.size(), walk.size());
+  EXPECT_EQ(std::count_if(after.begin(), after.end(),
+                          [&](const Entry& e) { return e.recNo == accented; }),
+            1);
 }
 
 }  // namespace

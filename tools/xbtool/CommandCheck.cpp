@@ -23,8 +23,12 @@ struct Entry {
 // The entries the tag should hold, in tag order.
 std::vector<Entry> expected(xbase::WorkArea& a, const xbase::TagInfo& t, xbase::CdxTag& tag) {
   const xbase::CdxKeyRules& rules = tag.rules();
-  auto key = a.compile(t.keyExpr);
-  auto cond = t.forExpr.empty() ? nullptr : a.compile(t.forExpr);
+  // Keys of a byte-ordered tag are upper-cased as its writer does (TableIndexes does the same).
+  const xbase::LetterCase letters = t.keyType == 'C' && tag.keyOrder() == xbase::CdxKeyOrder::Bytes
+                                        ? xbase::LetterCase::Ascii
+                                        : xbase::LetterCase::CodePage;
+  auto key = a.compile(t.keyExpr, {}, letters);
+  auto cond = t.forExpr.empty() ? nullptr : a.compile(t.forExpr, {}, letters);
   std::vector<Entry> out;
   for (std::uint32_t r = 1; r <= a.recCount(); ++r) {
     a.goTo(r);

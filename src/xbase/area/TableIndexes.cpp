@@ -27,13 +27,25 @@ struct OpenTag {
   const KeyContext* context = nullptr;
   std::string pendingKey;  // the key before a change (recordChanging)
   bool pendingIn = false;  // whether the record was in the tag before the change
+  bool lettersSettled = false;
 
   // The record's key and whether the tag holds the record at all.
-  bool keyOf(std::uint32_t recNo, std::string& out) const {
+  bool keyOf(std::uint32_t recNo, std::string& out) {
+    if (!lettersSettled) settleLetters();
     context->loadRecord(recNo);
     if (forCondition && !forCondition->test()) return false;
     out = tag->rules().keyOf(key->evaluate());
     return true;
+  }
+
+  // A tag in byte order comes from an engine that knows no code page, and its upper() and
+  // lower() change a-z only: its keys are computed that way too. Decided with the order, at
+  // the first key computed, so that opening reads no keys.
+  void settleLetters() {
+    lettersSettled = true;
+    if (keyType != 'C' || tag->keyOrder() != CdxKeyOrder::Bytes) return;
+    key = context->compile(tag->header().keyExpr, LetterCase::Ascii);
+    if (forCondition) forCondition = context->compile(tag->header().forExpr, LetterCase::Ascii);
   }
 };
 
@@ -93,7 +105,7 @@ bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
 // and walked backwards.
 class TagOrder : public Order {
  public:
-  explicit TagOrder(std::shared_ptr<OpenTag> tag)
+  explicit TagOrder(const std::shared_ptr<OpenTag>& tag)
       : tag_(tag), cursor_(*tag->tag), descending_(tag->tag->header().descending) {}
 
   std::uint32_t first() override {
@@ -192,8 +204,9 @@ struct TableIndexes::Impl {
     t->indexPath = file.path();
     t->context = &context;
     try {
-      t->key = context.compile(tag->header().keyExpr);
-      if (!tag->header().forExpr.empty()) t->forCondition = context.compile(tag->header().forExpr);
+      t->key = context.compile(tag->header().keyExpr, LetterCase::CodePage);
+      if (!tag->header().forExpr.empty())
+        t->forCondition = context.compile(tag->header().forExpr, LetterCase::CodePage);
     } catch (FailureError& e) {
       reraiseNaming(e, file.path());
     }
@@ -244,7 +257,7 @@ struct TableIndexes::Impl {
   }
 };
 
-TableIndexes::TableIndexes(std::string tablePath, KeyContext context)
+TableIndexes::TableIndexes(const std::string& tablePath, KeyContext context)
     : impl_(std::make_unique<Impl>()) {
   impl_->ownPath = besidePath(tablePath, ".cdx");
   impl_->context = std::move(context);
@@ -291,7 +304,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
 
-  ExpressionPtr key = m.context.compile(keyExpr);
+  ExpressionPtr key = m.context.compile(keyExpr, LetterCase::CodePage);
   m.context.loadRecord(0);  // the blank record: its value gives the key's type and width
   const Value blank = key->evaluate();
   const char keyType = keyTypeOf(blank.type());

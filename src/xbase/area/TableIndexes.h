@@ -26,7 +26,8 @@
 namespace xbase {
 
 struct KeyContext {
-  std::function<ExpressionPtr(std::string_view text)> compile;  // raises on a bad text
+  // Raises on a bad text.
+  std::function<ExpressionPtr(std::string_view text, LetterCase letterCase)> compile;
   // Makes recNo the record expressions read. 0 or recCount + 1 loads the blank record (every
   // field blank, not deleted): createTag evaluates the key on it to fix the key's type and
   // width, so that they do not depend on whichever record happens to be first.
@@ -40,7 +41,7 @@ struct KeyContext {
 class TableIndexes {
  public:
   // tablePath: the table file; its own index file is tablePath with ".cdx".
-  TableIndexes(std::string tablePath, KeyContext context);
+  TableIndexes(const std::string& tablePath, KeyContext context);
   ~TableIndexes();
   TableIndexes(const TableIndexes&) = delete;
   TableIndexes& operator=(const TableIndexes&) = delete;

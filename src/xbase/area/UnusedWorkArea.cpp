@@ -53,11 +53,13 @@ class UnusedWorkArea : public WorkArea {
     fail(0);
   }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
-  ExpressionPtr compile(std::string_view, const Variables&) override {
+  ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());
   }
 
  private:
+  // Raises the failure, then hands result back: callers return a copy of it, made before a
+  // temporary argument ends.
   template <typename T>
   const T& fail(const T& result) const {
     Failure f;
@@ -67,11 +69,6 @@ class UnusedWorkArea : public WorkArea {
     f.operation = name;
     raise(f);
     return result;
-  }
-  template <typename T>
-  T fail(T&& result) const {
-    fail(static_cast<const T&>(result));
-    return std::move(result);
   }
 
   std::string empty_;

@@ -41,7 +41,9 @@ Value WorkArea::field(std::string_view name) const {
 WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table, std::string alias)
     : workspace_(workspace), table_(std::move(table)), alias_(std::move(alias)) {
   KeyContext context;
-  context.compile = [this](std::string_view text) { return compile(text, {}); };
+  context.compile = [this](std::string_view text, LetterCase letterCase) {
+    return compile(text, {}, letterCase);
+  };
   context.loadRecord = [this](std::uint32_t r) { loaded_ = r; };
   context.recCount = [this] { return table_->recCount(); };
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
@@ -620,8 +622,10 @@ void WorkAreaImpl::goFraction(double f) {
   settle(r);
 }
 
-ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& variables) {
+ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& variables,
+                                    LetterCase letterCase) {
   CompileScope scope;
+  scope.letterCase = letterCase;
   scope.home = this;
   scope.homeAlias = alias_;
   bool readsOthers = false;

@@ -89,7 +89,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }
 
-  ExpressionPtr compile(std::string_view text, const Variables& variables) override;
+  ExpressionPtr compile(std::string_view text, const Variables& variables,
+                        LetterCase letterCase) override;
 
   // RecordSource
   DbfTable& table() const override { return *table_; }

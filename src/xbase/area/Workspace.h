@@ -155,7 +155,10 @@ class WorkArea {
   // Compiles an expression whose bare field names belong to this area; alias->field names
   // any open area; variables are bound by value. Raises "Error de sintaxis", "No existe la
   // variable" or "Error de tipo de datos", with the offending text as the operation.
-  virtual ExpressionPtr compile(std::string_view text, const Variables& variables = {}) = 0;
+  // letterCase Ascii: upper() and lower() as engines without a code page apply them (keys of
+  // their tags).
+  virtual ExpressionPtr compile(std::string_view text, const Variables& variables = {},
+                                LetterCase letterCase = LetterCase::CodePage) = 0;
 };
 
 class Workspace {

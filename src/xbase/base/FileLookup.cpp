@@ -21,6 +21,8 @@ std::string folded(const std::string& name) {
   std::string f = name;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const auto c = static_cast<unsigned char>(f[i]);
+    // The UTF-8 test stands between the two single-byte cases, 0xC3 being a capital too.
+    // NOLINTNEXTLINE(bugprone-branch-clone)
     if (c >= 'A' && c <= 'Z') {
       f[i] = static_cast<char>(c + 32);
     } else if (c == 0xC3 && i + 1 < f.size() && static_cast<unsigned char>(f[i + 1]) >= 0x80 &&

@@ -126,7 +126,7 @@ std::vector<Entry> readFrames(const std::string& log) {
 
 std::string Journal::pathFor(const std::string& tablePath) { return tablePath + "-journal"; }
 
-Journal::Journal(std::string tablePath) : path_(pathFor(tablePath)) {}
+Journal::Journal(const std::string& tablePath) : path_(pathFor(tablePath)) {}
 
 Journal::~Journal() { close(); }
 

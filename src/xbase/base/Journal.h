@@ -24,7 +24,7 @@ namespace xbase {
 
 class Journal {
  public:
-  explicit Journal(std::string tablePath);
+  explicit Journal(const std::string& tablePath);
   ~Journal();  // close(), quietly
   Journal(const Journal&) = delete;
   Journal& operator=(const Journal&) = delete;

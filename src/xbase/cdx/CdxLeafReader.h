@@ -44,7 +44,7 @@ class CdxLeafReader {
       std::memcpy(to, from, in.fresh);
     }
     const int end = in.dup + in.fresh;
-    std::memcpy(key_.data() + end, fills_.data(), 2 * kBlock);
+    std::memcpy(key_.data() + end, fills_.data(), fills_.size());
     for (int i = end + 2 * kBlock; i < end_; ++i) key_[static_cast<std::size_t>(i)] = fill_;
     end_ = end;
     recNo_ = in.recNo;
@@ -69,7 +69,7 @@ class CdxLeafReader {
   std::array<Info, CdxFormat::kLeafSpace> infos_;
   // The current key, with room for a block of new bytes and two of blanks past its end.
   std::array<std::uint8_t, CdxFormat::kMaxKeyLength + 3 * kBlock> key_;
-  std::array<std::uint8_t, 2 * kBlock> fills_;
+  std::array<std::uint8_t, static_cast<std::size_t>(2 * kBlock)> fills_;
   std::size_t count_ = 0;
   std::size_t read_ = 0;
   int end_ = 0;  // bytes of key_ that may differ from blanks

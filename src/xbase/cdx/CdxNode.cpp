@@ -29,7 +29,9 @@ namespace {
 using F = CdxFormat;
 
 // Bits of the duplicate and of the trail count: enough for the key length.
-int countBitsFor(int keyLength) { return std::bit_width(static_cast<unsigned>(keyLength)); }
+int countBitsFor(int keyLength) {
+  return static_cast<int>(std::bit_width(static_cast<unsigned>(keyLength)));
+}
 
 // Record-number bits never go below this, as other writers do; keeps small files alike.
 constexpr int kMinRecBits = 12;

@@ -485,7 +485,9 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
     std::uint8_t* p = header.data() + F::kHeaderSize + F::kDescriptorSize * i;
     std::string name = laid[i].name;
     std::transform(name.begin(), name.end(), name.begin(), asciiUpper);
-    std::memcpy(p, name.data(), name.size());
+    // The name field is zero-filled and one byte longer than the longest name: the copy needs
+    // no terminator of its own.
+    std::memcpy(p, name.data(), name.size());  // NOLINT(bugprone-not-null-terminated-result)
     p[F::kFieldType] = static_cast<std::uint8_t>(laid[i].type);
     putLe32(p + F::kFieldOffset, offset);
     p[F::kFieldLength] = static_cast<std::uint8_t>(laid[i].length);

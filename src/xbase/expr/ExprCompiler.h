@@ -19,6 +19,7 @@ struct CompileScope {
   std::string homeAlias;         // the home area's alias, for alias->field naming itself
   std::function<RecordSource*(std::string_view alias)> area;  // null when no such open area
   const Variables* variables = nullptr;
+  LetterCase letterCase = LetterCase::CodePage;
 };
 
 // Raises "Error de sintaxis", "No existe la variable" or "Error de tipo de datos" (subsystem

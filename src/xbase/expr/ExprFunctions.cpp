@@ -219,7 +219,8 @@ bool argumentsFit(std::string_view pattern, const Args& args) {
 
 }  // namespace
 
-NodePtr makeCall(std::string_view name, Args args, RecordSource* home, CallError& error) {
+NodePtr makeCall(std::string_view name, Args args, RecordSource* home, LetterCase letterCase,
+                 CallError& error) {
   const Signature* sig = nullptr;
   for (const Signature& s : kSignatures) {
     if (s.name == name) sig = &s;
@@ -234,8 +235,11 @@ NodePtr makeCall(std::string_view name, Args args, RecordSource* home, CallError
     return nullptr;
   }
   error = CallError::None;
-  if (name == "UPPER") return std::make_unique<CaseNode>(std::move(args[0]), upperMap());
-  if (name == "LOWER") return std::make_unique<CaseNode>(std::move(args[0]), lowerMap());
+  const bool ascii = letterCase == LetterCase::Ascii;
+  if (name == "UPPER")
+    return std::make_unique<CaseNode>(std::move(args[0]), ascii ? asciiUpperMap() : upperMap());
+  if (name == "LOWER")
+    return std::make_unique<CaseNode>(std::move(args[0]), ascii ? asciiLowerMap() : lowerMap());
   if (name == "LEFT") return std::make_unique<PartNode>(Part::Left, std::move(args));
   if (name == "RIGHT") return std::make_unique<PartNode>(Part::Right, std::move(args));
   if (name == "SUBSTR") return std::make_unique<PartNode>(Part::Substr, std::move(args));

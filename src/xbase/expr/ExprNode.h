@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "xbase/base/Value.h"
+#include "xbase/expr/Expression.h"
 #include "xbase/expr/RecordSource.h"
 
 namespace xbase {
@@ -78,6 +79,6 @@ enum class CallError { None, Unknown, WrongArguments };
 // name in upper case. Null with error set when the function is unknown or its arguments do
 // not fit.
 NodePtr makeCall(std::string_view name, std::vector<NodePtr> args, RecordSource* home,
-                 CallError& error);
+                 LetterCase letterCase, CallError& error);
 
 }  // namespace xbase

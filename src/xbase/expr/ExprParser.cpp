@@ -426,7 +426,7 @@ class Parser {
     }
     expect(Tok::RParen);
     CallError error = CallError::None;
-    NodePtr n = makeCall(upperAscii(fname), std::move(args), scope_.home, error);
+    NodePtr n = makeCall(upperAscii(fname), std::move(args), scope_.home, scope_.letterCase, error);
     if (error == CallError::Unknown) unknownName(fname);
     if (!n) typeError();
     return n;

@@ -13,6 +13,10 @@
 
 namespace xbase {
 
+// How upper() and lower() change letters: by the code page's letter lists, or only a-z as the
+// engines that know no code page do (their index keys are computed that way).
+enum class LetterCase { CodePage, Ascii };
+
 // Variables an expression may name, bound by value when it is compiled.
 using Variables = std::map<std::string, Value, std::less<>>;
 
