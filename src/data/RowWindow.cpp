@@ -344,11 +344,14 @@ const xbase::FieldInfo& RowWindow::fieldInfo(int column) const {
 }
 
 void RowWindow::store(int row, int column, const xbase::Value& value) {
+  storeAt(rows_[static_cast<std::size_t>(row)].recNo, fieldIndex(column), value);
+}
+
+void RowWindow::storeAt(std::uint32_t recNo, int field, const xbase::Value& value) {
   xbase::WorkArea& a = area();
-  const int index = fieldIndex(column);
   keepingPosition(a, [&] {
-    a.goTo(rows_[static_cast<std::size_t>(row)].recNo);
-    a.writeField(index, value);
+    a.goTo(recNo);
+    a.writeField(field, value);
   });
 }
 

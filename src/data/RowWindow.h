@@ -89,6 +89,9 @@ class RowWindow {
   // Raises what WorkArea::writeField raises (nothing stored). The page is not re-read.
   // REQUIRES: 0 <= row < rows().size(), fieldIndex(column) >= 0.
   void store(int row, int column, const xbase::Value& value);
+  // Stores value in field `field` of record recNo, keeping the table's position; as store().
+  // REQUIRES: 0 <= field < the area's field count.
+  void storeAt(std::uint32_t recNo, int field, const xbase::Value& value);
 
  private:
   struct Column {

@@ -265,7 +265,11 @@ void Browse::verticalScrollbarAction(int action) {
 
 bool Browse::storeValue(int row, int column, const xbase::Value& value) {
   try {
+    data::Edit edit{rows_->rows()[static_cast<std::size_t>(row)].recNo, rows_->fieldIndex(column),
+                    rows_->fieldValue(row, column)};
     rows_->store(row, column, value);
+    history_.record(std::move(edit), rows_->fieldValue(row, column));
+    if (historyListener_) historyListener_();
     return true;
   } catch (const xbase::FailureError& e) {
     if (e.failure().kind != xbase::FailureKind::DataWidth) throw;
@@ -300,6 +304,18 @@ Browse::EditOutcome Browse::editCell(int row, int column) {
   if (stored) refresh();
   setFocus();
   return stored ? EditOutcome::Stored : EditOutcome::Cancelled;
+}
+
+void Browse::undoLastEdit() {
+  if (history_.empty()) return;
+  const data::Edit& edit = history_.last();
+  const std::uint32_t recNo = edit.recNo;
+  // A failed write raises before the edit is forgotten: it can be tried again.
+  rows_->storeAt(recNo, edit.field, edit.previous);
+  history_.dropLast();
+  change([&] { rows_->setValue(recNo); });
+  setFocus();
+  if (historyListener_) historyListener_();
 }
 
 void Browse::editRow() {

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "app/core/Ports.h"
+#include "data/EditHistory.h"
 #include "data/GridPort.h"
 #include "data/RowWindow.h"
 #include "ui/GridColumns.h"
@@ -51,6 +52,17 @@ class Browse : public QTableView, public data::GridPort {
   // record does not move.
   void copySelectedRow();
 
+  // Whether an edit of this run can be taken back.
+  bool canUndo() const { return !history_.empty(); }
+  // Takes back the most recent edit not yet taken back: writes the field's previous value to
+  // its record (the table and its index files as one change) and selects that player again.
+  // Does nothing when there is none.
+  void undoLastEdit();
+  // Told after every change of what can be taken back.
+  void setHistoryListener(std::function<void()> listener) {
+    historyListener_ = std::move(listener);
+  }
+
  protected:
   void keyPressEvent(QKeyEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -74,6 +86,8 @@ class Browse : public QTableView, public data::GridPort {
   std::unique_ptr<data::RowWindow> rows_;
   PlayerGridModel* model_;
   int rowHeight_;
+  data::EditHistory history_;
+  std::function<void()> historyListener_;
   bool showing_ = false;
 };
 

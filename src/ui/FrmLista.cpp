@@ -106,6 +106,11 @@ void FrmLista::buildMenu() {
           });
   connect(addItem(players, "mnuFiltroAvanzado", tr8("Filtro a&vanzado...")), &QAction::triggered,
           this, [this] { RD_FILTROAVANZADO(this, workspace_, state_, filter_, *grid_); });
+  QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
+  undo->setShortcut(QKeySequence::Undo);
+  undo->setEnabled(false);
+  connect(undo, &QAction::triggered, this, [this] { grid_->undoLastEdit(); });
+  grid_->setHistoryListener([this, undo] { undo->setEnabled(grid_->canUndo()); });
 
   QMenu* listings = menuBar->addMenu(tr8("&Listados"));
   connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),

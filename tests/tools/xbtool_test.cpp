@@ -17,6 +17,7 @@
 
 #include "app/codepage/TerminalText.h"
 #include "support/Fixtures.h"
+#include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
 #include "xbase/support/TempDir.h"
 
@@ -455,6 +456,28 @@ TEST_F(XbtoolTest, TheOtherEnginesByteOrderedTagsCheck) {
                 0,
                 "ELO\tok\t2000\nJUG\tok\t2000\nLIC\tok\t2000\nNPAR\tok\t2000\n",
                 ""}});
+}
+
+// Visual FoxPro nulls: shown as .NULL., the hidden _NullFlags never listed, and the tag on a
+// nullable field checks with its null marker.
+TEST_F(XbtoolTest, NullableFieldsOfVisualFoxPro) {
+  xbase::testing::writeNullableTable(dir_.file("p.dbf"), true);
+  expectCases({
+      {"InfoListsTheUsersFields",
+       {"info", "p.dbf"},
+       0,
+       "file\tp.dbf\nversion\t0x30\nupdated\t22-12-2026\nrecords\t3\nheader length\t424\n"
+       "record length\t20\nflags\t1\nfields\t3\n"
+       "NAME\tC\t10\t0\nELO\tN\t4\t0\nCLUB\tC\t4\t0\n",
+       ""},
+      {"RecordsShowNulls",
+       {"records", "p.dbf"},
+       0,
+       "ANA\t2100\tC1\n.NULL.\t1900\tC2\nBEA\t.NULL.\tC1\n",
+       ""},
+      {"EvalShowsNull", {"eval", "p.dbf", "elo", "--all"}, 0, "1\t2100\n2\t1900\n3\t.NULL.\n", ""},
+      {"CheckWithTheNullMarker", {"check", "p.dbf"}, 0, "NAME\tok\t3\n", ""},
+  });
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "support/CdxModel.h"
 #include "support/Fixtures.h"
+#include "xbase/text/CodePage.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ xbase::CdxKeyKind kindOfExpr(const std::string& expr, const TableFacts& t) {
   for (const std::string& f : t.binaryFields) {
     if (e == f) return xbase::CdxKeyKind::Binary;
   }
+  // A number minus a field ("5000-ELO") is a number too.
+  if (!e.empty() && e[0] >= '0' && e[0] <= '9') return xbase::CdxKeyKind::Binary;
   return xbase::CdxKeyKind::Character;
 }
 
@@ -87,6 +90,37 @@ TEST(CdxForeignTest, EveryFileListsItsTagsAndWalksInKeyOrder) {
         ASSERT_TRUE(c.positionAt(e.key, e.recNo));
         ASSERT_TRUE(c.seek(e.key.substr(0, 1)));
         EXPECT_LE(c.key().substr(0, 1), e.key.substr(0, 1));
+      }
+    }
+  }
+}
+
+// Opened as the viewer opens them, with the code page's collation: each tag is compared in the
+// order its keys are kept (byte order where they show it), so it checks and every prefix a
+// tag holds is found at its first key.
+TEST(CdxForeignTest, EveryTagChecksAndSeeksUnderTheCodePage) {
+  RANKDESK_FIXTURE_DIR(foreign, "foreign");
+  std::vector<fs::path> files = cdxFilesIn(foreign);
+  files.push_back(foreign / "byteorder" / "listaelo.cdx");
+  for (const fs::path& path : files) {
+    SCOPED_TRACE(path.filename().string());
+    const TableFacts table =
+        tableFacts(fs::path(path).replace_extension(path.extension() == ".CDX" ? ".DBF" : ".dbf"));
+    auto file = xbase::CdxFile::open(path.string(), false, &xbase::collationRank());
+    for (const auto& entry : file->directory()) {
+      SCOPED_TRACE(entry.name);
+      xbase::CdxTag* tag = file->tag(entry.name);
+      tag->setKeyKind(kindOfExpr(tag->header().keyExpr, table));
+      EXPECT_EQ(tag->verify(), "");
+      const auto walk = walkForward(*tag);
+      xbase::CdxCursor c(*tag);
+      for (std::size_t i = 0; i < walk.size(); ++i) {
+        for (std::size_t n : {1, 2, 3}) {
+          const std::string prefix = walk[i].key.substr(0, n);
+          if (i > 0 && walk[i - 1].key.compare(0, n, prefix) == 0) continue;
+          ASSERT_TRUE(c.seek(prefix)) << i;
+          EXPECT_EQ(c.recNo(), walk[i].recNo) << "prefix of entry " << i;
+        }
       }
     }
   }

@@ -75,6 +75,33 @@ TEST_F(NullFieldsTest, NullsReadAsNullsAndTheFlagsFieldIsHidden) {
   EXPECT_FALSE(a_->field("elo").isNull());
 }
 
+// Operators and functions over a null give null; iif(), empty(), .and. and .or. do not pass
+// it on. A null condition is not true.
+TEST_F(NullFieldsTest, NullsPassThroughExpressions) {
+  open(false);
+  struct Case {
+    const char* text;
+    std::uint32_t recNo;
+    bool null;
+  };
+  const Case cases[] = {
+      {"elo+1", 3, true},           {"elo+1", 1, false},          {"-elo", 3, true},
+      {"str(elo,4)", 3, true},      {"upper(name)", 2, true},     {"upper(name)", 1, false},
+      {"name+club", 2, true},       {"trim(club)+name", 2, true}, {"elo>2000", 3, true},
+      {".not. elo>2000", 3, true},  {"iif(elo>0,1,2)", 3, false}, {"empty(name)", 2, false},
+      {"elo>0 .or. .t.", 3, false}, {"club", 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.text << " on " << c.recNo);
+    a_->goTo(c.recNo);
+    ExpressionPtr e = a_->compile(c.text);
+    EXPECT_EQ(e->evaluate().isNull(), c.null);
+    if (e->type() == ValueType::Logical && c.null) {
+      EXPECT_FALSE(e->test());
+    }
+  }
+}
+
 TEST_F(NullFieldsTest, WritingAValueClearsOnlyItsFlag) {
   open(false);
   a_->goTo(2);

@@ -36,8 +36,9 @@ class ExprNode {
   // Whether the node's value never changes (a literal, a bound variable).
   virtual bool constant() const { return false; }
   // Whether the value is null (a Visual FoxPro nullable field holding none); the accessors
-  // then give the type's blank.
+  // then give the type's blank. canBeNull() tells, when the node is built, whether it may be.
   virtual bool isNull() const { return false; }
+  virtual bool canBeNull() const { return false; }
   virtual Value value() const;
 
  private:
@@ -74,6 +75,11 @@ NodePtr makeDeleted(RecordSource* area);
 NodePtr makeNegate(NodePtr operand);
 NodePtr makeNot(NodePtr operand);
 NodePtr makeBinary(BinaryOp op, NodePtr left, NodePtr right);
+
+// An operator or function over operands that may be null gives null when one of them is
+// (as Visual FoxPro does); n itself when none may be. REQUIRES: operands outlive n (they are
+// its children).
+NodePtr propagateNulls(NodePtr n, std::vector<const ExprNode*> operands);
 
 enum class CallError { None, Unknown, WrongArguments };
 // name in upper case. Null with error set when the function is unknown or its arguments do

@@ -60,6 +60,7 @@ class FieldNode : public ExprNode {
   bool isNull() const override {
     return field_.nullBit >= 0 && area_->table().isNull(area_->loadedRecord(), index_);
   }
+  bool canBeNull() const override { return field_.nullBit >= 0; }
   double num() const override { return decodeNumber(field_, area_->loadedRecord()); }
   bool logic() const override { return decodeLogical(field_, area_->loadedRecord()); }
   Date date() const override { return decodeDate(field_, area_->loadedRecord()); }
@@ -77,6 +78,29 @@ class FieldNode : public ExprNode {
   DbfField field_;
   bool memo_;
   mutable std::string scratch_;
+};
+
+class NullPropagatingNode : public ExprNode {
+ public:
+  NullPropagatingNode(NodePtr inner, std::vector<const ExprNode*> operands)
+      : ExprNode(inner->type(), inner->width(), inner->decimals()),
+        inner_(std::move(inner)),
+        operands_(std::move(operands)) {}
+  double num() const override { return inner_->num(); }
+  bool logic() const override { return inner_->logic(); }
+  Date date() const override { return inner_->date(); }
+  std::string_view text() const override { return inner_->text(); }
+  bool isNull() const override {
+    for (const ExprNode* o : operands_) {
+      if (o->isNull()) return true;
+    }
+    return false;
+  }
+  bool canBeNull() const override { return true; }
+
+ private:
+  NodePtr inner_;
+  std::vector<const ExprNode*> operands_;
 };
 
 class RecNoNode : public ExprNode {
@@ -384,6 +408,13 @@ NodePtr makeBinary(BinaryOp op, NodePtr l, NodePtr r) {
     }
   }
   return makeArithmetic(op, std::move(l), std::move(r));
+}
+
+NodePtr propagateNulls(NodePtr n, std::vector<const ExprNode*> operands) {
+  if (!n) return n;
+  std::erase_if(operands, [](const ExprNode* o) { return !o->canBeNull(); });
+  if (operands.empty()) return n;
+  return std::make_unique<NullPropagatingNode>(std::move(n), std::move(operands));
 }
 
 }  // namespace xbase

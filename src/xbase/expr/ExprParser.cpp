@@ -223,9 +223,12 @@ class Parser {
   };
 
   NodePtr combine(BinaryOp op, NodePtr l, NodePtr r) {
+    // .and. and .or. take a null operand as false instead.
+    const bool nulls = op != BinaryOp::And && op != BinaryOp::Or;
+    std::vector<const ExprNode*> operands{l.get(), r.get()};
     NodePtr n = makeBinary(op, std::move(l), std::move(r));
     if (!n) typeError();
-    return n;
+    return nulls ? propagateNulls(std::move(n), std::move(operands)) : std::move(n);
   }
 
   NodePtr orExpr() {
@@ -251,9 +254,11 @@ class Parser {
     if (tok_.kind == Tok::Not) {
       DepthGuard guard(*this);
       next();
-      NodePtr n = makeNot(notExpr());
+      NodePtr a = notExpr();
+      const ExprNode* operand = a.get();
+      NodePtr n = makeNot(std::move(a));
       if (!n) typeError();
-      return n;
+      return propagateNulls(std::move(n), {operand});
     }
     return relExpr();
   }
@@ -333,7 +338,9 @@ class Parser {
       next();
       NodePtr a = unary();
       if (a->type() != ValueType::Number) typeError();
-      return minus ? makeNegate(std::move(a)) : std::move(a);
+      if (!minus) return a;
+      const ExprNode* operand = a.get();
+      return propagateNulls(makeNegate(std::move(a)), {operand});
     }
     return primary();
   }
@@ -426,10 +433,16 @@ class Parser {
     }
     expect(Tok::RParen);
     CallError error = CallError::None;
-    NodePtr n = makeCall(upperAscii(fname), std::move(args), scope_.home, scope_.letterCase, error);
+    const std::string name = upperAscii(fname);
+    std::vector<const ExprNode*> operands;
+    // iif() gives the branch it takes and empty() tells blanks, whatever their nulls.
+    if (name != "IIF" && name != "EMPTY") {
+      for (const NodePtr& a : args) operands.push_back(a.get());
+    }
+    NodePtr n = makeCall(name, std::move(args), scope_.home, scope_.letterCase, error);
     if (error == CallError::Unknown) unknownName(fname);
     if (!n) typeError();
-    return n;
+    return propagateNulls(std::move(n), std::move(operands));
   }
 
   std::string_view text_;
