@@ -153,6 +153,29 @@ std::string parse(int argc, char** argv, const app::TerminalText& terminal, Opti
   return {};
 }
 
+// After a failure, closing the tables may fail too (the disk that filled up is still full):
+// that one is dropped, so that the first is the one reported.
+void closeAfterFailure(xbase::Workspace& workspace) {
+  try {
+    workspace.closeAll();
+  } catch (...) {
+  }
+}
+
+// The open file of the workspace that path names (the same file, by whatever name); empty when
+// none.
+std::string openFileNamed(const xbase::Workspace& workspace, const std::string& path) {
+  for (const char* alias : {data::kPlayerTable, data::kClubTable}) {
+    const xbase::WorkArea* area = workspace.area(alias);
+    if (!area) continue;
+    for (const std::string& file : area->openFiles()) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(file, path, ec)) return file;
+    }
+  }
+  return {};
+}
+
 // err takes the tables' text (Windows-1252).
 int runListing(const Options& options, const app::TerminalText& set, std::ostream& out,
                std::ostream& err) {
@@ -164,6 +187,14 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
   try {
     app::Routine guard("LISTING", __LINE__);
     data::ABRIRFICHEROS(workspace, state);
+    // The page would overwrite a table or index file the listing is reading.
+    if (const std::string file = openFileNamed(workspace, options.outputPath()); !file.empty()) {
+      data::CERRARFICHEROS(workspace);
+      const std::string path = options.outputPath();
+      err << "cannot write " << set.toCp1252(path).value_or(path) << ": it is "
+          << set.toCp1252(file).value_or(file) << ", one of the files the listing reads\n";
+      return 1;
+    }
     guard.at(__LINE__);
     std::string problem;
     if (!data::isOrderColumn(workspace, options.order)) {
@@ -191,11 +222,11 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
       return 1;
     }
   } catch (const app::ChainedFailure& failure) {
-    workspace.closeAll();
+    closeAfterFailure(workspace);
     err << app::failureMessage(failure.failure(), failure.chain());
     return 1;
   } catch (const xbase::FailureError& failure) {
-    workspace.closeAll();
+    closeAfterFailure(workspace);
     err << app::failureHeadline(failure.failure()) << '\n';
     return 1;
   }
