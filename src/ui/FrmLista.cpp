@@ -27,6 +27,7 @@
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
+#include "ui/StatisticsWindow.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
 #include "xbase/base/FileLookup.h"
@@ -124,6 +125,8 @@ void FrmLista::buildMenu() {
       [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
   connect(addItem(listings, "mnuCsvJug", tr8("Exportar la lista visible a CSV...")),
           &QAction::triggered, this, [this] { exportCsv(); });
+  connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
+          this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),

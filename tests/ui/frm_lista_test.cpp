@@ -54,7 +54,8 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
         {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
-        {"mnuCsvJug", "Exportar la lista visible a CSV..."}}},
+        {"mnuCsvJug", "Exportar la lista visible a CSV..."},
+        {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")}}},
       {"&Torneos", {{"mnuTorneos", "Ver torneos contabilizados"}}},
       {"&?", {{"", "Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };
