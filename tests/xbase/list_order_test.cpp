@@ -78,6 +78,10 @@ TEST_F(ListOrderTest, WalksTheListBothWaysSkippingWhatIsNotVisible) {
   area->skip(-2);
   EXPECT_EQ(area->recNo(), 33u);
 
+  // So few that the area walks its own short list of them, placed by the list order.
+  area->setFilter(area->compile("lic = 'L33' .or. lic = 'L2 '"));
+  EXPECT_EQ(walk(*area), (Recs{33, 2}));
+
   // A tag replaces the list.
   area->setFilter(nullptr);
   area->setOrder("jug");

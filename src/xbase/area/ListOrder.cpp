@@ -1,5 +1,6 @@
 #include "xbase/area/ListOrder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xbase {
@@ -50,6 +51,21 @@ std::uint32_t ListOrder::goFraction(double f) {
   if (!(f > 0)) f = 0;
   if (f > 1) f = 1;
   return at(1 + static_cast<std::size_t>(std::lround(f * static_cast<double>(n - 1))));
+}
+
+bool ListOrder::arrange(std::vector<std::uint32_t>& recNos) {
+  for (std::uint32_t r : recNos) {
+    if (r >= placeOf_.size() || placeOf_[r] == 0) return false;
+  }
+  std::sort(recNos.begin(), recNos.end(),
+            [this](std::uint32_t a, std::uint32_t b) { return placeOf_[a] < placeOf_[b]; });
+  return true;
+}
+
+std::uint32_t ListOrder::ahead(int k) const {
+  if (current_ == 0 || k < 0) return 0;
+  const std::size_t place = current_ + static_cast<std::size_t>(k);
+  return place <= records_->size() ? (*records_)[place - 1] : 0;
 }
 
 }  // namespace xbase

@@ -28,6 +28,8 @@ class ListOrder : public Order {
   std::uint32_t keyCount() const override;
   double fraction() const override;
   std::uint32_t goFraction(double f) override;
+  bool arrange(std::vector<std::uint32_t>& recNos) override;
+  std::uint32_t ahead(int k) const override;
 
  private:
   std::uint32_t at(std::size_t place);
