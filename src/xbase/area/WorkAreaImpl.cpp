@@ -85,12 +85,14 @@ Value WorkAreaImpl::field(int index) const {
 
 bool WorkAreaImpl::visible(std::uint32_t r) {
   loaded_ = r;
+  // The kept outcome first: a record it rules out is not read at all.
+  if (filter_ && cache_.valid() && r >= 1 && r <= cache_.records()) {
+    if (!cache_.known(r)) fillBlock(r);
+    if (!cache_.passes(r)) return false;
+    return !(workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord()));
+  }
   if (workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord())) return false;
   if (!filter_) return true;
-  if (cache_.valid() && r >= 1 && r <= cache_.records()) {
-    if (!cache_.known(r)) fillBlock(r);
-    return cache_.passes(r);
-  }
   return filter_->test();
 }
 
@@ -238,17 +240,25 @@ void WorkAreaImpl::readAhead() const {
   __builtin_prefetch(p + table_->recordLength() - 1);
 }
 
-std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r) {
+bool WorkAreaImpl::cacheWorthCompleting() const {
+  return cache_.valid() && !cache_.complete() && cache_.knownBlocks() * 2 >= cache_.blocks();
+}
+
+std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r, bool restartable) {
   while (r != 0) {
     readAhead();
     if (visible(r)) break;
+    if (restartable && cacheWorthCompleting()) return kRestart;
     r = order_->next();
   }
   return r;
 }
 
-std::uint32_t WorkAreaImpl::prevVisible(std::uint32_t r) {
-  while (r != 0 && !visible(r)) r = order_->prev();
+std::uint32_t WorkAreaImpl::prevVisible(std::uint32_t r, bool restartable) {
+  while (r != 0 && !visible(r)) {
+    if (restartable && cacheWorthCompleting()) return kRestart;
+    r = order_->prev();
+  }
   return r;
 }
 
@@ -265,20 +275,28 @@ void WorkAreaImpl::settle(std::uint32_t r) {
   updateRelations();
 }
 
+// A walk that has learnt most of the filter's outcome stops and starts again with the whole
+// of it known (prepareCache() completes it then): a short list may spare it the rest.
 void WorkAreaImpl::goTop() {
   bof_ = false;
-  prepareCache();
-  if (usingList()) return settleOnList(listVisible(0, 1));
-  settle(nextVisible(order_->first()));
+  for (;;) {
+    prepareCache();
+    if (usingList()) return settleOnList(listVisible(0, 1));
+    const std::uint32_t r = nextVisible(order_->first(), true);
+    if (r != kRestart) return settle(r);
+  }
 }
 
 void WorkAreaImpl::goBottom() {
   bof_ = false;
-  prepareCache();
-  if (usingList()) {
-    return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+  for (;;) {
+    prepareCache();
+    if (usingList()) {
+      return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+    }
+    const std::uint32_t r = prevVisible(order_->last(), true);
+    if (r != kRestart) return settle(r);
   }
-  settle(prevVisible(order_->last()));
 }
 
 void WorkAreaImpl::goTo(std::uint32_t r) {
@@ -341,8 +359,11 @@ SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
     raise(commandFailure(FailureKind::NoIndex, Subcode::NoOrder, "seek"));
     return SeekResult::End;
   }
-  prepareCache();
-  const std::uint32_t r = nextVisible(order_->seek(key));
+  std::uint32_t r = 0;
+  do {
+    prepareCache();
+    r = nextVisible(order_->seek(key), true);
+  } while (r == kRestart);
   found_ = r != 0 && order_->currentMatches(key);
   if (r == 0 || (!found_ && !soft)) {
     settle(0);

@@ -113,9 +113,13 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
     return r >= 1 && r <= table_->recCount() ? table_->record(r) : table_->blankRecord();
   }
   bool visible(std::uint32_t r);
-  std::uint32_t nextVisible(std::uint32_t r);
+  // The first visible record from r on (0: none). restartable: kRestart instead when the
+  // filter cache became worth completing on the way (the caller starts again).
+  static constexpr std::uint32_t kRestart = 0xFFFFFFFF;
+  std::uint32_t nextVisible(std::uint32_t r, bool restartable = false);
+  bool cacheWorthCompleting() const;
   void readAhead() const;  // of the records the order reaches next
-  std::uint32_t prevVisible(std::uint32_t r);
+  std::uint32_t prevVisible(std::uint32_t r, bool restartable = false);
   void ensureSynced();
   void settle(std::uint32_t r);  // current := r (0: past the end), then the relations
   void restoreLoaded() { loaded_ = eof_ ? table_->recCount() + 1 : recNo_; }
