@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xbase/area/ListOrder.h"
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -140,11 +141,12 @@ void WorkAreaImpl::buildList() {
   synced_ = false;
   // Placing a few records by their keys beats walking the whole tag to meet them.
   constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
-  if (!hasTag() || (list.size() * kSeekCost <= n && order_->arrange(list))) {
+  // A list order places any number of records at once.
+  if (!keyed() || ((listOrdered_ || list.size() * kSeekCost <= n) && order_->arrange(list))) {
     cache_.setList(std::move(list));
     return;
   }
-  // A tag holds each record once at most, so the walk ends with the last passing one.
+  // An order holds each record once at most, so the walk ends with the last passing one.
   const std::size_t passing = list.size();
   list.clear();
   for (std::uint32_t r = order_->first(); r != 0 && list.size() < passing; r = order_->next()) {
@@ -517,8 +519,12 @@ void WorkAreaImpl::change(Body body) {
       indexes_->reload();
     } catch (const FailureError&) {
     }
-    const std::string active = orderName_;
-    setOrder(active);
+    if (listOrdered_) {
+      setListOrder(listRecords_);
+    } else {
+      const std::string active = orderName_;
+      setOrder(active);
+    }
     throw;
   }
 }
@@ -542,6 +548,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
     return;
   }
   if (eof_) return;
+  ++changes_;
   bool stored = false;
   change([&] {
     std::string bytes;
@@ -562,6 +569,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 
 void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
+  ++changes_;
   forgetSeeks();
   change([&] {
     indexes_->recordChanging(recNo_);
@@ -574,6 +582,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  ++changes_;
   forgetSeeks();
   std::uint32_t r = 0;
   change([&] {
@@ -633,6 +642,8 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
   restoreLoaded();
   orderName_.clear();
+  listOrdered_ = false;
+  listRecords_.reset();
   if (order) {
     orderName_ = upper(tag);
     for (const TagInfo& t : indexes_->tags()) {
@@ -645,6 +656,34 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   cache_.dropList();
   forgetSeeks();
   synced_ = false;
+}
+
+void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
+  if (!records) return setOrder({});
+  order_ = std::make_unique<ListOrder>(records, table_->recCount());
+  listRecords_ = std::move(records);
+  orderName_.clear();
+  listOrdered_ = true;
+  restoreLoaded();
+  cache_.dropList();
+  forgetSeeks();
+  synced_ = false;
+}
+
+void WorkAreaImpl::scan(const Expression& expression,
+                        const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      loaded_ = r;
+      const bool deleted = DbfTable::isDeleted(loadedRecord());
+      visit(r, deleted, expression.evaluate());
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
 }
 
 // --- scroll position ---
