@@ -5,8 +5,47 @@
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "xbase/base/FileLookup.h"
+#include "xbase/text/Text.h"
 
 namespace data {
+
+namespace {
+
+struct TagSpec {
+  const char* name;
+  const char* key;
+};
+const TagSpec kPlayerTags[] = {
+    {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
+const TagSpec kClubTags[] = {{"clave", "clave"}, {"club", "club"}};
+
+bool hasTag(const xbase::WorkArea& area, const std::string& name) {
+  for (const xbase::TagInfo& t : area.tags()) {
+    if (xbase::upper(t.name) == xbase::upper(name)) return true;
+  }
+  return false;
+}
+
+// Attaches the table's index file, or creates it when missing: the first tag names the file,
+// the others go to the table's own index file, which is that same file, so one compound file
+// holds them all. A tag the file lacks is built like those of a missing file: without it,
+// choosing that order would silently give record-number order.
+template <std::size_t N>
+void openIndex(xbase::Workspace& ws, const char* alias, const std::string& indexPath,
+               const TagSpec (&tags)[N]) {
+  xbase::WorkArea& area = ws.require(alias);
+  if (xbase::Workspace::fileExists(indexPath)) {
+    area.attachIndex(indexPath);
+    for (const TagSpec& t : tags) {
+      if (!hasTag(area, t.name)) area.createTag(indexPath, t.name, t.key);
+    }
+    return;
+  }
+  area.createTag(indexPath, tags[0].name, tags[0].key);
+  for (std::size_t i = 1; i < N; ++i) area.createTag("", tags[i].name, tags[i].key);
+}
+
+}  // namespace
 
 std::string dataPath(const std::string& folder, const std::string& name) {
   // The folder comes from a settings file written on Windows: "datos\\" is a folder here too.
@@ -23,28 +62,14 @@ void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
   routine.at(__LINE__);
   ws.use(dataPath(dir, kPlayerTable), app::kPlayerAlias);
   routine.at(__LINE__);
-  if (xbase::Workspace::fileExists(dataPath(dir, kPlayerIndex))) {
-    ws.require(app::kPlayerAlias).attachIndex(dataPath(dir, kPlayerIndex));
-  } else {
-    // The first tag names the file; the others go to the table's own index file, which is
-    // that same file, so one compound file holds all four.
-    ws.require(app::kPlayerAlias).createTag(dataPath(dir, kPlayerIndex), "jug", "upper(Jug)");
-    ws.require(app::kPlayerAlias).createTag("", "lic", "lic");
-    ws.require(app::kPlayerAlias).createTag("", "elo", "5000-elo");
-    ws.require(app::kPlayerAlias).createTag("", "npar", "999-N_Par");
-  }
+  openIndex(ws, app::kPlayerAlias, dataPath(dir, kPlayerIndex), kPlayerTags);
   routine.at(__LINE__);
   ws.require(app::kPlayerAlias).setOrder("jug");
 
   routine.at(__LINE__);
   ws.use(dataPath(dir, kClubTable), app::kClubAlias);
   routine.at(__LINE__);
-  if (xbase::Workspace::fileExists(dataPath(dir, kClubIndex))) {
-    ws.require(app::kClubAlias).attachIndex(dataPath(dir, kClubIndex));
-  } else {
-    ws.require(app::kClubAlias).createTag(dataPath(dir, kClubIndex), "clave", "clave");
-    ws.require(app::kClubAlias).createTag("", "club", "club");
-  }
+  openIndex(ws, app::kClubAlias, dataPath(dir, kClubIndex), kClubTags);
   routine.at(__LINE__);
   ws.require(app::kClubAlias).setOrder("club");
   ws.require(app::kClubAlias).evaluate([&] { ANADE1CLUB(ws, st); }, nullptr);

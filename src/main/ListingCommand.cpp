@@ -171,6 +171,29 @@ const std::string* findClub(const app::ModuleState& state, const std::string& ty
   return nullptr;
 }
 
+// After a failure, closing the tables may fail too (the disk that filled up is still full):
+// that one is dropped, so that the first is the one reported.
+void closeAfterFailure(xbase::Workspace& workspace) {
+  try {
+    workspace.closeAll();
+  } catch (...) {
+  }
+}
+
+// The open file of the workspace that path names (the same file, by whatever name); empty when
+// none.
+std::string openFileNamed(const xbase::Workspace& workspace, const std::string& path) {
+  for (const char* alias : {data::kPlayerTable, data::kClubTable}) {
+    const xbase::WorkArea* area = workspace.area(alias);
+    if (!area) continue;
+    for (const std::string& file : area->openFiles()) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(file, path, ec)) return file;
+    }
+  }
+  return {};
+}
+
 // err takes the tables' text (Windows-1252).
 int runListing(const Options& options, const app::TerminalText& set, std::ostream& out,
                std::ostream& err) {
@@ -196,6 +219,13 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
       }
       choices.clubKey = *key;
     }
+    // The page would overwrite a table or index file the listing is reading.
+    if (const std::string file = openFileNamed(workspace, options.output); !file.empty()) {
+      data::CERRARFICHEROS(workspace);
+      err << "cannot write " << set.toCp1252(options.output).value_or(options.output) << ": it is "
+          << set.toCp1252(file).value_or(file) << ", one of the files the listing reads\n";
+      return 1;
+    }
     guard.at(__LINE__);
     workspace.require(data::kPlayerTable).setOrder(options.order);
     data::applyPlayerFilter(workspace, state, choices);
@@ -209,11 +239,11 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
       return 1;
     }
   } catch (const app::ChainedFailure& failure) {
-    workspace.closeAll();
+    closeAfterFailure(workspace);
     err << app::failureMessage(failure.failure(), failure.chain());
     return 1;
   } catch (const xbase::FailureError& failure) {
-    workspace.closeAll();
+    closeAfterFailure(workspace);
     err << app::failureHeadline(failure.failure()) << '\n';
     return 1;
   }

@@ -4,6 +4,7 @@
 // stderr.
 #include <QCoreApplication>
 #include <QFile>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -12,12 +13,17 @@
 #include "main/Application.h"
 #include "main/AutoConfirmDialogs.h"
 #include "main/DisplayGuard.h"
+#include "main/InstalledFiles.h"
 #include "main/ListingCommand.h"
 #include "main/Program.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtShell.h"
 
 int main(int argc, char** argv) {
+  // Installed, the program brings its catalogues; a folder's own i18n still comes first.
+  if (const std::filesystem::path self = app::startup::runningProgram(); !self.empty()) {
+    app::setInstalledCatalogueFolder(app::startup::installedCatalogueFolder(self));
+  }
   app::initCatalogueFromEnvironment();
   if (report::isListingCommand(argc, argv)) {
     return report::runListingCommand(argc, argv, std::cout, std::cerr);

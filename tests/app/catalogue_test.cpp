@@ -318,6 +318,38 @@ TEST_F(CatalogueFileTest, OnlyRegularFilesLoad) {
   }
 }
 
+// The installed catalogues serve a folder that has none of its own; one of its own, even a bad
+// one, always wins.
+TEST_F(CatalogueFileTest, InstalledCataloguesServeAFolderWithoutItsOwn) {
+  const fs::path installed = base_ / "share" / "rankdesk" / "i18n";
+  fs::create_directories(installed);
+  Entries entries{{"Jugador", "Jokalaria"}};
+  sortCatalogueEntries(entries);
+  std::ofstream(installed / "eu_EU.hit", std::ios::binary) << encodeCatalogue(entries);
+  std::ofstream(installed / "xx_XX.hit", std::ios::binary) << encodeCatalogue(entries);
+  writeCatalogue("xx_XX", Entries{{"Jugador", "Player"}});
+  writeCatalogue("bad", header(2) + text("a") + text("A"));
+  std::ofstream(installed / "bad.hit", std::ios::binary) << encodeCatalogue(entries);
+  setInstalledCatalogueFolder(installed.string());
+  const struct {
+    const char* code;
+    bool result;
+    const char* shown;
+  } steps[] = {
+      {"eu_EU", true, "Jokalaria"},  // none of the folder's own: the installed one
+      {"xx_XX", true, "Player"},     // the folder's own
+      {"bad", false, "Player"},      // the folder's own, bad: no other is tried
+      {"sp_SP", false, "Player"},    // in neither
+  };
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.code);
+    EXPECT_EQ(select(s.code), s.result);
+    EXPECT_EQ(I18N("Jugador"), s.shown);
+  }
+  setInstalledCatalogueFolder("");
+  EXPECT_FALSE(select("eu_EU"));
+}
+
 TEST_F(CatalogueFileTest, StartUpLanguageFromEnvironment) {
   writeCatalogue("eu_EU", Entries{{"Jugador", "Jokalaria"}});
   writeCatalogue("xx_XX", Entries{{"Jugador", "Player"}});

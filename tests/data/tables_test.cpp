@@ -167,19 +167,24 @@ TEST_F(TablesTest, FirstStartBuildsBothIndexFilesSecondStartAttachesThem) {
   EXPECT_EQ(bytes("clubs.cdx"), clubIndex);
 }
 
-TEST_F(TablesTest, ExistingIndexFileIsNeverRebuilt) {
+TEST_F(TablesTest, AnIndexFileLackingTagsGetsThemBuiltAndKeepsItsOwn) {
   writeTables();
   {
     xbase::Workspace other;
-    other.use(dir_ + "/listaelo", "listaelo")
-        ->createTag(dir_ + "/listaelo.cdx", "jug", "upper(Jug)");
+    // A tag of the same name over another key: kept as it is, not rebuilt.
+    other.use(dir_ + "/listaelo", "listaelo")->createTag(dir_ + "/listaelo.cdx", "jug", "lic");
     other.closeAll();
   }
   ABRIRFICHEROS(ws_, st_);
-  EXPECT_EQ(tagNames("listaelo"), std::vector<std::string>{"JUG"});
+  EXPECT_EQ(tagNames("listaelo"), (std::vector<std::string>{"ELO", "JUG", "LIC", "NPAR"}));
   xbase::WorkArea& players = ws_.require("listaelo");
+  for (const xbase::TagInfo& t : players.tags()) {
+    if (t.name == "JUG") {
+      EXPECT_EQ(t.keyExpr, "lic");
+    }
+  }
   players.setOrder("npar");
-  EXPECT_EQ(players.order(), "") << "a missing tag leaves record-number order";
+  EXPECT_EQ(upper(players.order()), "NPAR") << "never a silent record-number order";
 }
 
 TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {

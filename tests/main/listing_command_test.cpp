@@ -12,6 +12,7 @@
 #include "data/support/ListTables.h"
 #include "main/ListingCommand.h"
 #include "report/PlayerListing.h"
+#include "xbase/support/FaultRuns.h"
 
 namespace {
 
@@ -223,6 +224,53 @@ TEST_F(ListingCommandTest, AnOutputThatCannotBeWrittenIsPrintedAndEndsWithOne) {
   const Outcome r = run({"listing", "--output", "no/such/folder/page.htm"});
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("no/such/folder/page.htm"), std::string::npos) << r.err;
+}
+
+TEST_F(ListingCommandTest, RefusesToWriteThePageOverAFileItReads) {
+  ASSERT_EQ(run({"listing", "--output", "first.htm"}).rc, 0);  // builds the index files
+  for (const std::string name : {"datos/listaelo.cdx", "datos/../datos/listaelo.dbf",
+                                 "./datos/clubs.cdx", "datos/clubs.dbf"}) {
+    SCOPED_TRACE(name);
+    const std::string before = readFile(dir.file(name));
+    const Outcome r = run({"listing", "--output", name});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("one of the files the listing reads"), std::string::npos) << r.err;
+    EXPECT_TRUE(r.out.empty());
+    EXPECT_EQ(readFile(dir.file(name)), before);
+  }
+}
+
+// A disk that fills up at any write or sync of a first listing, which builds the index files:
+// the listing never aborts; it ends with 0, or with 1 and the first failure alone.
+TEST_F(ListingCommandTest, AFullDiskAnywhereEndsInOneFailureNeverAnAbort) {
+  const std::string fixture = dir.file("fixture");
+  fs::copy(data(), fixture);
+  const std::string errors = dir.file("errors.txt");
+  const int runs = xbase::testing::forEveryFault(
+      xbase::FileFaults::Mode::Full, fixture, data(),
+      [&] {
+        fs::remove(errors);
+        const Outcome r = run({"listing", "--output", "page.htm"});
+        std::ofstream(errors) << r.rc << '\n' << r.err;
+      },
+      [&](const xbase::testing::FaultRun& run) {
+        SCOPED_TRACE("disk full from write or sync " + std::to_string(run.n));
+        // Not killed, and nothing thrown out of the command (which would abort the program).
+        ASSERT_EQ(run.end, xbase::testing::RunEnd::Finished) << "signal " << run.signal;
+        std::ifstream in(errors);
+        int rc = -1;
+        in >> rc;
+        const std::string err(std::istreambuf_iterator<char>(in), {});
+        if (rc == 0) return;
+        EXPECT_EQ(rc, 1);
+        std::size_t headlines = 0;
+        for (std::size_t at = err.find("Error DBFCDX"); at != std::string::npos;
+             at = err.find("Error DBFCDX", at + 1)) {
+          ++headlines;
+        }
+        EXPECT_EQ(headlines, 1u) << err;
+      });
+  EXPECT_GT(runs, 10);
 }
 
 // A club key with a letter outside ASCII, typed in a UTF-8 terminal.

@@ -162,8 +162,9 @@ class AtomicChange : public ::testing::Test {
   }
 
   // Runs the steps of op with a fault at every position in mode and checks each outcome.
-  void tryEveryFault(FileFaults::Mode mode, const std::function<void(WorkArea&)>& op,
-                     int steps = 1) {
+  // tagsAfter: when given, the tags the table has after op (before it: those of kTags).
+  void tryEveryFault(FileFaults::Mode mode, const std::function<void(WorkArea&)>& op, int steps = 1,
+                     const std::vector<std::string>& tagsAfter = {}) {
     const std::vector<Rows> states = statesOf(op, steps);
     const std::string work = dir_.file("work");
     const std::string progress = dir_.file("progress");
@@ -184,13 +185,21 @@ class AtomicChange : public ::testing::Test {
         [&](const FaultRun& run) {
           SCOPED_TRACE("fault at write or sync " + std::to_string(run.n));
           const Reopened r = reopen(work);
-          const auto at = std::find(states.begin(), states.end(), r.rows);
-          EXPECT_NE(at, states.end()) << "a state between two changes";
+          // The latest step that leaves the table as found.
+          const auto at = std::find(states.rbegin(), states.rend(), r.rows);
+          EXPECT_NE(at, states.rend()) << "a state between two changes";
           int done = 0;
           std::ifstream(progress) >> done;
-          EXPECT_GE(at - states.begin(), done) << "a change reported done is missing";
+          EXPECT_GE(states.rend() - at - 1, done) << "a change reported done is missing";
           if (run.end == RunEnd::Finished) {
             EXPECT_EQ(r.rows, states.back()) << "a change reported done is missing";
+          }
+          if (!tagsAfter.empty()) {
+            const std::vector<std::string> before = {"ELO", "JUG", "LIC"};
+            EXPECT_TRUE(r.tagNames == before || r.tagNames == tagsAfter) << "a half-built index";
+            if (run.end == RunEnd::Finished) {
+              EXPECT_EQ(r.tagNames, tagsAfter);
+            }
           }
           if (run.end == RunEnd::Died) ++died;
         });
@@ -257,6 +266,14 @@ TEST_F(AtomicChange, AFullDiskAtAnyWriteOrSyncLeavesTheChangeWholeOrAbsent) {
   for (const Edit& e : kEdits) {
     SCOPED_TRACE(e.name);
     tryEveryFault(FileFaults::Mode::Fail, e.op);
+  }
+}
+
+TEST_F(AtomicChange, AnIndexBuildStoppedAnywhereLeavesTheOldIndexOrTheNew) {
+  const auto build = [](WorkArea& a) { a.createTag("", "jugdesc", "upper(Jug)+Lic"); };
+  const std::vector<std::string> after = {"ELO", "JUG", "JUGDESC", "LIC"};
+  for (const FileFaults::Mode mode : {FileFaults::Mode::Die, FileFaults::Mode::Fail}) {
+    tryEveryFault(mode, build, 1, after);
   }
 }
 

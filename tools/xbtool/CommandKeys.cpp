@@ -1,5 +1,6 @@
 // xbtool keys T.dbf TAG [I.cdx]: every stored entry of the tag in tag order, deleted records
-// included: record number, tab, key.
+// included: record number, tab, key. An entry naming a record the table does not have ends the
+// listing with a corruption failure.
 #include "Command.h"
 #include "FailureText.h"
 #include "IndexTools.h"
@@ -20,8 +21,16 @@ int keys(Args& args, std::ostream& out) {
   TagScope scope(info->name);
   StoredTag stored = openStored(*info);
   xbase::CdxCursor c(*stored.tag);
-  for (bool ok = c.first(); ok; ok = c.next())
+  for (bool ok = c.first(); ok; ok = c.next()) {
+    // An entry naming no record of the table is damage, not a key to list.
+    if (c.recNo() == 0 || c.recNo() > a.recCount()) {
+      stored.file->pages().corrupt(0, 0,
+                                   "an entry names record " + std::to_string(c.recNo()) +
+                                       " of a table of " + std::to_string(a.recCount()) +
+                                       " records");
+    }
     out << c.recNo() << '\t' << shownKey(c.key(), info->keyType) << '\n';
+  }
   return 0;
 }
 

@@ -218,6 +218,17 @@ std::string catalogueFilePath(const std::string& code, const std::string& baseFo
   return (std::filesystem::path(baseFolder) / kCatalogueFolder / (code + ".hit")).string();
 }
 
+namespace {
+
+std::string& installedFolder() {
+  static std::string folder;
+  return folder;
+}
+
+}  // namespace
+
+void setInstalledCatalogueFolder(const std::string& folder) { installedFolder() = folder; }
+
 bool I18NSETLANGUAGE(const std::string& code) { return I18NSETLANGUAGE(code, "."); }
 
 bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
@@ -225,7 +236,12 @@ bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
     catalogueSlot().reset();
     return true;
   }
-  std::optional<Catalogue> loaded = Catalogue::load(catalogueFilePath(code, baseFolder));
+  std::string path = catalogueFilePath(code, baseFolder);
+  std::error_code ec;
+  if (!installedFolder().empty() && !std::filesystem::exists(xbase::findPath(path), ec)) {
+    path = (std::filesystem::path(installedFolder()) / (code + ".hit")).string();
+  }
+  std::optional<Catalogue> loaded = Catalogue::load(path);
   if (!loaded) return false;
   catalogueSlot() = std::move(loaded);
   return true;

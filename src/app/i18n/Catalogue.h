@@ -80,9 +80,15 @@ int compareBytes(std::string_view a, std::string_view b);
 // baseFolder/i18n/<code>.hit; the code is used exactly as passed.
 std::string catalogueFilePath(const std::string& code, const std::string& baseFolder = ".");
 
+// The folder of the installed catalogue files (share/rankdesk/i18n), looked in for a code whose
+// file the catalogue folder under the current (or base) folder does not hold; a file there,
+// even a bad one, is always the one used. Empty (the default): no such folder. The program sets
+// it once at start-up.
+void setInstalledCatalogueFolder(const std::string& folder);
+
 // "en_US" (exactly): discards the catalogue in force, true. Otherwise loads the code's file
-// under the current folder; success replaces the catalogue in force, true; any failure
-// leaves it untouched, false.
+// under the current folder (or the installed one, see above); success replaces the catalogue
+// in force, true; any failure leaves it untouched, false.
 bool I18NSETLANGUAGE(const std::string& code);
 // As above with the catalogue folder under `baseFolder` instead of the current folder.
 bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder);

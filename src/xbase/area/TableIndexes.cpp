@@ -163,7 +163,20 @@ class TagOrder : public Order {
     auto t = tag_.lock();
     return t && t->tag;
   }
-  std::uint32_t at(bool ok) const { return ok ? cursor_.recNo() : 0; }
+  // The record the cursor stands on. An entry naming no record of the table is damage, never
+  // a blank row.
+  std::uint32_t at(bool ok) const {
+    if (!ok) return 0;
+    const std::uint32_t r = cursor_.recNo();
+    auto t = tag_.lock();
+    if (r == 0 || r > t->context->recCount()) {
+      t->tag->file().corrupt(0, 0,
+                             "tag " + t->tag->name() + ": an entry names record " +
+                                 std::to_string(r) + " of a table of " +
+                                 std::to_string(t->context->recCount()) + " records");
+    }
+    return r;
+  }
 
   std::weak_ptr<OpenTag> tag_;
   // The cursor caches the leaf it stands on; moving it does not change the order's meaning.

@@ -24,6 +24,7 @@ class UnusedWorkArea : public WorkArea {
   void appendBlank() override { fail(0); }
   void setDeleted(bool) override { fail(0); }
   void changeAtomically(const std::function<void()>&) override { fail(0); }
+  std::vector<std::string> openFiles() const override { return fail(std::vector<std::string>{}); }
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }

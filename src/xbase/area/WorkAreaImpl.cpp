@@ -1,5 +1,7 @@
 #include "xbase/area/WorkAreaImpl.h"
 
+#include <algorithm>
+
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -465,6 +467,17 @@ void WorkAreaImpl::change(Body body) {
 }
 
 void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(body); }
+
+std::vector<std::string> WorkAreaImpl::openFiles() const {
+  std::vector<std::string> files = {table_->path(), table_->journal().path()};
+  if (!table_->memoPath().empty()) files.push_back(table_->memoPath());
+  for (const TagInfo& t : indexes_->tags()) {
+    if (std::find(files.begin(), files.end(), t.indexPath) == files.end()) {
+      files.push_back(t.indexPath);
+    }
+  }
+  return files;
+}
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {

@@ -55,6 +55,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void appendBlank() override;
   void setDeleted(bool deleted) override;
   void changeAtomically(const std::function<void()>& body) override;
+  std::vector<std::string> openFiles() const override;
 
   void attachIndex(const std::string& path) override;
   void createTag(const std::string& indexPath, const std::string& tag,

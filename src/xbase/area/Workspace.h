@@ -85,6 +85,8 @@ class WorkArea {
   // writes body does one change together (an append with its values). When body or the change
   // fails, nothing of it is stored and the failure goes on.
   virtual void changeAtomically(const std::function<void()>& body) = 0;
+  // The files the area holds open: the table, its memo file, its index files, its journal.
+  virtual std::vector<std::string> openFiles() const = 0;
 
   // Index files and tags.
   virtual void attachIndex(const std::string& path) = 0;

@@ -30,7 +30,9 @@ std::uint64_t FileFaults::count() { return state().count; }
 FileFaults::Action FileFaults::next() {
   State& s = state();
   ++s.count;
-  if (!s.armed || s.count != s.nth) return Action::Proceed;
+  if (!s.armed || s.count < s.nth) return Action::Proceed;
+  if (s.mode == Mode::Full) return Action::Fail;
+  if (s.count != s.nth) return Action::Proceed;
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 

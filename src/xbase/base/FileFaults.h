@@ -14,7 +14,9 @@ namespace xbase {
 
 class FileFaults {
  public:
-  enum class Mode { Die, Fail };
+  // Die: the process ends at the nth. Fail: the nth fails, as one failed write does. Full: the
+  // nth and every later one fail, as on a disk that has filled up.
+  enum class Mode { Die, Fail, Full };
   enum class Action { Proceed, Die, Fail };
 
   // From now on the nth operation (1-based) counted by next() dies or fails.

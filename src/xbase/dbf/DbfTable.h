@@ -103,6 +103,9 @@ class DbfTable {
   void commitChange();
   void abandonChange();
   Journal& journal() { return journal_; }
+  const Journal& journal() const { return journal_; }
+  // The memo file's path; empty when the table has none.
+  std::string memoPath() const { return memo_ ? memo_->path() : std::string(); }
   // Syncs, empties and removes the journal; raises when it cannot.
   void close();
 

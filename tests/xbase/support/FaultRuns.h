@@ -21,7 +21,7 @@
 namespace xbase::testing {
 
 enum class RunEnd {
-  Died,      // killed at the nth write or sync
+  Died,      // ended by a signal: killed at the nth write or sync, or aborted
   Failed,    // the operation reported a failure
   Finished,  // the operation reported success
 };
@@ -30,6 +30,7 @@ struct FaultRun {
   std::uint64_t n;
   RunEnd end;
   bool faultReached;  // false: the operation needed fewer than n writes and syncs
+  int signal = 0;     // that ended the child (Died)
 };
 
 // fixture: a folder to copy; work: the copy's path (replaced by each run); op runs in the
@@ -62,6 +63,7 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
     FaultRun run{n, RunEnd::Finished, true};
     if (WIFSIGNALED(status)) {
       run.end = RunEnd::Died;
+      run.signal = WTERMSIG(status);
     } else if (WEXITSTATUS(status) == kFailed) {
       run.end = RunEnd::Failed;
     } else {

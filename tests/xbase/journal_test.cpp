@@ -1,0 +1,105 @@
+// The journal inside one run: a change refused by a full disk is reported as a write failure
+// with the disk-full code and leaves the open table as it was, ready for the next change; a
+// closed table leaves no journal behind; a journal left by a killed run is played back by the
+// next open, up to its last whole frame.
+#include "xbase/base/Journal.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "support/SmallTables.h"
+#include "support/TempDir.h"
+#include "xbase/area/Workspace.h"
+#include "xbase/base/Failure.h"
+#include "xbase/base/FileFaults.h"
+
+namespace {
+
+using xbase::FileFaults;
+using xbase::Value;
+using xbase::WorkArea;
+using xbase::Workspace;
+using xbase::testing::TempDir;
+namespace fs = std::filesystem;
+
+class JournalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    xbase::testing::makePlayers(
+        table_,
+        {{"L1", "Ana", 2000, "C1"}, {"L2", "Bea", 2100, "C1"}, {"L3", "Carla", 1900, "C2"}});
+    Workspace ws;
+    ws.use(table_, "p")->createTag("", "jug", "upper(Jug)");
+  }
+  void TearDown() override { FileFaults::disarm(); }
+
+  static std::vector<std::string> names(WorkArea& a) {
+    std::vector<std::string> out;
+    a.setOrder("jug");
+    for (a.goTop(); !a.eof(); a.skip(1)) out.push_back(a.field("Jug").text().substr(0, 5));
+    return out;
+  }
+
+  TempDir dir_{TempDir::inMemory()};
+  std::string table_ = dir_.file("p.dbf");
+};
+
+TEST_F(JournalTest, AFullDiskRefusesTheChangeWithItsCodeAndTheTableStaysAsItWas) {
+  Workspace ws;
+  WorkArea* a = ws.use(table_, "p");
+  a->goTo(1);
+  FileFaults::arm(FileFaults::Mode::Fail, 1);
+  try {
+    a->writeField(1, Value::character("Zoe"));
+    FAIL() << "the write was reported done";
+  } catch (const xbase::FailureError& e) {
+    EXPECT_EQ(e.failure().kind, xbase::FailureKind::Write);
+    EXPECT_EQ(e.failure().osCode, xbase::oscode::kDiskFull);
+    EXPECT_EQ(e.failure().fileName, xbase::Journal::pathFor(table_));
+    EXPECT_NE(std::string(e.what()).find("(DOS Error 112)"), std::string::npos);
+  }
+  FileFaults::disarm();
+  EXPECT_EQ(names(*a), (std::vector<std::string>{"Ana  ", "Bea  ", "Carla"}));
+  a->goTo(2);
+  a->writeField(1, Value::character("Ada"));
+  ws.closeAll();
+  EXPECT_FALSE(fs::exists(xbase::Journal::pathFor(table_)));
+  Workspace again;
+  EXPECT_EQ(names(*again.use(table_, "p")), (std::vector<std::string>{"Ada  ", "Ana  ", "Carla"}));
+}
+
+TEST_F(JournalTest, PlaysBackTheWholeFramesOfAJournalLeftBehind) {
+  // A run killed after its second change was durable, before any reached the files.
+  std::string journal;
+  {
+    Workspace ws;
+    WorkArea* a = ws.use(table_, "p");
+    fs::copy(dir_.path(), dir_.file("before"));
+    for (const char* name : {"Dora", "Eva"}) {
+      a->goTo(a->recNo() == 1 ? 2 : 1);
+      a->writeField(1, Value::character(name));
+    }
+    std::ifstream in(xbase::Journal::pathFor(table_), std::ios::binary);
+    journal.assign(std::istreambuf_iterator<char>(in), {});
+  }
+  ASSERT_GT(journal.size(), 16u);
+  // The second frame cut short: only the first change comes back.
+  const std::size_t second = journal.rfind("FRAM");
+  for (const std::size_t keep : {journal.size(), second + 20}) {
+    for (const char* ext : {".dbf", ".cdx"}) {
+      fs::copy_file(dir_.file("before/p") + ext, dir_.file("p") + ext,
+                    fs::copy_options::overwrite_existing);
+    }
+    std::ofstream(xbase::Journal::pathFor(table_), std::ios::binary) << journal.substr(0, keep);
+    Workspace ws;
+    WorkArea* a = ws.use(table_, "p");
+    EXPECT_FALSE(fs::exists(xbase::Journal::pathFor(table_)));
+    const std::vector<std::string> both = {"Carla", "Dora ", "Eva  "};
+    const std::vector<std::string> first = {"Ana  ", "Carla", "Dora "};
+    EXPECT_EQ(names(*a), keep == journal.size() ? both : first);
+  }
+}
+
+}  // namespace
