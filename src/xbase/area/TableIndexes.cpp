@@ -328,12 +328,15 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   if (keyType == 'L') keyLength = 1;
   if (keyLength < 1)
     raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
+  // A key that may be null gets the marker byte before it, as Visual FoxPro keys such tags.
+  const bool nullable = key->canBeNull();
+  if (nullable) keyLength = std::min(keyLength + 1, CdxFormat::kMaxKeyLength);
 
   if (folderExists(path)) {
     raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
                               "create index", oscode::kAccessDenied));
   }
-  const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
+  const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank(), nullable);
   CdxEntries entries(keyLength);
   const std::uint32_t count = m.context.recCount();
   entries.reserve(count);
@@ -357,8 +360,8 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
     }
     std::unique_ptr<CdxFile> building = existed ? CdxFile::open(temp, true, &collationRank())
                                                 : CdxFile::create(temp, &collationRank());
-    building->addTag(CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false},
-                     entries);
+    building->addTag(
+        CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false, nullable}, entries);
     building->pages().sync();
     building->close();
   } catch (FailureError& e) {

@@ -459,6 +459,7 @@ class CompiledExpression : public Expression {
       : Expression(std::move(text)), root_(std::move(root)) {}
   Value evaluate() const override { return root_->value(); }
   ValueType type() const override { return root_->type(); }
+  bool canBeNull() const override { return root_->canBeNull(); }
 
  private:
   NodePtr root_;
