@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/core/HtmlText.h"
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
@@ -18,34 +19,6 @@ constexpr const char* kHeading = "Lista de jugadores";
 constexpr const char* kTableStart =
     "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
 constexpr const char* kInitialLimit = "100";
-
-// Appends text with "&", "<", ">" and '"' as entities; the runs between them go in whole.
-void appendEscaped(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = "&quot;";
-        break;
-      default:
-        continue;
-    }
-    out.append(text.data() + from, i - from);
-    out += entity;
-    from = i + 1;
-  }
-  out.append(text.data() + from, text.size() - from);
-}
 
 // Gathers the cells of one document and hands them to the writer a row at a time (at the
 // latest when it goes away). Every piece ends in a line break, so the writer's dropping of
@@ -66,7 +39,7 @@ class CellWriter {
   }
   void left(std::string_view fieldText) {
     row_ += "<TD align=left><font size=\"1\">";
-    appendEscaped(row_, fieldText);
+    app::appendHtmlEscaped(row_, fieldText, true);
     row_ += "</TD>\r\n";
   }
   void right(double value, int width) {
@@ -92,8 +65,9 @@ class CellWriter {
   std::string row_;
 };
 
-void headerRow(CellWriter& cells, bool numbered) {
+void headerRow(CellWriter& cells, bool numbered, bool ranked) {
   cells.text("<TR>\r\n");
+  if (ranked) cells.header("Pos.");
   if (numbered) cells.header("#");
   for (const char* label : {"LIC", "JUGADOR", "CLUB", "CAT", "PROV", "PARTIDAS", "+-ELO", "ELO"}) {
     cells.header(label);
@@ -131,9 +105,10 @@ struct RowFields {
   int lic, jug, cat, prov, nPar, varElo, elo, club;
 };
 
-// One player row; a row number goes in a first cell of its own.
-void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row) {
+// One player row; a place (when above 0) and a row number go in first cells of their own.
+void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
+  if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
   cells.left(f.players.field(f.lic).text());
   cells.left(f.players.field(f.jug).text());
@@ -184,7 +159,7 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  appendEscaped(out, text);
+  app::appendHtmlEscaped(out, text, true);
   return out;
 }
 
@@ -201,7 +176,8 @@ void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row)
 }
 
 bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason) {
+                        const std::string& path, std::optional<double> limit, std::string* reason,
+                        bool ranked) {
   state.CFICHHTM = HTML_INI1(path, state.cTitLista, kHeading);
   const int doc = state.CFICHHTM;
   if (doc < 0) {
@@ -212,21 +188,24 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   CellWriter cells(doc);
   cells.text(kTableStart);
   cells.endRow();
-  headerRow(cells, limit.has_value());
+  headerRow(cells, limit.has_value(), ranked);
   const RowFields fields(workspace);
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.goTop();
   // The row routines' work, with the fields looked up once for all rows.
   int counter = 0;
+  long place = 0;
   while (!players.eof()) {
+    ++place;
+    const long shownPlace = ranked ? place : 0;
     if (limit) {
       if (!(counter < *limit)) break;
       ++counter;
       app::Routine row("RD_HTMLNJUG1", __LINE__);
-      playerRow(cells, fields, counter);
+      playerRow(cells, fields, counter, shownPlace);
     } else {
       app::Routine row("RD_HTMLJUG1", __LINE__);
-      playerRow(cells, fields, std::nullopt);
+      playerRow(cells, fields, std::nullopt, shownPlace);
     }
     players.skip(1);
   }

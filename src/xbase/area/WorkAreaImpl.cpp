@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xbase/area/ListOrder.h"
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -56,7 +57,7 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
 WorkAreaImpl::~WorkAreaImpl() = default;
 
 bool WorkAreaImpl::start() {
-  if (!indexes_->openOwn()) return false;
+  if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) return false;
   goTop();
   return true;
 }
@@ -141,11 +142,12 @@ void WorkAreaImpl::buildList() {
   synced_ = false;
   // Placing a few records by their keys beats walking the whole tag to meet them.
   constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
-  if (!hasTag() || (list.size() * kSeekCost <= n && order_->arrange(list))) {
+  // A list order places any number of records at once.
+  if (!keyed() || ((listOrdered_ || list.size() * kSeekCost <= n) && order_->arrange(list))) {
     cache_.setList(std::move(list));
     return;
   }
-  // A tag holds each record once at most, so the walk ends with the last passing one.
+  // An order holds each record once at most, so the walk ends with the last passing one.
   const std::size_t passing = list.size();
   list.clear();
   for (std::uint32_t r = order_->first(); r != 0 && list.size() < passing; r = order_->next()) {
@@ -518,8 +520,12 @@ void WorkAreaImpl::change(Body body) {
       indexes_->reload();
     } catch (const FailureError&) {
     }
-    const std::string active = orderName_;
-    setOrder(active);
+    if (listOrdered_) {
+      setListOrder(listRecords_);
+    } else {
+      const std::string active = orderName_;
+      setOrder(active);
+    }
     throw;
   }
 }
@@ -543,6 +549,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
     return;
   }
   if (eof_) return;
+  ++changes_;
   bool stored = false;
   change([&] {
     std::string bytes;
@@ -563,6 +570,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 
 void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
+  ++changes_;
   forgetSeeks();
   change([&] {
     indexes_->recordChanging(recNo_);
@@ -575,6 +583,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  ++changes_;
   forgetSeeks();
   std::uint32_t r = 0;
   change([&] {
@@ -618,10 +627,24 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
 
 std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
 
+void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
+  setOrder("");
+  indexes_->rebuildOwn(tags);
+  restoreLoaded();
+  if ((table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
+    table_->setLastUpdate(today());
+  }
+  goTop();
+}
+
 void WorkAreaImpl::setOrder(std::string_view tag) {
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
   restoreLoaded();
   orderName_.clear();
+  listOrdered_ = false;
+  listRecords_.reset();
   if (order) {
     orderName_ = upper(tag);
     for (const TagInfo& t : indexes_->tags()) {
@@ -634,6 +657,34 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   cache_.dropList();
   forgetSeeks();
   synced_ = false;
+}
+
+void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
+  if (!records) return setOrder({});
+  order_ = std::make_unique<ListOrder>(records, table_->recCount());
+  listRecords_ = std::move(records);
+  orderName_.clear();
+  listOrdered_ = true;
+  restoreLoaded();
+  cache_.dropList();
+  forgetSeeks();
+  synced_ = false;
+}
+
+void WorkAreaImpl::scan(const Expression& expression,
+                        const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      loaded_ = r;
+      const bool deleted = DbfTable::isDeleted(loadedRecord());
+      visit(r, deleted, expression.evaluate());
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
 }
 
 // --- scroll position ---

@@ -62,8 +62,11 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void createTag(const std::string& indexPath, const std::string& tag,
                  const std::string& keyExpr) override;
   std::vector<TagInfo> tags() const override;
+  void reindex(const std::vector<TagDefinition>& tags) override;
   void setOrder(std::string_view tag) override;
   std::string order() const override { return orderName_; }
+  void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) override;
+  bool listOrdered() const override { return listOrdered_; }
 
   void goTop() override;
   void goBottom() override;
@@ -84,6 +87,10 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::uint32_t keyCount() const override;
   double fraction() const override;
   void goFraction(double f) override;
+
+  void scan(const Expression& expression,
+            const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
+  std::uint64_t changeCount() const override { return changes_; }
 
   ExpressionPtr compile(std::string_view text, const Variables& variables,
                         LetterCase letterCase) override;
@@ -123,6 +130,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool testCurrent(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
+  // Whether the active order is one of keys (a tag or a list), not record-number order.
+  bool keyed() const { return hasTag() || listOrdered_; }
   // Starts the filter cache if the filter allows one; completes it when most of it is known,
   // and builds its list when few records pass.
   void prepareCache();
@@ -148,6 +157,9 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::unique_ptr<TableIndexes> indexes_;
   std::unique_ptr<Order> order_;
   std::string orderName_;
+  bool listOrdered_ = false;
+  std::shared_ptr<const std::vector<std::uint32_t>> listRecords_;  // the list order's records
+  std::uint64_t changes_ = 0;
   std::uint32_t recNo_ = 0;
   std::uint32_t loaded_ = 0;
   bool eof_ = true;

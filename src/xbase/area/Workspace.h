@@ -35,6 +35,7 @@ class WorkArea;
 // Program-wide settings; in force from the moment they are set.
 struct Settings {
   bool deletedHidden = true;  // deleted records are skipped by every operation
+  bool openOwnIndex = true;   // false: use() leaves the own index file shut, to rebuild it
   // Threads that build the tags of one index file together (WorkArea::createTags): 0 as many
   // as the machine has; never more than one per tag.
   int indexThreads = 0;
@@ -44,6 +45,14 @@ enum class SeekResult {
   Found,  // a key matching the value, on a visible record
   After,  // no match; standing on the first visible record after where it would be
   End,    // past the last record
+};
+
+// A tag to build: name, key expression, FOR condition (empty: every record), unique keys.
+struct TagDefinition {
+  std::string name;
+  std::string keyExpr;
+  std::string forExpr;
+  bool unique = false;
 };
 
 struct TagInfo {
@@ -97,8 +106,19 @@ class WorkArea {
   virtual void createTag(const std::string& indexPath, const std::string& tag,
                          const std::string& keyExpr) = 0;
   virtual std::vector<TagInfo> tags() const = 0;
+  // Writes the table's own index file anew with exactly these tags, as createTag() writes an
+  // index file (whole or not at all), replacing what the file held, damaged or not. No tag is
+  // active afterwards; the table goes to its first visible record.
+  virtual void reindex(const std::vector<TagDefinition>& tags) = 0;
   virtual void setOrder(std::string_view tag) = 0;  // unknown name: record-number order
   virtual std::string order() const = 0;            // active tag's name; empty in record order
+  // Makes a list of record numbers held in memory the active order (no index file is
+  // written): the records in the list's order, each at most once; records not on it are not
+  // reached. order() is then empty and seek() raises as in record-number order; setOrder()
+  // replaces it. REQUIRES: every number is between 1 and recCount().
+  virtual void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) = 0;
+  // Whether a list order is active.
+  virtual bool listOrdered() const = 0;
 
   // Positioning: visible records only, in the active order.
   virtual void goTop() = 0;
@@ -139,6 +159,16 @@ class WorkArea {
   virtual std::uint32_t keyCount() const = 0;
   virtual double fraction() const = 0;
   virtual void goFraction(double f) = 0;
+
+  // Evaluates the expression on every record of the table in record-number order, deleted
+  // ones included, and hands visit each record's number, deleted mark and value. The current
+  // record, the relations and the filter stay as they were. REQUIRES: the expression reads
+  // only this area (other areas would be read on their current records).
+  virtual void scan(const Expression& expression,
+                    const std::function<void(std::uint32_t, bool, const Value&)>& visit) = 0;
+  // Grows with every write, append and deletion through this area; what was computed from the
+  // records holds while it stays the same.
+  virtual std::uint64_t changeCount() const = 0;
 
   // Compiles an expression whose bare field names belong to this area; alias->field names
   // any open area; variables are bound by value. Raises "Error de sintaxis", "No existe la
