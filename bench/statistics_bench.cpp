@@ -1,10 +1,15 @@
 // The list's statistics on a generated list of RANKDESK_BENCH_PLAYERS players (default 5000):
-// the figures of the whole visible list in name order, as the window and the stats command
-// compute them. Budget at 1,000,000 players: 300 ms.
+// the figures of the whole visible list, as the window and the stats command compute them,
+// and the statistics window from the menu click to its first drawing (figures included), on
+// Qt's offscreen platform. Budgets at 1,000,000 players: 300 ms and 500 ms.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+
 #include "BenchList.h"
+#include "app/core/Ports.h"
 #include "data/ListStatistics.h"
+#include "ui/StatisticsWindow.h"
 
 namespace {
 
@@ -33,6 +38,40 @@ void BM_WholeListStatistics(benchmark::State& st) {
 }
 BENCHMARK(BM_WholeListStatistics)->Unit(benchmark::kMillisecond);
 
+class NoDialogs : public app::Dialogs {
+ public:
+  void information(const std::string&, const std::string&) override {}
+  void stop(const std::string&, const std::string&) override {}
+  bool question(const std::string&, const std::string&) override { return false; }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+};
+
+void BM_StatisticsWindowOpen(benchmark::State& st) {
+  OpenList& open = list();
+  NoDialogs dialogs;
+  for (auto _ : st) {
+    const data::ListStatistics s = data::computeListStatistics(open.ws, open.state, 2026);
+    ui::StatisticsWindow window(s, dialogs, nullptr);
+    window.show();
+    QApplication::processEvents();
+    window.repaint();
+    st.PauseTiming();
+    window.done(0);
+    QApplication::processEvents();
+    st.ResumeTiming();
+  }
+}
+BENCHMARK(BM_StatisticsWindowOpen)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -21,6 +21,7 @@
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
+#include "ui/StatisticsWindow.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
 #include "xbase/base/FileLookup.h"
@@ -108,6 +109,8 @@ void FrmLista::buildMenu() {
       addItem(listings, "mnuHtmlnJug", tr8("Listado HTML con los &n primeros jugadores visibles")),
       &QAction::triggered, this,
       [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+  connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
+          this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),

@@ -52,7 +52,8 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
         {"mnuDeshacer", QString::fromUtf8("&Deshacer la última corrección")}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
-        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"}}},
+        {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
+        {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")}}},
       {"&Torneos", {{"mnuTorneos", "Ver torneos contabilizados"}}},
       {"&?", {{"", "Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };

@@ -47,6 +47,7 @@ class ListWindow {
   ui::FrmLista& window() { return *window_; }
   ui::Browse& grid() { return *window_->grid(); }
   xbase::WorkArea& players() { return workspace_.require("listaelo"); }
+  xbase::Workspace& workspace() { return workspace_; }
   RecordingShell& shell() { return shell_; }
   app::ModuleState& state() { return state_; }
   const std::string& folder() const { return dir_.path(); }
