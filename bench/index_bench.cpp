@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
+#include "xbase/cdx/CdxFormat.h"
 #include "xbase/text/CodePage.h"
 
 namespace {
@@ -102,6 +104,30 @@ void BM_SeekPrefixPlus20(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_SeekPrefixPlus20)->Unit(benchmark::kMicrosecond);
+
+// A tag of another engine records no key order: its first seek walks the leaves until two
+// neighbouring keys tell the order. Our names give the evidence soon; a tag of plain ASCII
+// names would be walked to its end.
+void BM_FirstSeekOfAnUnrecordedTag(benchmark::State& state) {
+  const PlayerList& l = list();
+  const std::string copy = (l.folder / "unrecorded.cdx").string();
+  fs::copy_file(l.index, copy, fs::copy_options::overwrite_existing);
+  {
+    auto file = xbase::CdxFile::open(copy, true, &xbase::collationRank());
+    const std::uint32_t header = file->tag("JUG")->headerOffset();
+    file->close();
+    std::fstream io(copy, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(header + xbase::CdxFormat::kHdrCollation);
+    const std::string zeros(xbase::CdxFormat::kCollationSize, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  for (auto _ : state) {
+    auto file = xbase::CdxFile::open(copy, false, &xbase::collationRank());
+    xbase::CdxCursor c(*file->tag("JUG"));
+    benchmark::DoNotOptimize(c.seek("ZUBI"));
+  }
+}
+BENCHMARK(BM_FirstSeekOfAnUnrecordedTag)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkTagKeys(benchmark::State& state) {
   const PlayerList& l = list();

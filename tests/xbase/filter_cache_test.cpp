@@ -12,6 +12,7 @@
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
+#include "xbase/dbf/TableBuilder.h"
 
 namespace xbase {
 namespace {
@@ -265,6 +266,69 @@ TEST_F(FilterCacheTest, FilterReadingAnotherAreaFollowsThatArea) {
   c->writeField(0, Value::character("C2"));
   p->goTop();
   EXPECT_EQ(p->recNo(), 3u);
+}
+
+// A table of several blocks of records: writes and appends made before a block is first looked
+// at, or after, show in every walk; a few passing records are placed by their keys in the tag.
+TEST(FilterCacheBlocksTest, RecordsLearntLaterAgreeWithAFreshTest) {
+  TempDir dir;
+  constexpr std::uint32_t kMany = 6 * 256 + 17;
+  {
+    auto b = TableBuilder::create(dir.file("p.dbf"), testing::playerFields());
+    ASSERT_NE(b, nullptr);
+    for (std::uint32_t i = 0; i < kMany; ++i) {
+      b->appendBlank();
+      b->writeField(0, Value::character("L" + std::to_string(i)));
+      b->writeField(1, Value::character("N" + std::to_string((i * 7919) % 2003)));
+      b->writeField(3, Value::character(i % 97 == 3 ? "X" : "C"));
+    }
+    ASSERT_TRUE(b->finish());
+  }
+  Workspace ws;
+  WorkArea* p = ws.use(dir.file("p"), "p");
+  ASSERT_NE(p, nullptr);
+  p->createTag("", "jug", "jug");
+  // The same condition read through another area is never kept: the plain answer.
+  testing::makeClubs(dir.file("c.dbf"), {{"X", "EX"}});
+  WorkArea* c = ws.use(dir.file("c"), "c");
+  ws.select("p");
+  c->goTo(1);
+  const auto walk = [&](const char* text, const std::string& order) {
+    p->setOrder(order);
+    Recs seen;
+    for (p->goTop(); !p->eof(); p->skip(1)) seen.push_back(p->recNo());
+    Recs back;
+    for (p->goBottom(); !p->eof() && !p->bof(); p->skip(-1)) back.push_back(p->recNo());
+    std::reverse(back.begin(), back.end());
+    EXPECT_EQ(back, seen) << text;
+    return seen;
+  };
+  const auto plain = [&](const std::string& order) {
+    p->setFilter(p->compile("club = c->clave"), "club = c->clave");
+    return walk("plain", order);
+  };
+  const auto kept = [&](const std::string& order) {
+    p->setFilter(p->compile("club = 'X'"), "club = 'X'");
+    return walk("kept", order);
+  };
+  for (const std::string order : {"", "jug"}) {
+    SCOPED_TRACE(order);
+    EXPECT_EQ(kept(order), plain(order));
+    p->setFilter(p->compile("club = 'X'"), "club = 'X'");
+    p->setOrder(order);
+    p->goTo(1);  // one block known at most
+    p->skip(0);
+    p->goTo(kMany - 5);
+    p->writeField(3, Value::character("X"));  // in a block not looked at yet
+    p->goTo(4);
+    p->writeField(3, Value::character("C"));
+    p->appendBlank();
+    p->writeField(3, Value::character("X"));
+    p->goTop();
+    const Recs after = walk("after writes", order);
+    EXPECT_EQ(after, plain(order));
+    EXPECT_NE(std::find(after.begin(), after.end(), p->recCount()), after.end());
+  }
 }
 
 }  // namespace

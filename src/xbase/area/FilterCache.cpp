@@ -1,5 +1,7 @@
 #include "xbase/area/FilterCache.h"
 
+#include <algorithm>
+
 namespace xbase {
 
 void FilterCache::clear() {
@@ -7,6 +9,8 @@ void FilterCache::clear() {
   records_ = 0;
   passing_ = 0;
   bits_.clear();
+  known_.clear();
+  knownBlocks_ = 0;
   dropList();
 }
 
@@ -15,6 +19,17 @@ void FilterCache::reset(std::uint32_t recCount) {
   valid_ = true;
   records_ = recCount;
   bits_.assign((std::uint64_t{recCount} + 63) / 64, 0);
+  known_.assign((std::uint64_t{recCount} + kBlock - 1) / kBlock, 0);
+}
+
+std::uint32_t FilterCache::blockLast(std::uint32_t recNo) const {
+  return std::min(records_, blockFirst(recNo) + kBlock - 1);
+}
+
+void FilterCache::markKnown(std::uint32_t recNo) {
+  std::uint8_t& k = known_[(recNo - 1) / kBlock];
+  if (k == 0) ++knownBlocks_;
+  k = 1;
 }
 
 bool FilterCache::set(std::uint32_t recNo, bool pass) {
@@ -28,10 +43,13 @@ bool FilterCache::set(std::uint32_t recNo, bool pass) {
   return true;
 }
 
-void FilterCache::append(bool pass) {
+void FilterCache::append() {
   ++records_;
   if (bits_.size() * 64 < records_) bits_.push_back(0);
-  set(records_, pass);
+  if (known_.size() * kBlock < records_) {
+    known_.push_back(1);
+    ++knownBlocks_;
+  }
 }
 
 void FilterCache::dropList() {

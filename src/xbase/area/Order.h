@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "xbase/base/Value.h"
 
@@ -31,6 +32,16 @@ class Order {
   virtual std::uint32_t keyCount() const = 0;
   virtual double fraction() const = 0;
   virtual std::uint32_t goFraction(double f) = 0;
+  // Puts recNos (records the order holds, each once) in this order by finding each one's
+  // place, which may move the cursor; false when some record's place is not found that way
+  // (recNos then in no particular order) and only a walk can tell.
+  virtual bool arrange(std::vector<std::uint32_t>& recNos) = 0;
+  // A record next() would reach after k calls, when the order knows it without moving; 0
+  // when it does not. Only for reading records ahead; never changes the position.
+  virtual std::uint32_t ahead(int k) const {
+    (void)k;
+    return 0;
+  }
 };
 
 }  // namespace xbase

@@ -1,5 +1,6 @@
 #include "xbase/area/RecordOrder.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace xbase {
@@ -35,6 +36,11 @@ std::uint32_t RecordOrder::goFraction(double f) {
   if (!(f > 0)) f = 0;
   if (f > 1) f = 1;
   return current_ = 1 + static_cast<std::uint32_t>(std::lround(f * (n - 1)));
+}
+
+bool RecordOrder::arrange(std::vector<std::uint32_t>& recNos) {
+  std::sort(recNos.begin(), recNos.end());
+  return true;
 }
 
 }  // namespace xbase

@@ -23,6 +23,7 @@ class RecordOrder : public Order {
   std::uint32_t keyCount() const override;
   double fraction() const override;
   std::uint32_t goFraction(double f) override;
+  bool arrange(std::vector<std::uint32_t>& recNos) override;
 
  private:
   const DbfTable& table_;

@@ -101,6 +101,10 @@ bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
   raiseAndThrow(f);
 }
 
+const std::uint8_t* bytesOf(const std::string& s) {
+  return reinterpret_cast<const std::uint8_t*>(s.data());
+}
+
 // An Order over one tag, walking it through a CdxCursor. Descending tags are stored ascending
 // and walked backwards.
 class TagOrder : public Order {
@@ -157,6 +161,29 @@ class TagOrder : public Order {
     if (!live()) return 0;
     return at(cursor_.goFraction(descending_ ? 1.0 - f : f));
   }
+  bool arrange(std::vector<std::uint32_t>& recNos) override {
+    auto t = tag_.lock();
+    if (!t || !t->tag) return false;
+    std::vector<std::pair<std::string, std::uint32_t>> entries;
+    entries.reserve(recNos.size());
+    for (std::uint32_t r : recNos) {
+      std::string key;
+      if (r == 0 || r > t->context->recCount() || !t->keyOf(r, key)) return false;
+      // A stale index may hold the record under another key, or not at all.
+      if (!cursor_.positionAt(key, r)) return false;
+      entries.emplace_back(std::move(key), r);
+    }
+    const CdxKeyRules& rules = t->tag->rules();
+    const std::size_t length = static_cast<std::size_t>(rules.length());
+    std::sort(entries.begin(), entries.end(), [&](const auto& a, const auto& b) {
+      const int c = rules.compare(bytesOf(a.first), bytesOf(b.first), length);
+      return c != 0 ? c < 0 : a.second < b.second;
+    });
+    if (descending_) std::reverse(entries.begin(), entries.end());
+    for (std::size_t i = 0; i < entries.size(); ++i) recNos[i] = entries[i].second;
+    return true;
+  }
+  std::uint32_t ahead(int k) const override { return cursor_.recNoAhead(descending_ ? -k : k); }
 
  private:
   bool live() const {
@@ -183,10 +210,6 @@ class TagOrder : public Order {
   mutable CdxCursor cursor_;
   bool descending_;
 };
-
-const std::uint8_t* bytesOf(const std::string& s) {
-  return reinterpret_cast<const std::uint8_t*>(s.data());
-}
 
 // Adds the record's entry; a unique tag keeps only the first record of each key.
 void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {

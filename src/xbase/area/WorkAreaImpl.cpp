@@ -86,47 +86,67 @@ bool WorkAreaImpl::visible(std::uint32_t r) {
   loaded_ = r;
   if (workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord())) return false;
   if (!filter_) return true;
-  if (cache_.valid() && r >= 1 && r <= cache_.records()) return cache_.passes(r);
+  if (cache_.valid() && r >= 1 && r <= cache_.records()) {
+    if (!cache_.known(r)) fillBlock(r);
+    return cache_.passes(r);
+  }
   return filter_->test();
 }
 
 // --- the filter cache ---
 
+void WorkAreaImpl::fillBlock(std::uint32_t r) {
+  const std::uint32_t keep = loaded_;
+  const std::uint32_t last = cache_.blockLast(r);
+  try {
+    for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
+      loaded_ = q;
+      cache_.set(q, filter_->test());
+    }
+  } catch (...) {
+    cache_.clear();
+    loaded_ = keep;
+    throw;
+  }
+  cache_.markKnown(r);
+  loaded_ = keep;
+}
+
 void WorkAreaImpl::prepareCache() {
   if (!filter_ || !filterCacheable_) return;
-  if (!cache_.valid()) {
-    const std::uint32_t n = table_->recCount();
-    cache_.reset(n);
-    try {
-      for (std::uint32_t r = 1; r <= n; ++r) {
-        loaded_ = r;
-        cache_.set(r, filter_->test());
-      }
-    } catch (...) {
-      cache_.clear();
-      restoreLoaded();
-      throw;
+  if (!cache_.valid()) cache_.reset(table_->recCount());
+  // Once most blocks are known the rest cost little more, and knowing them all tells
+  // whether a short list of the passing records pays.
+  if (!cache_.complete() && cache_.knownBlocks() * 2 >= cache_.blocks()) {
+    for (std::uint32_t r = 1; r <= cache_.records(); r += FilterCache::kBlock) {
+      if (!cache_.known(r)) fillBlock(r);
     }
+  }
+  if (cache_.sparse() && !cache_.hasList()) {
+    buildList();
     restoreLoaded();
   }
-  if (cache_.sparse() && !cache_.hasList()) buildList();
 }
 
 void WorkAreaImpl::buildList() {
   std::vector<std::uint32_t> list;
   list.reserve(cache_.passing());
   const std::uint32_t n = cache_.records();
-  if (!hasTag()) {
-    for (std::uint32_t r = 1; r <= n; ++r) {
-      if (cache_.passes(r)) list.push_back(r);
-    }
-  } else {
-    // A tag holds each record once at most, so the walk ends with the last passing one.
-    synced_ = false;
-    for (std::uint32_t r = order_->first(); r != 0 && list.size() < cache_.passing();
-         r = order_->next()) {
-      if (r <= n && cache_.passes(r)) list.push_back(r);
-    }
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    if (cache_.passes(r)) list.push_back(r);
+  }
+  synced_ = false;
+  // Placing a few records by their keys beats walking the whole tag to meet them.
+  constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
+  if (!hasTag() || (list.size() * kSeekCost <= n && order_->arrange(list))) {
+    cache_.setList(std::move(list));
+    return;
+  }
+  // A tag holds each record once at most, so the walk ends with the last passing one.
+  const std::size_t passing = list.size();
+  list.clear();
+  for (std::uint32_t r = order_->first(); r != 0 && list.size() < passing; r = order_->next()) {
+    if (r <= n && cache_.passes(r)) list.push_back(r);
   }
   cache_.setList(std::move(list));
 }
@@ -190,6 +210,7 @@ void WorkAreaImpl::filterInputChanged(std::uint32_t r, bool keysMoved) {
     cache_.clear();
     return;
   }
+  if (!cache_.known(r)) return;  // evaluated with its block when first needed
   loaded_ = r;
   bool pass = false;
   try {
@@ -204,8 +225,23 @@ void WorkAreaImpl::filterInputChanged(std::uint32_t r, bool keysMoved) {
   if (cache_.set(r, pass) || (pass && keysMoved && hasTag())) cache_.dropList();
 }
 
+void WorkAreaImpl::readAhead() const {
+  // A walk in tag order reaches the records in no order the processor can guess: asking for
+  // a record some steps ahead lets its bytes arrive while the ones before are tested.
+  constexpr int kAhead = 8;
+  const std::uint32_t r = order_->ahead(kAhead);
+  if (r == 0 || r > table_->recCount()) return;
+  const std::uint8_t* p = table_->record(r);
+  __builtin_prefetch(p);
+  __builtin_prefetch(p + table_->recordLength() - 1);
+}
+
 std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r) {
-  while (r != 0 && !visible(r)) r = order_->next();
+  while (r != 0) {
+    readAhead();
+    if (visible(r)) break;
+    r = order_->next();
+  }
   return r;
 }
 
@@ -526,7 +562,7 @@ void WorkAreaImpl::appendBlank() {
   if (r == 0) return;
   if (filter_ && cache_.valid()) {
     if (r == cache_.records() + 1) {
-      cache_.append(false);
+      cache_.append();
       filterInputChanged(r, true);
     } else {
       cache_.clear();

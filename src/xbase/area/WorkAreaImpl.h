@@ -7,9 +7,10 @@
 // operation puts the current one back before it returns.
 //
 // When the filter reads only this area, the area keeps the filter's outcome per record
-// (FilterCache), filled by one pass over the table at the first move after setFilter() and
-// kept in step with this area's writes, appends and deletions; a filter that few records pass
-// is then walked as the short list of those records in the active order.
+// (FilterCache), learnt a block of records at a time as moves ask about them (the rest at once
+// when most are known) and kept in step with this area's writes, appends and deletions; a
+// filter that few records pass is then walked as the short list of those records in the
+// active order.
 #pragma once
 
 #include <memory>
@@ -107,6 +108,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   }
   bool visible(std::uint32_t r);
   std::uint32_t nextVisible(std::uint32_t r);
+  void readAhead() const;  // of the records the order reaches next
   std::uint32_t prevVisible(std::uint32_t r);
   void ensureSynced();
   void settle(std::uint32_t r);  // current := r (0: past the end), then the relations
@@ -117,8 +119,10 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool testCurrent(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
-  // Fills the filter cache, and its list when few records pass, if the filter allows one.
+  // Starts the filter cache if the filter allows one; completes it when most of it is known,
+  // and builds its list when few records pass.
   void prepareCache();
+  void fillBlock(std::uint32_t r);  // evaluates r's block. REQUIRES: cache_.valid()
   void buildList();
   bool usingList() const { return filter_ && cache_.hasList(); }
   // The first place from i on, going by step (1 or -1), whose record is visible; -1 if none.

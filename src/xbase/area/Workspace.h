@@ -35,6 +35,9 @@ class WorkArea;
 // Program-wide settings; in force from the moment they are set.
 struct Settings {
   bool deletedHidden = true;  // deleted records are skipped by every operation
+  // Threads that build the tags of one index file together (WorkArea::createTags): 0 as many
+  // as the machine has; never more than one per tag.
+  int indexThreads = 0;
 };
 
 enum class SeekResult {

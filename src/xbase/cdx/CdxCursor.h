@@ -52,6 +52,16 @@ class CdxCursor {
   std::uint32_t recNo() const { return reading_ ? reader_->recNo() : leaf_->recNos[index_]; }
   // The file offset of the leaf page holding the current entry. REQUIRES: valid().
   std::uint32_t pageOffset() const { return leafOffset(); }
+  // The record number k entries on (k < 0: back) when it is in the leaf at hand; 0 when it
+  // is not, or the cursor is not valid. Costs nothing: for reading ahead.
+  std::uint32_t recNoAhead(int k) const {
+    if (!valid_) return 0;
+    if (reading_) return k > 0 ? reader_->recNoAhead(static_cast<std::size_t>(k)) : 0;
+    const long at = static_cast<long>(index_) + k;
+    return at >= 0 && at < static_cast<long>(leaf_->count())
+               ? leaf_->recNos[static_cast<std::size_t>(at)]
+               : 0;
+  }
   // Whether the current key begins with prefix under the tag's collation. REQUIRES: valid().
   bool matches(std::string_view prefix) const;
 

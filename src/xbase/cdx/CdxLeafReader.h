@@ -49,6 +49,10 @@ class CdxLeafReader {
     end_ = end;
     recNo_ = in.recNo;
   }
+  // The record number of the entry k places after the current one; 0 past the leaf's end.
+  std::uint32_t recNoAhead(std::size_t k) const {
+    return read_ - 1 + k < count_ ? infos_[read_ - 1 + k].recNo : 0;
+  }
   // The current entry. REQUIRES: read() > 0.
   const std::uint8_t* key() const { return key_.data(); }
   std::uint32_t recNo() const { return recNo_; }

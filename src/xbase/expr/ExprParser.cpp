@@ -458,6 +458,11 @@ class CompiledExpression : public Expression {
   CompiledExpression(std::string text, NodePtr root)
       : Expression(std::move(text)), root_(std::move(root)) {}
   Value evaluate() const override { return root_->value(); }
+  // A logical tree's answer without building a Value: filters ask it of every record.
+  bool test() const override {
+    if (root_->type() == ValueType::Logical && !root_->isNull()) return root_->logic();
+    return Expression::test();
+  }
   ValueType type() const override { return root_->type(); }
 
  private:

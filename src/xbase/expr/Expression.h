@@ -28,7 +28,7 @@ class Expression {
   virtual ~Expression() = default;
   virtual Value evaluate() const = 0;
   // The value as a condition; raises "Error de tipo de datos" when it is not logical.
-  bool test() const;
+  virtual bool test() const;
   virtual ValueType type() const = 0;  // type of the result, known at compile time
   const std::string& text() const { return text_; }
 
