@@ -32,6 +32,15 @@ void ListHandlers::CLICAB(const std::string& tag) {
   grid_.refresh();
 }
 
+void ListHandlers::orderByColumn(const std::string& column) {
+  app::Routine guard("CLICAB", __LINE__);
+  orders_.apply(workspace_, column);
+  xbase::WorkArea& area = players();
+  area.goTop();
+  grid_.setValue(area.recNo());
+  grid_.refresh();
+}
+
 void ListHandlers::BUSCAR(const std::string& text) {
   app::Routine guard("BUSCAR", __LINE__);
   xbase::WorkArea& area = players();

@@ -1,17 +1,19 @@
 // ListHandlers: the main window's ordering and search handlers over the player table.
 //
-// CLICAB orders the list by a header's tag, BUSCAR finds the first name beginning with the
-// typed text, BUSCARTEXTO proposes the players whose name contains a text one by one, and
-// RD_VERJUG drops the filter dialog's conditions. Each works on the player table "listaelo"
-// of the workspace and hands the resulting record number to the grid.
+// CLICAB orders the list by a header's tag, orderByColumn by any other column, BUSCAR finds the
+// first name beginning with the typed text, BUSCARTEXTO proposes the players whose name contains a
+// text one by one, and RD_VERJUG drops the filter dialog's conditions. Each works on the player
+// table "listaelo" of the workspace and hands the resulting record number to the grid.
 //
-// The object holds references only; the workspace, the grid and the dialogs belong to the
-// caller and must outlive it. It keeps no state between calls.
+// The workspace, the grid and the dialogs belong to the caller and must outlive the object. It
+// keeps only the sorted lists of the columns ordered so far (ColumnOrder.h), valid while the
+// player table does not change.
 #pragma once
 
 #include <string>
 
 #include "app/core/Ports.h"
+#include "data/ColumnOrder.h"
 #include "data/GridPort.h"
 #include "xbase/area/Workspace.h"
 
@@ -24,6 +26,9 @@ class ListHandlers {
   // Orders the list by the tag ("lic", "jug", "elo" or "npar") and selects its first player.
   // REQUIRES: the player table is open.
   void CLICAB(const std::string& tag);
+  // Orders the list by any column (ColumnOrder.h), held in memory, and selects its first
+  // player; the filter stays. REQUIRES: data::isOrderColumn(workspace, column).
+  void orderByColumn(const std::string& column);
   // Switches to name order and moves the grid to the first name beginning with the text
   // (trimmed, upper-cased); past the last player when none does.
   // REQUIRES: the player table is open.
@@ -42,6 +47,7 @@ class ListHandlers {
   xbase::Workspace& workspace_;
   GridPort& grid_;
   app::Dialogs& dialogs_;
+  ColumnOrders orders_;
 };
 
 }  // namespace data

@@ -12,50 +12,58 @@
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
 #include "app/settings/SettingsFile.h"
-#include "data/FilterCondition.h"
+#include "data/ColumnOrder.h"
 #include "data/Tables.h"
+#include "main/ListFilterOptions.h"
+#include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
-#include "xbase/text/NumberText.h"
-#include "xbase/text/Text.h"
 
 namespace report {
 
 namespace {
 
-constexpr const char* kUsage =
+const char* const kUsageHead =
     "Usage:\n"
     "  rankdesk                 start the viewer\n"
     "  rankdesk listing [options]\n"
-    "                           write the HTML listing of the players without a window\n"
+    "                           write the listing of the players without a window\n"
     "  rankdesk --help          show this text\n"
     "  rankdesk --version       show the version\n"
     "\n"
     "Listing options:\n"
     "  --first N                only the first N players, numbered (as the n-listing)\n"
-    "  --order jug|lic|elo|npar order by name (default), licence, Elo or games\n"
-    "  --province A|B|G|I|N     only players of that province\n"
-    "  --club KEY               only players of the club with that key\n"
-    "  --since YEAR             only players whose last game is in YEAR or later\n"
-    "  --with-games             only players with games in this list\n"
-    "  --women                  only women\n"
-    "  --output FILE            write FILE instead of EloZKF.htm in the current folder\n"
-    "  --raw                    take the club key and print messages in the tables' bytes\n"
+    "  --order COLUMN           order by name (jug, the default), licence (lic), Elo (elo),\n"
+    "                           games (npar) or another column of the grid: cat, prov,\n"
+    "                           club, fech_nac, fed (or another field of the player table)\n";
+
+const char* const kUsageTail =
+    "  --format html|csv        an HTML page (the default) or comma-separated values\n"
+    "  --rank                   a first column \"Pos.\" with each player's place\n"
+    "  --output FILE            write FILE instead of EloZKF.htm (ListaElo.csv for csv)\n"
+    "                           in the current folder\n"
+    "  --raw                    take the texts given and print messages in the tables' bytes\n"
     "                           (Windows-1252), not in the terminal's character set\n"
     "\n"
     "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
 
 constexpr const char* kVersion = RANKDESK_VERSION;
 
+const std::string& usage() {
+  static const std::string text = std::string(kUsageHead) + cli::kListFilterUsage + kUsageTail;
+  return text;
+}
+
 struct Options {
   std::optional<double> first;
   std::string order = "jug";
-  char province = 0;
-  std::optional<std::string> club;
-  std::string since;
-  bool withGames = false;
-  bool women = false;
-  std::string output = kListingFile;
+  cli::ListFilterOptions filter;
+  bool csv = false;
+  bool ranked = false;
+  std::optional<std::string> output;  // none: the format's own file in the current folder
+
+  std::string outputPath() const { return output.value_or(csv ? kCsvFile : kListingFile); }
 };
 
 // Settings-file messages have no window to go to.
@@ -88,24 +96,15 @@ class HandlerScope {
   xbase::FailureHandler previous_;
 };
 
-// A whole number or decimal, optionally signed; nothing else.
-std::optional<double> parseNumber(const std::string& text) {
-  std::size_t i = 0;
-  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
-  const std::size_t digits = i;
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-  bool any = i > digits;
-  if (i < text.size() && text[i] == '.') {
-    const std::size_t decimals = ++i;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
-    any = any || i > decimals;
+// A name of letters, digits and underscores: a column or field name, never an expression.
+bool isName(const std::string& text) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    const bool ok =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+    if (!ok) return false;
   }
-  if (!any || i != text.size()) return std::nullopt;
-  return xbase::numberFromText(text);
-}
-
-bool isYear(const std::string& text) {
-  return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+  return true;
 }
 
 // Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
@@ -118,57 +117,40 @@ std::string parse(int argc, char** argv, const app::TerminalText& terminal, Opti
       if (s == arg) return "option given twice: " + arg;
     }
     seen.push_back(arg);
-    if (arg == "--with-games") {
-      options.withGames = true;
-      continue;
+    std::string problem;
+    switch (cli::takeListFilterOption(argc, argv, i, terminal, options.filter, problem)) {
+      case cli::OptionTaken::Yes:
+        continue;
+      case cli::OptionTaken::Bad:
+        return problem;
+      case cli::OptionTaken::No:
+        break;
     }
-    if (arg == "--women") {
-      options.women = true;
+    if (arg == "--rank") {
+      options.ranked = true;
       continue;
     }
     if (arg == "--raw") continue;
-    const bool takesValue = arg == "--first" || arg == "--order" || arg == "--province" ||
-                            arg == "--club" || arg == "--since" || arg == "--output";
+    const bool takesValue =
+        arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
     if (!takesValue) return "unknown option: " + arg;
     if (i + 1 >= argc) return "missing value for " + arg;
     const std::string value = argv[++i];
     if (arg == "--first") {
-      options.first = parseNumber(value);
+      options.first = cli::parseNumberOption(value);
       if (!options.first) return "--first needs a number: " + value;
     } else if (arg == "--order") {
-      if (value != "jug" && value != "lic" && value != "elo" && value != "npar") {
-        return "--order needs jug, lic, elo or npar: " + value;
-      }
+      if (!isName(value)) return "--order needs a column name: " + value;
       options.order = value;
-    } else if (arg == "--province") {
-      if (value.size() != 1 || std::string("ABGIN").find(value[0]) == std::string::npos) {
-        return "--province needs A, B, G, I or N: " + value;
-      }
-      options.province = value[0];
-    } else if (arg == "--club") {
-      options.club = terminal.toCp1252(value);
-      if (!options.club) {
-        return "--club " + value +
-               ": holds a character that the tables' code page, Windows-1252, cannot hold";
-      }
-    } else if (arg == "--since") {
-      if (!isYear(value)) return "--since needs a four-digit year: " + value;
-      options.since = value;
+    } else if (arg == "--format") {
+      if (value != "html" && value != "csv") return "--format needs html or csv: " + value;
+      options.csv = value == "csv";
     } else {
       if (value.empty()) return "--output needs a file name";
       options.output = value;
     }
   }
   return {};
-}
-
-// The stored key (padding included) of the club the user typed; null when there is none.
-const std::string* findClub(const app::ModuleState& state, const std::string& typed) {
-  const std::string wanted = xbase::rTrim(typed);
-  for (const std::string& key : state.aClaves) {
-    if (xbase::rTrim(key) == wanted) return &key;
-  }
-  return nullptr;
 }
 
 // After a failure, closing the tables may fail too (the disk that filled up is still full):
@@ -205,37 +187,38 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
   try {
     app::Routine guard("LISTING", __LINE__);
     data::ABRIRFICHEROS(workspace, state);
-    data::FilterChoices choices;
-    choices.province = options.province;
-    choices.sinceYear = options.since;
-    choices.withGames = options.withGames;
-    choices.women = options.women;
-    if (options.club) {
-      const std::string* key = findClub(state, *options.club);
-      if (key == nullptr) {
-        data::CERRARFICHEROS(workspace);
-        err << "unknown club: " << *options.club << '\n';
-        return 1;
-      }
-      choices.clubKey = *key;
-    }
     // The page would overwrite a table or index file the listing is reading.
-    if (const std::string file = openFileNamed(workspace, options.output); !file.empty()) {
+    if (const std::string file = openFileNamed(workspace, options.outputPath()); !file.empty()) {
       data::CERRARFICHEROS(workspace);
-      err << "cannot write " << set.toCp1252(options.output).value_or(options.output) << ": it is "
+      const std::string path = options.outputPath();
+      err << "cannot write " << set.toCp1252(path).value_or(path) << ": it is "
           << set.toCp1252(file).value_or(file) << ", one of the files the listing reads\n";
       return 1;
     }
     guard.at(__LINE__);
-    workspace.require(data::kPlayerTable).setOrder(options.order);
-    data::applyPlayerFilter(workspace, state, choices);
+    std::string problem;
+    if (!data::isOrderColumn(workspace, options.order)) {
+      problem =
+          "--order needs a column of the grid or a field of the player table: " + options.order;
+    } else {
+      data::ColumnOrders orders;
+      orders.apply(workspace, options.order);
+      problem = cli::applyListFilterOptions(workspace, state, options.filter);
+    }
+    if (!problem.empty()) {
+      data::CERRARFICHEROS(workspace);
+      err << problem << '\n';
+      return 1;
+    }
     std::string reason;
-    const bool written =
-        writePlayerListing(workspace, state, options.output, options.first, &reason);
+    const std::string path = options.outputPath();
+    const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
+                                                       options.ranked, options.first, &reason)
+                                     : writePlayerListing(workspace, state, path, options.first,
+                                                          &reason, options.ranked);
     data::CERRARFICHEROS(workspace);
     if (!written) {
-      err << "cannot write " << set.toCp1252(options.output).value_or(options.output) << ": "
-          << reason << '\n';
+      err << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason << '\n';
       return 1;
     }
   } catch (const app::ChainedFailure& failure) {
@@ -248,8 +231,9 @@ int runListing(const Options& options, const app::TerminalText& set, std::ostrea
     return 1;
   }
   std::error_code ec;
-  const std::filesystem::path written = std::filesystem::absolute(options.output, ec);
-  out << (ec ? options.output : written.string()) << '\n';
+  const std::string path = options.outputPath();
+  const std::filesystem::path written = std::filesystem::absolute(path, ec);
+  out << (ec ? path : written.string()) << '\n';
   return 0;
 }
 
@@ -265,7 +249,7 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
                       const app::TerminalText& terminal) {
   const std::string command = argc >= 2 ? argv[1] : "";
   if (command == "--help") {
-    out << kUsage;
+    out << usage();
     return 0;
   }
   if (command == "--version") {
@@ -273,12 +257,12 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
     return 0;
   }
   if (command != "listing") {
-    err << kUsage;
+    err << usage();
     return 1;
   }
   for (int i = 2; i < argc; ++i) {
     if (std::string(argv[i]) == "--help") {
-      out << kUsage;
+      out << usage();
       return 0;
     }
   }
@@ -289,7 +273,7 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
   Options options;
   const std::string problem = parse(argc, argv, set, options);
   if (!problem.empty()) {
-    err << problem << "\n\n" << kUsage;
+    err << problem << "\n\n" << usage();
     return 1;
   }
   // The messages of the tables and the settings are the tables' text; file names printed are

@@ -92,8 +92,9 @@ class CellWriter {
   std::string row_;
 };
 
-void headerRow(CellWriter& cells, bool numbered) {
+void headerRow(CellWriter& cells, bool numbered, bool ranked) {
   cells.text("<TR>\r\n");
+  if (ranked) cells.header("Pos.");
   if (numbered) cells.header("#");
   for (const char* label : {"LIC", "JUGADOR", "CLUB", "CAT", "PROV", "PARTIDAS", "+-ELO", "ELO"}) {
     cells.header(label);
@@ -131,9 +132,10 @@ struct RowFields {
   int lic, jug, cat, prov, nPar, varElo, elo, club;
 };
 
-// One player row; a row number goes in a first cell of its own.
-void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row) {
+// One player row; a place (when above 0) and a row number go in first cells of their own.
+void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
+  if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
   cells.left(f.players.field(f.lic).text());
   cells.left(f.players.field(f.jug).text());
@@ -201,7 +203,8 @@ void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row)
 }
 
 bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason) {
+                        const std::string& path, std::optional<double> limit, std::string* reason,
+                        bool ranked) {
   state.CFICHHTM = HTML_INI1(path, state.cTitLista, kHeading);
   const int doc = state.CFICHHTM;
   if (doc < 0) {
@@ -212,21 +215,24 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   CellWriter cells(doc);
   cells.text(kTableStart);
   cells.endRow();
-  headerRow(cells, limit.has_value());
+  headerRow(cells, limit.has_value(), ranked);
   const RowFields fields(workspace);
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.goTop();
   // The row routines' work, with the fields looked up once for all rows.
   int counter = 0;
+  long place = 0;
   while (!players.eof()) {
+    ++place;
+    const long shownPlace = ranked ? place : 0;
     if (limit) {
       if (!(counter < *limit)) break;
       ++counter;
       app::Routine row("RD_HTMLNJUG1", __LINE__);
-      playerRow(cells, fields, counter);
+      playerRow(cells, fields, counter, shownPlace);
     } else {
       app::Routine row("RD_HTMLJUG1", __LINE__);
-      playerRow(cells, fields, std::nullopt);
+      playerRow(cells, fields, std::nullopt, shownPlace);
     }
     players.skip(1);
   }

@@ -1,5 +1,7 @@
 #include "ui/Browse.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -9,6 +11,7 @@
 
 #include "app/core/TableAliases.h"
 #include "app/i18n/Catalogue.h"
+#include "report/CsvListing.h"
 #include "ui/CellEditor.h"
 #include "ui/GridColumns.h"
 #include "ui/PlayerGridModel.h"
@@ -37,7 +40,7 @@ bool Browse::editable(int column) {
 }
 
 Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* parent)
-    : QTableView(parent), dialogs_(dialogs) {
+    : QTableView(parent), workspace_(workspace), dialogs_(dialogs) {
   setObjectName(QStringLiteral("Browse_1"));
   applyControlFont(this);
   rowHeight_ = fontMetrics().height() + 4;
@@ -141,7 +144,28 @@ void Browse::showScrollBar() {
   bar->setValue(rows_->scrollPosition());
 }
 
+void Browse::copySelectedRow() {
+  const std::uint32_t selected = value();
+  if (selected == 0) return;
+  xbase::WorkArea& players = workspace_.require(app::kPlayerAlias);
+  const std::uint32_t saved = players.recNo();
+  std::string rows;
+  try {
+    players.goTo(selected);
+    rows = report::clipboardRows(workspace_, gridExportColumns());
+  } catch (...) {
+    players.goTo(saved);
+    throw;
+  }
+  players.goTo(saved);
+  QApplication::clipboard()->setText(QString::fromUtf8(rows.data(), static_cast<int>(rows.size())));
+}
+
 void Browse::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::Copy)) {
+    copySelectedRow();
+    return;
+  }
   switch (event->key()) {
     case Qt::Key_Up:
       change([this] { rows_->up(); });

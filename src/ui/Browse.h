@@ -4,8 +4,9 @@
 // meaning for the vertical scroll bar: one step per record, a page per page, a proportional
 // jump for the thumb, over the whole active order rather than the page. Keys Up/Down/PgUp/
 // PgDn/Home/End move through the order; a double click or Enter edits cells in place (the
-// grid's record is written at once, the table's current record never moves). Implements the
-// grid operations the list handlers use (data::GridPort).
+// grid's record is written at once, the table's current record never moves); Ctrl+C copies the
+// selected row for a spreadsheet. Implements the grid operations the list handlers use
+// (data::GridPort).
 //
 // Owned by its parent widget. Holds references to the workspace and the dialogs, which must
 // outlive it; the player table "listaelo" must be open whenever it reads.
@@ -46,6 +47,10 @@ class Browse : public QTableView, public data::GridPort {
   EditOutcome editCell(int row, int column);
   // Edits the selected row's editable cells from the left until one is cancelled.
   void editRow();
+  // Ctrl+C: the column titles and the selected player's row, tab-separated, to the
+  // clipboard (report/CsvListing.h); nothing without a selected row. The table's current
+  // record does not move.
+  void copySelectedRow();
 
   // Whether an edit of this run can be taken back.
   bool canUndo() const { return !history_.empty(); }
@@ -76,6 +81,7 @@ class Browse : public QTableView, public data::GridPort {
   void showScrollBar();
   bool storeValue(int row, int column, const xbase::Value& value);
 
+  xbase::Workspace& workspace_;
   app::Dialogs& dialogs_;
   std::unique_ptr<data::RowWindow> rows_;
   PlayerGridModel* model_;

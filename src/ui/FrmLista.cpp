@@ -1,6 +1,9 @@
 #include "ui/FrmLista.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -12,9 +15,12 @@
 
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/Tables.h"
+#include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/AdvancedFilterDialog.h"
 #include "ui/Browse.h"
 #include "ui/FilterDialog.h"
 #include "ui/GridColumns.h"
@@ -89,10 +95,18 @@ void FrmLista::buildMenu() {
   menuBar->setObjectName(QStringLiteral("frmListaMenu"));
 
   QMenu* players = menuBar->addMenu(tr8("&Jugadores"));
-  connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this,
-          [this] { handlers_->RD_VERJUG(); });
+  connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this, [this] {
+    handlers_->RD_VERJUG();
+    filter_ = {};
+  });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
-          [this] { RD_ELEJUGS(this, workspace_, state_, *grid_); });
+          [this] {
+            RD_ELEJUGS(this, workspace_, state_, *grid_);
+            // The dialog rebuilds the whole filter: the advanced clauses are dropped too.
+            filter_ = {data::choicesFromState(state_), {}};
+          });
+  connect(addItem(players, "mnuFiltroAvanzado", tr8("Filtro a&vanzado...")), &QAction::triggered,
+          this, [this] { RD_FILTROAVANZADO(this, workspace_, state_, filter_, *grid_); });
   QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
@@ -109,6 +123,8 @@ void FrmLista::buildMenu() {
       addItem(listings, "mnuHtmlnJug", tr8("Listado HTML con los &n primeros jugadores visibles")),
       &QAction::triggered, this,
       [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+  connect(addItem(listings, "mnuCsvJug", tr8("Exportar la lista visible a CSV...")),
+          &QAction::triggered, this, [this] { exportCsv(); });
   connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
           this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
 
@@ -174,8 +190,35 @@ void FrmLista::buildSearchRow(QWidget* client) {
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
-  const char* tag = kGridColumns[static_cast<std::size_t>(column)].orderTag;
-  if (tag != nullptr) handlers_->CLICAB(tag);
+  const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
+  if (c.orderTag != nullptr) return handlers_->CLICAB(c.orderTag);
+  // The first sort of a column reads the whole table.
+  const BusyCursor busy;
+  handlers_->orderByColumn(gridOrderName(c));
+}
+
+void FrmLista::exportCsv() {
+  RD_ROUTINE("RD_CSVJUG");
+  QFileDialog dialog(this, tr8("Exportar la lista visible a CSV"),
+                     QDir::current().filePath(QString::fromLatin1(report::kCsvFile)),
+                     tr8("Ficheros CSV (*.csv)"));
+  dialog.setObjectName(QStringLiteral("dlgExportarCsv"));
+  dialog.setAcceptMode(QFileDialog::AcceptSave);
+  dialog.setDefaultSuffix(QStringLiteral("csv"));
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
+  const QString chosen = dialog.selectedFiles().front();
+  std::string reason;
+  bool written = false;
+  {
+    const BusyCursor busy;
+    written = report::writeCsvListing(workspace_, gridExportColumns(),
+                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt,
+                                      &reason);
+  }
+  if (!written) {
+    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + reason,
+                  "");
+  }
 }
 
 void FrmLista::FIDELOWT() {

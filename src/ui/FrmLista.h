@@ -4,9 +4,10 @@
 // A modal QDialog: start-up builds it once the tables are open, sets the grid's value, and
 // runs it with exec(); its Exit item ends that loop with done(0), the only way it closes (the
 // user's close box is refused). It wires the grid's header clicks, the search row and the
-// menu to the list handlers, the filter dialog and the listings. It holds references to the
-// workspace, the module state, the dialogs and the shell, which must outlive it; it owns its
-// widgets and the handlers object.
+// menu to the list handlers, the filter dialogs, the listings and the export, and keeps the
+// filter in force (the filter dialog's part and the advanced clauses). It holds references to
+// the workspace, the module state, the dialogs and the shell, which must outlive it; it owns
+// its widgets and the handlers object.
 #pragma once
 
 #include <QDialog>
@@ -14,6 +15,7 @@
 
 #include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
+#include "data/AdvancedFilter.h"
 #include "xbase/area/Workspace.h"
 
 class QLineEdit;
@@ -43,6 +45,12 @@ class FrmLista : public QDialog {
   // The tournaments page of the data folder through the shell, or a message when missing.
   void FIDELOWT();
   void about();
+  // "Exportar la lista visible a CSV...": a save dialog (ListaElo.csv in the current folder),
+  // then the visible players in the active order; a failure is told with its reason.
+  void exportCsv();
+
+  // The filter in force: the filter dialog's part and the advanced clauses.
+  const data::ListFilter& filter() const { return filter_; }
 
   // Escape must not close the window.
   void reject() override {}
@@ -63,6 +71,7 @@ class FrmLista : public QDialog {
   QLineEdit* txtBuscar_ = nullptr;
   QLineEdit* txtBuscarTexto_ = nullptr;
   std::unique_ptr<data::ListHandlers> handlers_;
+  data::ListFilter filter_;
 };
 
 }  // namespace ui

@@ -4,7 +4,8 @@
 // pixels, the field it shows (of the player table, or of another open table through the
 // relation), whether the grid edits it in place, and the tag a click on its header orders by.
 // A column is known by its place in this table (its model column), also after its header has
-// been dragged elsewhere. Plain constants, no Qt.
+// been dragged elsewhere. The exports and the headless listing write the same columns. Plain
+// constants, no Qt.
 #pragma once
 
 #include <array>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "app/core/TableAliases.h"
+#include "app/i18n/Catalogue.h"
+#include "report/CsvListing.h"
 
 namespace ui {
 
@@ -45,6 +48,25 @@ inline std::vector<std::string> gridColumnSources() {
   for (const GridColumn& c : kGridColumns) {
     out.push_back(c.table == nullptr ? std::string(c.field)
                                      : std::string(c.table) + "->" + c.field);
+  }
+  return out;
+}
+
+// The name a column orders by: its tag, or else its field ("club" is the club's name).
+inline std::string gridOrderName(const GridColumn& column) {
+  std::string name = column.orderTag != nullptr ? column.orderTag : column.field;
+  for (char& c : name) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return name;
+}
+
+// The columns as the exports write them, titled through the catalogue in force.
+inline std::vector<report::ExportColumn> gridExportColumns() {
+  const std::vector<std::string> sources = gridColumnSources();
+  std::vector<report::ExportColumn> out;
+  for (std::size_t i = 0; i < kGridColumns.size(); ++i) {
+    out.push_back({app::I18N(kGridColumns[i].header), sources[i]});
   }
   return out;
 }

@@ -7,11 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "data/AdvancedFilter.h"
+#include "data/ColumnOrder.h"
 #include "data/FilterCondition.h"
 #include "data/Tables.h"
 #include "data/support/ListTables.h"
 #include "main/ListingCommand.h"
+#include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/GridColumns.h"
 #include "xbase/support/FaultRuns.h"
 
 namespace {
@@ -170,6 +174,95 @@ TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
   }
 }
 
+// The new options give what the viewer's own functions give under the same order and filter.
+TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string order;
+    data::ListFilter filter;
+    bool csv;
+    bool ranked;
+  };
+  const Case cases[] = {
+      {{"--elo-min", "1800", "--elo-max", "2200"},
+       "jug",
+       {{}, {.eloMin = 1800, .eloMax = 2200}},
+       false,
+       false},
+      {{"--order", "club"}, "club", {}, false, false},
+      {{"--order", "prov", "--rank"}, "prov", {}, false, true},
+      {{"--format", "csv"}, "jug", {}, true, false},
+      {{"--format", "csv", "--rank", "--order", "elo", "--province", "N"},
+       "elo",
+       {{.province = 'N'}, {}},
+       true,
+       true},
+      {{"--category", "+50", "--year", "2024", "--women"},
+       "jug",
+       {{.women = true}, {.category = data::AgeCategory::Over50, .referenceYear = 2024}},
+       false,
+       false},
+      {{"--fed", "ESP", "--cat", "1", "--name-contains", "ar", "--format", "html"},
+       "jug",
+       {{}, {.federation = "ESP", .cat = "1", .nameContains = "ar"}},
+       false,
+       false},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    SCOPED_TRACE(shown);
+    std::string expected;
+    {
+      xbase::Workspace ws;
+      app::ModuleState state;
+      state.cPathFichs = "datos";
+      state.cTitLista = "Lista <1>";
+      data::ABRIRFICHEROS(ws, state);
+      data::ColumnOrders orders;
+      orders.apply(ws, c.order);
+      data::applyListFilter(ws, state, c.filter, data::currentYear());
+      std::string reason;
+      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out",
+                                                  c.ranked, std::nullopt, &reason)
+                        : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
+                                                     c.ranked));
+      ws.closeAll();
+      expected = readFile(dir.file("viewer.out"));
+    }
+    std::vector<std::string> args = {"listing", "--output", "headless.out"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const Outcome r = run(args);
+    EXPECT_EQ(r.rc, 0) << r.err;
+    EXPECT_EQ(readFile(dir.file("headless.out")), expected);
+  }
+}
+
+TEST_F(ListingCommandTest, RankAddsAFirstColumnOfPlaces) {
+  ASSERT_EQ(run({"listing", "--rank", "--order", "elo", "--first", "2"}).rc, 0);
+  const std::string page = readFile(dir.file(report::kListingFile));
+  const std::string headers =
+      "<TD align=center><font size=\"1\"><B>Pos.</B></TD>\r\n"
+      "<TD align=center><font size=\"1\"><B>#</B></TD>\r\n"
+      "<TD align=center><font size=\"1\"><B>LIC</B></TD>\r\n";
+  EXPECT_NE(page.find(headers), std::string::npos);
+  const std::string first =
+      "<TR>\r\n<TD align=right><font size=\"1\">         1</TD>\r\n"
+      "<TD align=right><font size=\"1\">         1</TD>\r\n"
+      "<TD align=left><font size=\"1\">B4    </TD>\r\n";
+  EXPECT_NE(page.find(first), std::string::npos) << page;
+}
+
+TEST_F(ListingCommandTest, CsvGoesToListaEloByDefault) {
+  const Outcome r = run({"listing", "--format", "csv", "--order", "elo"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.out, dir.file(report::kCsvFile) + "\n");
+  const std::string csv = readFile(dir.file(report::kCsvFile));
+  EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_NE(csv.find("\r\nB4,MENDI,1,N,2300,9,UNO,,ESP\r\nB1,"), std::string::npos) << csv;
+  EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
+}
+
 TEST_F(ListingCommandTest, WritesEloZkfInTheCurrentFolderByDefault) {
   const std::string expected = menuListing("jug", {}, std::nullopt);
   fs::remove(dir.file(report::kListingFile));
@@ -181,7 +274,15 @@ TEST_F(ListingCommandTest, WritesEloZkfInTheCurrentFolderByDefault) {
 
 TEST_F(ListingCommandTest, RefusesBadArgumentsAndWritesNothing) {
   const std::vector<std::vector<std::string>> cases = {
-      {"listing", "--order", "club"},
+      {"listing", "--order", "nosuch"},
+      {"listing", "--order", "lic+jug"},
+      {"listing", "--format", "xls"},
+      {"listing", "--elo-min", "x"},
+      {"listing", "--category", "sub9"},
+      {"listing", "--year", "24"},
+      {"listing", "--fed", ""},
+      {"listing", "--name-contains", "  "},
+      {"listing", "--rank", "--rank"},
       {"listing", "--order"},
       {"listing", "--first", "abc"},
       {"listing", "--first", "12abc"},
@@ -336,8 +437,11 @@ TEST(ListingCommandHelpTest, HelpNamesEveryOption) {
        {std::vector<std::string>{"--help"}, std::vector<std::string>{"listing", "--help"}}) {
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, 0);
-    for (const char* option : {"listing", "--first", "--order", "--province", "--club", "--since",
-                               "--with-games", "--women", "--output", "--raw", "--version"}) {
+    for (const char* option :
+         {"listing",   "--first",      "--order",   "--province",      "--club",
+          "--since",   "--with-games", "--women",   "--output",        "--raw",
+          "--version", "--format",     "--elo-min", "--elo-max",       "--category",
+          "--year",    "--fed",        "--cat",     "--name-contains", "--rank"}) {
       EXPECT_NE(r.out.find(option), std::string::npos) << option;
     }
   }

@@ -210,11 +210,15 @@ TEST(BasqueCatalogueTest, TranslatesEveryKeyWithUsableAccessKeys) {
   // Access keys within each menu popup and within the main window's search row.
   const std::vector<std::vector<std::string>> groups = {
       {"&Jugadores", "&Listados", "&Torneos", "&?"},
-      {"Ver &todos", "Establecer &filtro"},
+      {"Ver &todos", "Establecer &filtro", "Filtro a&vanzado..."},
       {"Listado &HTML con los jugadores visibles",
        "Listado HTML con los &n primeros jugadores visibles", "&Estad\xEDsticas..."},
       {"Acerca de...", "&Salir"},
       {"&Buscar", "Buscar &Texto", "Buscar &Siguiente"},
+      {"Elo &desde", "Elo &hasta",
+       "Categor\xED"
+       "a de &edad",
+       "A\xF1o de &referencia", "&Federaci\xF3n", "Valor de &Cat", "El &nombre contiene"},
       {"&Guardar gr\xE1"
        "ficos como PNG...",
        "&Cerrar"},

@@ -123,34 +123,33 @@ TEST(Browse, ClickingARowSelectsItsPlayer) {
   EXPECT_EQ(w.players().recNo(), 2u);  // still the table's first player in name order
 }
 
-TEST(Browse, HeaderClicksOrderByTheirTagAndTheOthersChangeNothing) {
+TEST(Browse, HeaderClicksOrderByTheirTagOrByTheColumnInMemory) {
   struct Case {
     int column;
-    std::string first;  // selected, first row
-    std::string order;  // the table's active tag afterwards
+    std::vector<std::string> names;  // the first selected
+    std::string order;               // the table's active tag afterwards; empty: a list
   };
   const std::vector<Case> cases = {
-      {0, "Zubia, Jon", "LIC"},
-      {1, "Alonso, Ane", "JUG"},
-      {4, "Ibarra, Iker", "ELO"},
-      {5, "Etxeberria, Eneko", "NPAR"},
+      {0, {"Zubia, Jon", "Alonso, Ane", "Ibarra, Iker"}, "LIC"},
+      {1, {"Alonso, Ane", "Bengoa, Bea", "Etxeberria, Eneko"}, "JUG"},
+      {4, {"Ibarra, Iker", "Zubia, Jon", "Bengoa, Bea"}, "ELO"},
+      {5, {"Etxeberria, Eneko", "Alonso, Ane", "Ibarra, Iker"}, "NPAR"},
+      // The club's name: none (Bengoa) first, then Bilbao, then Donostia; ties by record.
+      {6, {"Bengoa, Bea", "Alonso, Ane", "Etxeberria, Eneko", "Zubia, Jon"}, ""},
+      // All equal: record order.
+      {2, {"Zubia, Jon", "Alonso, Ane", "Ibarra, Iker"}, ""},
+      {7, {"Zubia, Jon", "Alonso, Ane", "Ibarra, Iker"}, ""},
   };
   ListWindow w;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.column);
     clickHeader(w.grid(), c.column);
-    EXPECT_EQ(w.selectedName(), c.first);
-    EXPECT_EQ(w.names().front(), c.first);
+    EXPECT_EQ(w.selectedName(), c.names.front());
+    const std::vector<std::string> names = w.names();
+    ASSERT_GE(names.size(), c.names.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.names.size()), c.names);
     EXPECT_EQ(xbase::upper(w.players().order()), c.order);
-  }
-  QTest::keyClick(&w.grid(), Qt::Key_Down);
-  const std::vector<std::string> names = w.names();
-  const std::string selected = w.selectedName();
-  for (int column : {2, 3, 6, 7, 8}) {
-    clickHeader(w.grid(), column);
-    EXPECT_EQ(w.names(), names) << column;
-    EXPECT_EQ(w.selectedName(), selected) << column;
-    EXPECT_EQ(xbase::upper(w.players().order()), "NPAR") << column;
+    EXPECT_EQ(w.players().listOrdered(), c.order.empty());
   }
 }
 

@@ -11,7 +11,7 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 61> kTranslatedTexts = {
+inline constexpr std::array<std::string_view, 79> kTranslatedTexts = {
     "&Jugadores",
     "Ver &todos",
     "Establecer &filtro",
@@ -80,6 +80,26 @@ inline constexpr std::array<std::string_view, 61> kTranslatedTexts = {
     "Clubes por el Elo medio de sus 5 mejores jugadores",
     "Mayores subidas de Elo",
     "Subida",
+    // Export, the advanced filter and ranked listings.
+    "Filtro a&vanzado...",
+    "Exportar la lista visible a CSV...",
+    "Filtro avanzado",
+    "Elo &desde",
+    "Elo &hasta",
+    "Categor\xED"
+    "a de &edad",
+    "A\xF1o de &referencia",
+    "&Federaci\xF3n",
+    "Valor de &Cat",
+    "El &nombre contiene",
+    "(ninguna)",
+    "(todas)",
+    "Jugadores visibles:",
+    "Aceptar",
+    "Cancelar",
+    "Exportar la lista visible a CSV",
+    "Ficheros CSV (*.csv)",
+    "Pos.",
 };
 
 }  // namespace app

@@ -30,6 +30,8 @@ class UnusedWorkArea : public WorkArea {
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }
   void setOrder(std::string_view) override { fail(0); }
   std::string order() const override { return fail(std::string()); }
+  void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>>) override { fail(0); }
+  bool listOrdered() const override { return fail(false); }
   void goTop() override { fail(0); }
   void goBottom() override { fail(0); }
   void goTo(std::uint32_t) override { fail(0); }
@@ -47,6 +49,11 @@ class UnusedWorkArea : public WorkArea {
   std::uint32_t keyCount() const override { return fail(0u); }
   double fraction() const override { return fail(0.0); }
   void goFraction(double) override { fail(0); }
+  void scan(const Expression&,
+            const std::function<void(std::uint32_t, bool, const Value&)>&) override {
+    fail(0);
+  }
+  std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
   ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());
   }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xbase/area/ListOrder.h"
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -84,12 +85,14 @@ Value WorkAreaImpl::field(int index) const {
 
 bool WorkAreaImpl::visible(std::uint32_t r) {
   loaded_ = r;
+  // The kept outcome first: a record it rules out is not read at all.
+  if (filter_ && cache_.valid() && r >= 1 && r <= cache_.records()) {
+    if (!cache_.known(r)) fillBlock(r);
+    if (!cache_.passes(r)) return false;
+    return !(workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord()));
+  }
   if (workspace_.settings().deletedHidden && DbfTable::isDeleted(loadedRecord())) return false;
   if (!filter_) return true;
-  if (cache_.valid() && r >= 1 && r <= cache_.records()) {
-    if (!cache_.known(r)) fillBlock(r);
-    return cache_.passes(r);
-  }
   return filter_->test();
 }
 
@@ -138,11 +141,12 @@ void WorkAreaImpl::buildList() {
   synced_ = false;
   // Placing a few records by their keys beats walking the whole tag to meet them.
   constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
-  if (!hasTag() || (list.size() * kSeekCost <= n && order_->arrange(list))) {
+  // A list order places any number of records at once.
+  if (!keyed() || ((listOrdered_ || list.size() * kSeekCost <= n) && order_->arrange(list))) {
     cache_.setList(std::move(list));
     return;
   }
-  // A tag holds each record once at most, so the walk ends with the last passing one.
+  // An order holds each record once at most, so the walk ends with the last passing one.
   const std::size_t passing = list.size();
   list.clear();
   for (std::uint32_t r = order_->first(); r != 0 && list.size() < passing; r = order_->next()) {
@@ -236,17 +240,25 @@ void WorkAreaImpl::readAhead() const {
   __builtin_prefetch(p + table_->recordLength() - 1);
 }
 
-std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r) {
+bool WorkAreaImpl::cacheWorthCompleting() const {
+  return cache_.valid() && !cache_.complete() && cache_.knownBlocks() * 2 >= cache_.blocks();
+}
+
+std::uint32_t WorkAreaImpl::nextVisible(std::uint32_t r, bool restartable) {
   while (r != 0) {
     readAhead();
     if (visible(r)) break;
+    if (restartable && cacheWorthCompleting()) return kRestart;
     r = order_->next();
   }
   return r;
 }
 
-std::uint32_t WorkAreaImpl::prevVisible(std::uint32_t r) {
-  while (r != 0 && !visible(r)) r = order_->prev();
+std::uint32_t WorkAreaImpl::prevVisible(std::uint32_t r, bool restartable) {
+  while (r != 0 && !visible(r)) {
+    if (restartable && cacheWorthCompleting()) return kRestart;
+    r = order_->prev();
+  }
   return r;
 }
 
@@ -263,20 +275,28 @@ void WorkAreaImpl::settle(std::uint32_t r) {
   updateRelations();
 }
 
+// A walk that has learnt most of the filter's outcome stops and starts again with the whole
+// of it known (prepareCache() completes it then): a short list may spare it the rest.
 void WorkAreaImpl::goTop() {
   bof_ = false;
-  prepareCache();
-  if (usingList()) return settleOnList(listVisible(0, 1));
-  settle(nextVisible(order_->first()));
+  for (;;) {
+    prepareCache();
+    if (usingList()) return settleOnList(listVisible(0, 1));
+    const std::uint32_t r = nextVisible(order_->first(), true);
+    if (r != kRestart) return settle(r);
+  }
 }
 
 void WorkAreaImpl::goBottom() {
   bof_ = false;
-  prepareCache();
-  if (usingList()) {
-    return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+  for (;;) {
+    prepareCache();
+    if (usingList()) {
+      return settleOnList(listVisible(static_cast<long>(cache_.list().size()) - 1, -1));
+    }
+    const std::uint32_t r = prevVisible(order_->last(), true);
+    if (r != kRestart) return settle(r);
   }
-  settle(prevVisible(order_->last()));
 }
 
 void WorkAreaImpl::goTo(std::uint32_t r) {
@@ -339,8 +359,11 @@ SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
     raise(commandFailure(FailureKind::NoIndex, Subcode::NoOrder, "seek"));
     return SeekResult::End;
   }
-  prepareCache();
-  const std::uint32_t r = nextVisible(order_->seek(key));
+  std::uint32_t r = 0;
+  do {
+    prepareCache();
+    r = nextVisible(order_->seek(key), true);
+  } while (r == kRestart);
   found_ = r != 0 && order_->currentMatches(key);
   if (r == 0 || (!found_ && !soft)) {
     settle(0);
@@ -496,8 +519,12 @@ void WorkAreaImpl::change(Body body) {
       indexes_->reload();
     } catch (const FailureError&) {
     }
-    const std::string active = orderName_;
-    setOrder(active);
+    if (listOrdered_) {
+      setListOrder(listRecords_);
+    } else {
+      const std::string active = orderName_;
+      setOrder(active);
+    }
     throw;
   }
 }
@@ -521,6 +548,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
     return;
   }
   if (eof_) return;
+  ++changes_;
   bool stored = false;
   change([&] {
     std::string bytes;
@@ -541,6 +569,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 
 void WorkAreaImpl::setDeleted(bool deleted) {
   if (eof_) return;
+  ++changes_;
   forgetSeeks();
   change([&] {
     indexes_->recordChanging(recNo_);
@@ -553,6 +582,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  ++changes_;
   forgetSeeks();
   std::uint32_t r = 0;
   change([&] {
@@ -600,6 +630,8 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
   restoreLoaded();
   orderName_.clear();
+  listOrdered_ = false;
+  listRecords_.reset();
   if (order) {
     orderName_ = upper(tag);
     for (const TagInfo& t : indexes_->tags()) {
@@ -612,6 +644,34 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
   cache_.dropList();
   forgetSeeks();
   synced_ = false;
+}
+
+void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
+  if (!records) return setOrder({});
+  order_ = std::make_unique<ListOrder>(records, table_->recCount());
+  listRecords_ = std::move(records);
+  orderName_.clear();
+  listOrdered_ = true;
+  restoreLoaded();
+  cache_.dropList();
+  forgetSeeks();
+  synced_ = false;
+}
+
+void WorkAreaImpl::scan(const Expression& expression,
+                        const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
+  const std::uint32_t n = table_->recCount();
+  try {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      loaded_ = r;
+      const bool deleted = DbfTable::isDeleted(loadedRecord());
+      visit(r, deleted, expression.evaluate());
+    }
+  } catch (...) {
+    restoreLoaded();
+    throw;
+  }
+  restoreLoaded();
 }
 
 // --- scroll position ---

@@ -64,6 +64,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::vector<TagInfo> tags() const override;
   void setOrder(std::string_view tag) override;
   std::string order() const override { return orderName_; }
+  void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) override;
+  bool listOrdered() const override { return listOrdered_; }
 
   void goTop() override;
   void goBottom() override;
@@ -84,6 +86,10 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::uint32_t keyCount() const override;
   double fraction() const override;
   void goFraction(double f) override;
+
+  void scan(const Expression& expression,
+            const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
+  std::uint64_t changeCount() const override { return changes_; }
 
   ExpressionPtr compile(std::string_view text, const Variables& variables,
                         LetterCase letterCase) override;
@@ -107,9 +113,13 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
     return r >= 1 && r <= table_->recCount() ? table_->record(r) : table_->blankRecord();
   }
   bool visible(std::uint32_t r);
-  std::uint32_t nextVisible(std::uint32_t r);
+  // The first visible record from r on (0: none). restartable: kRestart instead when the
+  // filter cache became worth completing on the way (the caller starts again).
+  static constexpr std::uint32_t kRestart = 0xFFFFFFFF;
+  std::uint32_t nextVisible(std::uint32_t r, bool restartable = false);
+  bool cacheWorthCompleting() const;
   void readAhead() const;  // of the records the order reaches next
-  std::uint32_t prevVisible(std::uint32_t r);
+  std::uint32_t prevVisible(std::uint32_t r, bool restartable = false);
   void ensureSynced();
   void settle(std::uint32_t r);  // current := r (0: past the end), then the relations
   void restoreLoaded() { loaded_ = eof_ ? table_->recCount() + 1 : recNo_; }
@@ -119,6 +129,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool testCurrent(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
+  // Whether the active order is one of keys (a tag or a list), not record-number order.
+  bool keyed() const { return hasTag() || listOrdered_; }
   // Starts the filter cache if the filter allows one; completes it when most of it is known,
   // and builds its list when few records pass.
   void prepareCache();
@@ -144,6 +156,9 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   std::unique_ptr<TableIndexes> indexes_;
   std::unique_ptr<Order> order_;
   std::string orderName_;
+  bool listOrdered_ = false;
+  std::shared_ptr<const std::vector<std::uint32_t>> listRecords_;  // the list order's records
+  std::uint64_t changes_ = 0;
   std::uint32_t recNo_ = 0;
   std::uint32_t loaded_ = 0;
   bool eof_ = true;

@@ -99,6 +99,13 @@ class WorkArea {
   virtual std::vector<TagInfo> tags() const = 0;
   virtual void setOrder(std::string_view tag) = 0;  // unknown name: record-number order
   virtual std::string order() const = 0;            // active tag's name; empty in record order
+  // Makes a list of record numbers held in memory the active order (no index file is
+  // written): the records in the list's order, each at most once; records not on it are not
+  // reached. order() is then empty and seek() raises as in record-number order; setOrder()
+  // replaces it. REQUIRES: every number is between 1 and recCount().
+  virtual void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) = 0;
+  // Whether a list order is active.
+  virtual bool listOrdered() const = 0;
 
   // Positioning: visible records only, in the active order.
   virtual void goTop() = 0;
@@ -139,6 +146,16 @@ class WorkArea {
   virtual std::uint32_t keyCount() const = 0;
   virtual double fraction() const = 0;
   virtual void goFraction(double f) = 0;
+
+  // Evaluates the expression on every record of the table in record-number order, deleted
+  // ones included, and hands visit each record's number, deleted mark and value. The current
+  // record, the relations and the filter stay as they were. REQUIRES: the expression reads
+  // only this area (other areas would be read on their current records).
+  virtual void scan(const Expression& expression,
+                    const std::function<void(std::uint32_t, bool, const Value&)>& visit) = 0;
+  // Grows with every write, append and deletion through this area; what was computed from the
+  // records holds while it stays the same.
+  virtual std::uint64_t changeCount() const = 0;
 
   // Compiles an expression whose bare field names belong to this area; alias->field names
   // any open area; variables are bound by value. Raises "Error de sintaxis", "No existe la

@@ -51,7 +51,11 @@ std::string_view rightPart(std::string_view text, long n) {
 bool textEquals(std::string_view left, std::string_view right) {
   if (right.empty()) return true;
   if (left.size() < right.size()) return false;
-  return left.compare(0, right.size(), right) == 0;
+  // Filters compare a field with a short key on every record: a loop beats a call here.
+  for (std::size_t i = 0; i < right.size(); ++i) {
+    if (left[i] != right[i]) return false;
+  }
+  return true;
 }
 
 bool isSubstring(std::string_view a, std::string_view b) {

@@ -33,6 +33,7 @@ struct Player {
   std::string cat = "1";
   bool deleted = false;
   int birthYear = 0;  // born on 1 July of that year; 0: empty date
+  std::string fed = "ESP";
 };
 
 struct Club {
@@ -103,7 +104,7 @@ inline void writePlayers(const std::string& dir, const std::vector<Player>& play
     put(area, "N_PAR", xbase::Value::number(p.nPar, 4));
     put(area, "VAR_ELO", xbase::Value::number(p.varElo, 5));
     put(area, "CLUB", xbase::Value::character(p.club));
-    put(area, "FED", xbase::Value::character("ESP"));
+    put(area, "FED", xbase::Value::character(p.fed));
     if (p.lastYear != 0) {
       put(area, "FECHA_ULT", xbase::Value::date(xbase::Date::fromYmd(p.lastYear, 7, 1)));
     }

@@ -1,0 +1,196 @@
+#include "data/ColumnOrder.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <unordered_map>
+
+#include "xbase/text/CodePage.h"
+#include "xbase/text/Text.h"
+
+namespace data {
+
+namespace {
+
+constexpr const char* kPlayers = "listaelo";
+constexpr const char* kClubs = "clubs";
+constexpr const char* kClubColumn = "club";
+constexpr const char* kClubKeyField = "club";
+constexpr const char* kClubNameField = "club";
+
+std::string lowerAscii(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// One record's place in the sort: the leading part of its key as a number that orders as
+// the whole key does up to ties, the rest of a text key, and the record number last.
+struct Item {
+  std::uint64_t primary;
+  std::uint32_t tail;    // offset of the text key's ranked bytes after the first eight
+  std::uint32_t length;  // their count
+  std::uint32_t recNo;
+};
+
+// Numbers, highest first, as an unsigned that orders ascending.
+std::uint64_t descendingNumber(double d) {
+  if (d == 0) d = 0;  // -0 and 0 are equal
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(d);
+  bits = (bits >> 63) != 0 ? ~bits : bits | (std::uint64_t{1} << 63);
+  return ~bits;
+}
+
+class Sorter {
+ public:
+  explicit Sorter(std::uint32_t records) { items_.reserve(records); }
+
+  void add(std::uint32_t recNo, const xbase::Value& value) {
+    Item item{0, 0, 0, recNo};
+    switch (value.type()) {
+      case xbase::ValueType::Character:
+        addText(item, value.text());
+        break;
+      case xbase::ValueType::Number:
+        item.primary = descendingNumber(value.number());
+        break;
+      case xbase::ValueType::Date:
+        // Most recent first; the empty date (0) after every day.
+        item.primary = ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(value.date().julian));
+        break;
+      case xbase::ValueType::Logical:
+        item.primary = value.logical() ? 0 : 1;
+        break;
+    }
+    items_.push_back(item);
+  }
+
+  std::vector<std::uint32_t> sorted() {
+    const char* tails = tails_.data();
+    std::sort(items_.begin(), items_.end(), [tails](const Item& a, const Item& b) {
+      if (a.primary != b.primary) return a.primary < b.primary;
+      if (a.length != 0 || b.length != 0) {
+        const int c = std::memcmp(tails + a.tail, tails + b.tail, std::min(a.length, b.length));
+        if (c != 0) return c < 0;
+        if (a.length != b.length) return a.length < b.length;
+      }
+      return a.recNo < b.recNo;
+    });
+    std::vector<std::uint32_t> out;
+    out.reserve(items_.size());
+    for (const Item& item : items_) out.push_back(item.recNo);
+    return out;
+  }
+
+ private:
+  // The text's bytes by their places in the collation, so that comparing them byte by byte
+  // follows it; a text that is a beginning of another comes first. The first eight go into
+  // primary, shifted up by one so that a shorter text sorts before a longer one that begins
+  // with it (every ranked byte then counts from 1).
+  void addText(Item& item, std::string_view text) {
+    const std::array<std::uint8_t, 256>& rank = xbase::collationRank();
+    std::uint64_t primary = 0;
+    const std::size_t head = std::min<std::size_t>(text.size(), 7);
+    for (std::size_t i = 0; i < 7; ++i) {
+      const std::uint64_t b =
+          i < head ? std::uint64_t{rank[static_cast<std::uint8_t>(text[i])]} + 1 : 0;
+      primary = primary << 9 | b;
+    }
+    // Seven ranked bytes of nine bits fill 63 bits; the rest goes to the tail.
+    item.primary = primary;
+    if (text.size() > head) {
+      item.tail = static_cast<std::uint32_t>(tails_.size());
+      item.length = static_cast<std::uint32_t>(text.size() - head);
+      for (std::size_t i = head; i < text.size(); ++i) {
+        tails_.push_back(static_cast<char>(rank[static_cast<std::uint8_t>(text[i])]));
+      }
+    }
+  }
+
+  std::vector<Item> items_;
+  std::vector<char> tails_;
+};
+
+// The club's name for each club key, found as the relation finds it: a seek of the key in
+// the club table's active tag; blank when none matches. The player table is put back on its
+// record afterwards, so the club table follows it again.
+std::unordered_map<std::string, std::string> clubNames(xbase::Workspace& workspace,
+                                                       const std::vector<std::string>& keys) {
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& clubs = workspace.require(kClubs);
+  std::unordered_map<std::string, std::string> names;
+  const int nameField = clubs.fieldIndex(kClubNameField);
+  for (const std::string& key : keys) {
+    if (names.contains(key)) continue;
+    clubs.seek(xbase::Value::character(key), false);
+    names.emplace(key, clubs.field(nameField).text());
+  }
+  players.goTo(players.recNo());
+  return names;
+}
+
+}  // namespace
+
+std::optional<std::string> indexedOrderTag(const std::string& column) {
+  const std::string name = lowerAscii(column);
+  for (const char* tag : {"jug", "lic", "elo", "npar"}) {
+    if (name == tag) return name;
+  }
+  return std::nullopt;
+}
+
+bool isOrderColumn(xbase::Workspace& workspace, const std::string& column) {
+  if (indexedOrderTag(column) || lowerAscii(column) == kClubColumn) return true;
+  return !column.empty() && workspace.require(kPlayers).fieldIndex(column) >= 0;
+}
+
+std::vector<std::uint32_t> ColumnOrders::sortedRecords(xbase::Workspace& workspace,
+                                                       const std::string& column) {
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  Sorter sorter(players.recCount());
+  if (lowerAscii(column) == kClubColumn) {
+    std::vector<std::string> keys;
+    keys.reserve(players.recCount());
+    const xbase::ExpressionPtr key = players.compile(kClubKeyField);
+    players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
+      keys.push_back(v.isCharacter() ? v.text() : std::string());
+    });
+    std::vector<std::string> distinct = keys;
+    std::sort(distinct.begin(), distinct.end());
+    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
+    const std::unordered_map<std::string, std::string> names = clubNames(workspace, distinct);
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      sorter.add(static_cast<std::uint32_t>(i + 1), xbase::Value::character(names.at(keys[i])));
+    }
+    return sorter.sorted();
+  }
+  const xbase::ExpressionPtr field = players.compile(column);
+  players.scan(*field,
+               [&](std::uint32_t recNo, bool, const xbase::Value& v) { sorter.add(recNo, v); });
+  return sorter.sorted();
+}
+
+void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column) {
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
+    players.setOrder(*tag);
+    return;
+  }
+  const std::string name = lowerAscii(column);
+  const std::uint64_t changes = players.changeCount();
+  const std::uint32_t recCount = players.recCount();
+  std::erase_if(sorted_,
+                [&](const Sorted& s) { return s.changes != changes || s.recCount != recCount; });
+  auto it = std::find_if(sorted_.begin(), sorted_.end(),
+                         [&](const Sorted& s) { return s.column == name; });
+  if (it == sorted_.end()) {
+    auto records =
+        std::make_shared<const std::vector<std::uint32_t>>(sortedRecords(workspace, column));
+    sorted_.push_back(Sorted{name, changes, recCount, std::move(records)});
+    it = sorted_.end() - 1;
+  }
+  players.setListOrder(it->records);
+}
+
+}  // namespace data

@@ -1,0 +1,53 @@
+// ColumnOrder: ordering the player list by any column of the grid.
+//
+// The four indexed columns (jug, lic, elo, npar) keep their tags. Every other column, and
+// every other field of the player table, is sorted in memory and made the table's active
+// order as a list (no index file is written): texts by the collation, numbers from the
+// highest, dates from the most recent (empty dates last), logicals true first; equal values in
+// record-number order. The column "club" is the club's name as the relation finds it for the
+// player's club key. A ColumnOrders object keeps the sorted lists it computed while the player
+// table does not change (its change count and record count stay the same), so a second click
+// on a column costs only the switch. It holds no reference to the workspace.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "xbase/area/Workspace.h"
+
+namespace data {
+
+// The tag of an indexed column name ("jug", "lic", "elo", "npar", any case); none otherwise.
+std::optional<std::string> indexedOrderTag(const std::string& column);
+
+// Whether the name is a column the player list can be ordered by: an indexed column, "club",
+// or a field of the player table.
+// REQUIRES: the player table "listaelo" is open.
+bool isOrderColumn(xbase::Workspace& workspace, const std::string& column);
+
+class ColumnOrders {
+ public:
+  // Makes the column the player table's active order: its tag for an indexed column, else
+  // the sorted list. The current record does not move.
+  // REQUIRES: isOrderColumn(workspace, column); the club table "clubs" is open for "club".
+  void apply(xbase::Workspace& workspace, const std::string& column);
+
+  // The record numbers of every record in the column's order, computed now.
+  // REQUIRES: as for apply(), column not an indexed one.
+  static std::vector<std::uint32_t> sortedRecords(xbase::Workspace& workspace,
+                                                  const std::string& column);
+
+ private:
+  struct Sorted {
+    std::string column;  // lower case
+    std::uint64_t changes;
+    std::uint32_t recCount;
+    std::shared_ptr<const std::vector<std::uint32_t>> records;
+  };
+  std::vector<Sorted> sorted_;
+};
+
+}  // namespace data

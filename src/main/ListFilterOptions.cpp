@@ -1,0 +1,145 @@
+#include "main/ListFilterOptions.h"
+
+#include "data/AgeCategory.h"
+#include "data/Tables.h"
+#include "xbase/text/NumberText.h"
+#include "xbase/text/Text.h"
+
+namespace cli {
+
+namespace {
+
+bool isYear(const std::string& text) {
+  return text.size() == 4 && text.find_first_not_of("0123456789") == std::string::npos;
+}
+
+// The stored key (padding included) of the club the user typed; null when there is none.
+const std::string* findClub(const app::ModuleState& state, const std::string& typed) {
+  const std::string wanted = xbase::rTrim(typed);
+  for (const std::string& key : state.aClaves) {
+    if (xbase::rTrim(key) == wanted) return &key;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* const kListFilterUsage =
+    "  --province A|B|G|I|N     only players of that province\n"
+    "  --club KEY               only players of the club with that key\n"
+    "  --since YEAR             only players whose last game is in YEAR or later\n"
+    "  --with-games             only players with games in this list\n"
+    "  --women                  only women\n"
+    "  --elo-min N              only players with an Elo of N or more\n"
+    "  --elo-max N              only players with an Elo of N or less\n"
+    "  --category C             only players of an age category: sub8, sub10, sub12, sub14,\n"
+    "                           sub16, sub18, sub20, +50 or +65\n"
+    "  --year YEAR              the year the age categories count from (default: this year)\n"
+    "  --fed XXX                only players of that federation\n"
+    "  --cat XX                 only players with that value in the category field\n"
+    "  --name-contains TEXT     only players whose name contains TEXT (any letter case)\n";
+
+std::optional<double> parseNumberOption(const std::string& text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '-' || text[i] == '+')) ++i;
+  const std::size_t digits = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  bool any = i > digits;
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t decimals = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    any = any || i > decimals;
+  }
+  if (!any || i != text.size()) return std::nullopt;
+  return xbase::numberFromText(text);
+}
+
+OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::TerminalText& terminal,
+                                 ListFilterOptions& options, std::string& problem) {
+  const std::string arg = argv[i];
+  if (arg == "--with-games") {
+    options.withGames = true;
+    return OptionTaken::Yes;
+  }
+  if (arg == "--women") {
+    options.women = true;
+    return OptionTaken::Yes;
+  }
+  static const char* const kValued[] = {"--province", "--club",         "--since", "--elo-min",
+                                        "--elo-max",  "--category",     "--year",  "--fed",
+                                        "--cat",      "--name-contains"};
+  bool valued = false;
+  for (const char* name : kValued) valued = valued || arg == name;
+  if (!valued) return OptionTaken::No;
+  if (i + 1 >= argc) {
+    problem = "missing value for " + arg;
+    return OptionTaken::Bad;
+  }
+  const std::string typed = argv[++i];
+  const bool isText =
+      arg == "--club" || arg == "--fed" || arg == "--cat" || arg == "--name-contains";
+  const std::optional<std::string> converted =
+      isText ? terminal.toCp1252(typed) : std::optional<std::string>(typed);
+  if (!converted) {
+    problem = arg + " " + typed +
+              ": holds a character that the tables' code page, Windows-1252, cannot hold";
+    return OptionTaken::Bad;
+  }
+  const std::string& value = *converted;
+  data::AdvancedChoices& advanced = options.advanced;
+  const auto bad = [&](const std::string& what) {
+    problem = arg + " needs " + what + ": " + typed;
+    return OptionTaken::Bad;
+  };
+  if (arg == "--province") {
+    if (value.size() != 1 || std::string("ABGIN").find(value[0]) == std::string::npos) {
+      return bad("A, B, G, I or N");
+    }
+    options.province = value[0];
+  } else if (arg == "--club") {
+    options.club = value;
+  } else if (arg == "--since") {
+    if (!isYear(value)) return bad("a four-digit year");
+    options.since = value;
+  } else if (arg == "--elo-min" || arg == "--elo-max") {
+    const std::optional<double> n = parseNumberOption(value);
+    if (!n) return bad("a number");
+    (arg == "--elo-min" ? advanced.eloMin : advanced.eloMax) = n;
+  } else if (arg == "--category") {
+    advanced.category = data::parseAgeCategory(value);
+    if (!advanced.category)
+      return bad("sub8, sub10, sub12, sub14, sub16, sub18, sub20, +50 or +65");
+  } else if (arg == "--year") {
+    if (!isYear(value)) return bad("a four-digit year");
+    advanced.referenceYear = std::stoi(value);
+  } else if (arg == "--fed" || arg == "--cat") {
+    if (xbase::rTrim(value).empty()) return bad("a value");
+    (arg == "--fed" ? advanced.federation : advanced.cat) = value;
+  } else {
+    if (xbase::allTrim(value).empty()) return bad("a text");
+    advanced.nameContains = value;
+  }
+  return OptionTaken::Yes;
+}
+
+std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
+                                   const ListFilterOptions& options) {
+  data::ListFilter filter;
+  filter.dialog.province = options.province;
+  filter.dialog.sinceYear = options.since;
+  filter.dialog.withGames = options.withGames;
+  filter.dialog.women = options.women;
+  if (options.club) {
+    const std::string* key = findClub(state, *options.club);
+    if (key == nullptr) return "unknown club: " + *options.club;
+    filter.dialog.clubKey = *key;
+  }
+  filter.advanced = options.advanced;
+  const std::string problem =
+      data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+  if (!problem.empty()) return problem;
+  data::applyListFilter(workspace, state, filter, data::currentYear());
+  return {};
+}
+
+}  // namespace cli

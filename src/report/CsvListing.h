@@ -1,0 +1,56 @@
+// CsvListing: the visible players as comma-separated values, and one player's row for the
+// clipboard.
+//
+// The caller names the columns (the grid's, in the viewer and headless alike), each with its
+// title and its source, optionally after a first column "Pos." holding 1, 2, 3, ... in the
+// listing's order. Cells are the grid's texts except that dates are yyyy-mm-dd (empty for the empty
+// date) and numbers plain digits; the club is the name the relation finds. The file is UTF-8
+// with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC 4180 says
+// (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over the
+// player table's visible records in its active order and filter, as the HTML listings do, and
+// leaves the table where it stopped. Nothing is kept between calls.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "xbase/area/Workspace.h"
+
+namespace report {
+
+// The export's name for a new file, in the current folder.
+inline constexpr const char* kCsvFile = "ListaElo.csv";
+
+struct ExportColumn {
+  std::string title;   // Windows-1252, as shown
+  std::string source;  // field of the player table, or "alias->field" of another open table
+};
+
+// The column titles (Windows-1252), "Pos." (through the catalogue) first when ranked.
+std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked);
+
+// The current player's cells (Windows-1252), one per column.
+// REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force; every
+// source names a field of an open table.
+std::vector<std::string> exportCells(xbase::Workspace& workspace,
+                                     const std::vector<ExportColumn>& columns);
+
+// One CSV record of the cells (Windows-1252 in, UTF-8 out) with its CR LF.
+std::string csvRecord(const std::vector<std::string>& cells);
+
+// Writes the visible players to path; with a limit only the first players while the row
+// counter is below it. On failure returns false with the reason in *reason (the file may then
+// hold part of the listing).
+// REQUIRES: as for exportCells().
+bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
+                     const std::string& path, bool ranked, std::optional<double> limit,
+                     std::string* reason);
+
+// The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
+// a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.
+// REQUIRES: as for exportCells().
+std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns);
+
+}  // namespace report

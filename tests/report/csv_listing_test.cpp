@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "data/AdvancedFilter.h"
+#include "data/Tables.h"
+#include "data/support/ListTables.h"
+#include "report/CsvListing.h"
+#include "report/PlayerListing.h"
+
+namespace {
+
+using testlists::Player;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Names with a comma, double quotes, a line break and accented letters (Windows-1252 in the
+// table); record 3 has no birth date and a club key no club has; record 4 is filtered out.
+const std::vector<Player> kPlayers = {
+    {.lic = "B1",
+     .jug = "Ibarg\xFC"
+            "en, M\xAA Jes\xFAs",
+     .club = "C1",
+     .elo = 2150,
+     .nPar = 7,
+     .varElo = -12,
+     .birthYear = 1980},
+    {.lic = "B2", .jug = "Alias \"Txiki\"", .club = "C2", .elo = 0, .nPar = 0, .birthYear = 2015},
+    {.lic = "B3", .jug = "Dos\r\nl\xEDneas", .club = "C9", .elo = 1999, .nPar = 12, .cat = ""},
+    {.lic = "K4", .jug = "Oculto", .club = "C1"},
+};
+
+// The grid's columns, as the viewer hands them over.
+const std::vector<report::ExportColumn> kColumns = {{"C\xF3"
+                                                     "d.ZKF",
+                                                     "Lic"},
+                                                    {"Jugador", "Jug"},
+                                                    {"Cat", "Cat"},
+                                                    {"Prov", "Prov"},
+                                                    {"ELO", "ELO"},
+                                                    {"Partidas", "N_Par"},
+                                                    {"Club", "clubs->club"},
+                                                    {"F.Nacim.", "fech_nac"},
+                                                    {"Fed", "fed"}};
+
+class CsvListingTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testlists::writePlayers(dir.path(), kPlayers);
+    testlists::writeClubs(dir.path(), {{"C1", "Donostia, K.E."},
+                                       {"C2",
+                                        "\xD1"
+                                        "abarra"}});
+    state.cPathFichs = dir.path();
+    data::ABRIRFICHEROS(ws, state);
+    ws.require("listaelo").setOrder("lic");
+    ws.require("listaelo").goTop();
+  }
+  void TearDown() override { ws.closeAll(); }
+
+  std::string written(bool ranked, std::optional<double> limit = std::nullopt) {
+    std::string reason;
+    EXPECT_TRUE(report::writeCsvListing(ws, kColumns, dir.file("out.csv"), ranked, limit, &reason))
+        << reason;
+    return readFile(dir.file("out.csv"));
+  }
+
+  testlists::TempDir dir;
+  xbase::Workspace ws;
+  app::ModuleState state;
+};
+
+const std::string kTitles =
+    "C\xC3\xB3"
+    "d.ZKF,Jugador,Cat,Prov,ELO,Partidas,Club,F.Nacim.,Fed\r\n";
+const std::string kRows =
+    "B1,\"Ibarg\xC3\xBC"
+    "en, M\xC2\xAA Jes\xC3\xBAs\",1,B,2150,7,\"Donostia, K.E.\",1980-07-01,"
+    "ESP\r\n"
+    "B2,\"Alias \"\"Txiki\"\"\",1,B,0,0,\xC3\x91"
+    "abarra,2015-07-01,ESP\r\n"
+    "B3,\"Dos\r\nl\xC3\xADneas\",,B,1999,12,,,ESP\r\n";
+
+TEST_F(CsvListingTest, WritesTheVisiblePlayersAsRfc4180InUtf8) {
+  EXPECT_EQ(written(false), "\xEF\xBB\xBF" + kTitles + kRows);
+}
+
+TEST_F(CsvListingTest, RankedAndLimited) {
+  EXPECT_EQ(written(true, 2.5), "\xEF\xBB\xBFPos.," + kTitles +
+                                    "1,B1,\"Ibarg\xC3\xBC"
+                                    "en, M\xC2\xAA Jes\xC3\xBAs\",1,B,2150,7,\"Donostia, "
+                                    "K.E.\",1980-07-01,ESP\r\n"
+                                    "2,B2,\"Alias \"\"Txiki\"\"\",1,B,0,0,\xC3\x91"
+                                    "abarra,2015-07-01,ESP\r\n"
+                                    "3,B3,\"Dos\r\nl\xC3\xADneas\",,B,1999,12,,,ESP\r\n");
+  EXPECT_EQ(written(false, 0), "\xEF\xBB\xBF" + kTitles);
+}
+
+// Python's csv module reads the file back into the players' texts.
+TEST_F(CsvListingTest, PythonsCsvReaderReadsItBack) {
+  if (std::system("python3 -c 'import csv' >/dev/null 2>&1") != 0) {
+    GTEST_SKIP() << "no python3";
+  }
+  written(false);
+  const std::string script = dir.file("read.py");
+  std::ofstream(script) << "import csv, sys\n"
+                           "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                           "    rows = list(csv.reader(f))\n"
+                           "out = open(sys.argv[2], 'w', encoding='utf-8', newline='')\n"
+                           "for row in rows:\n"
+                           "    out.write(repr(row) + '\\n')\n";
+  const std::string command =
+      "python3 " + script + " " + dir.file("out.csv") + " " + dir.file("rows.txt");
+  ASSERT_EQ(std::system(command.c_str()), 0);
+  EXPECT_EQ(readFile(dir.file("rows.txt")),
+            "['C\xC3\xB3"
+            "d.ZKF', 'Jugador', 'Cat', 'Prov', 'ELO', 'Partidas', 'Club', "
+            "'F.Nacim.', 'Fed']\n"
+            "['B1', 'Ibarg\xC3\xBC"
+            "en, M\xC2\xAA Jes\xC3\xBAs', '1', 'B', '2150', '7', "
+            "'Donostia, K.E.', '1980-07-01', 'ESP']\n"
+            "['B2', 'Alias \"Txiki\"', '1', 'B', '0', '0', '\xC3\x91"
+            "abarra', '2015-07-01', "
+            "'ESP']\n"
+            "['B3', 'Dos\\r\\nl\xC3\xADneas', '', 'B', '1999', '12', '', '', 'ESP']\n");
+}
+
+TEST_F(CsvListingTest, TheClipboardHoldsTitlesAndTheCurrentPlayerTabSeparated) {
+  xbase::WorkArea& players = ws.require("listaelo");
+  players.goTo(3);
+  EXPECT_EQ(report::clipboardRows(ws, kColumns),
+            "C\xC3\xB3"
+            "d.ZKF\tJugador\tCat\tProv\tELO\tPartidas\tClub\tF.Nacim.\tFed\n"
+            "B3\tDos  l\xC3\xADneas\t\tB\t1999\t12\t\t\tESP\n");
+  EXPECT_EQ(players.recNo(), 3u);
+}
+
+TEST_F(CsvListingTest, AFileThatCannotBeCreatedIsAFailureWithItsReason) {
+  std::string reason;
+  EXPECT_FALSE(report::writeCsvListing(ws, kColumns, dir.file("no/such/folder/x.csv"), false,
+                                       std::nullopt, &reason));
+  EXPECT_FALSE(reason.empty());
+}
+
+}  // namespace
