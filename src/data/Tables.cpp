@@ -1,6 +1,7 @@
 #include "data/Tables.h"
 
 #include <filesystem>
+#include <vector>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -26,10 +27,10 @@ bool hasTag(const xbase::WorkArea& area, const std::string& name) {
   return false;
 }
 
-// Attaches the table's index file, or creates it when missing: the first tag names the file,
-// the others go to the table's own index file, which is that same file, so one compound file
-// holds them all. A tag the file lacks is built like those of a missing file: without it,
-// choosing that order would silently give record-number order.
+// Attaches the table's index file, or creates it when missing. The file is named like the table,
+// so it is the table's own index file: one compound file holds all the tags, written in one
+// pass and put in place whole. A tag the file lacks is built like those of a missing file:
+// without it, choosing that order would silently give record-number order.
 template <std::size_t N>
 void openIndex(xbase::Workspace& ws, const char* alias, const std::string& indexPath,
                const TagSpec (&tags)[N]) {
@@ -41,8 +42,9 @@ void openIndex(xbase::Workspace& ws, const char* alias, const std::string& index
     }
     return;
   }
-  area.createTag(indexPath, tags[0].name, tags[0].key);
-  for (std::size_t i = 1; i < N; ++i) area.createTag("", tags[i].name, tags[i].key);
+  std::vector<xbase::TagDefinition> all;
+  for (const TagSpec& t : tags) all.push_back({t.name, t.key, "", false});
+  area.reindex(all);
 }
 
 }  // namespace
