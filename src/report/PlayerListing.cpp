@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "app/core/HtmlText.h"
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
@@ -18,34 +19,6 @@ constexpr const char* kHeading = "Lista de jugadores";
 constexpr const char* kTableStart =
     "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
 constexpr const char* kInitialLimit = "100";
-
-// Appends text with "&", "<", ">" and '"' as entities; the runs between them go in whole.
-void appendEscaped(std::string& out, std::string_view text) {
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char* entity = nullptr;
-    switch (text[i]) {
-      case '&':
-        entity = "&amp;";
-        break;
-      case '<':
-        entity = "&lt;";
-        break;
-      case '>':
-        entity = "&gt;";
-        break;
-      case '"':
-        entity = "&quot;";
-        break;
-      default:
-        continue;
-    }
-    out.append(text.data() + from, i - from);
-    out += entity;
-    from = i + 1;
-  }
-  out.append(text.data() + from, text.size() - from);
-}
 
 // Gathers the cells of one document and hands them to the writer a row at a time (at the
 // latest when it goes away). Every piece ends in a line break, so the writer's dropping of
@@ -66,7 +39,7 @@ class CellWriter {
   }
   void left(std::string_view fieldText) {
     row_ += "<TD align=left><font size=\"1\">";
-    appendEscaped(row_, fieldText);
+    app::appendHtmlEscaped(row_, fieldText, true);
     row_ += "</TD>\r\n";
   }
   void right(double value, int width) {
@@ -186,7 +159,7 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 std::string escapeHtml(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  appendEscaped(out, text);
+  app::appendHtmlEscaped(out, text, true);
   return out;
 }
 

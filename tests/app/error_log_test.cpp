@@ -108,6 +108,19 @@ TEST_F(ErrorLogTest, TrailingBlanksOfEachTextAreRemoved) {
       << last;
 }
 
+TEST_F(ErrorLogTest, TheTextsOfAnEntryCannotInjectMarkup) {
+  const std::string entry = errorLogEntry(
+      "Error DBFCDX/1001  Error de apertura: ./<b>R&D</b>/listaelo.dbf (DOS Error 2)\r\n\r\n"
+      "Called from <SCRIPT>(1)\r\n",
+      kWhen);
+  EXPECT_EQ(entry,
+            "<p class=\"updated\">Date:07-03-2005  Time: 09:05:01<BR>\r\n"
+            "Error DBFCDX/1001  Error de apertura: ./&lt;b&gt;R&amp;D&lt;/b&gt;/listaelo.dbf "
+            "(DOS Error 2)</p><BR>\r\n"
+            "Called from &lt;SCRIPT&gt;(1)\r\n<BR>\r\n"
+            "<HR>\r\n");
+}
+
 TEST_F(ErrorLogTest, UncreatableLogIsReportedAndNotWritten) {
   const std::string missingFolder = dir_ + "/gone";
   EXPECT_EQ(appendErrorLog(missingFolder, "Qt", kMessage, kWhen, dialogs_),

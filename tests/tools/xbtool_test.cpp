@@ -17,9 +17,11 @@
 
 #include "app/codepage/TerminalText.h"
 #include "support/Fixtures.h"
+#include "xbase/cdx/CdxFile.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
 #include "xbase/support/TempDir.h"
+#include "xbase/text/CodePage.h"
 
 namespace xbtool {
 namespace {
@@ -477,6 +479,167 @@ TEST_F(XbtoolTest, NullableFieldsOfVisualFoxPro) {
        ""},
       {"EvalShowsNull", {"eval", "p.dbf", "elo", "--all"}, 0, "1\t2100\n2\t1900\n3\t.NULL.\n", ""},
       {"CheckWithTheNullMarker", {"check", "p.dbf"}, 0, "NAME\tok\t3\n", ""},
+  });
+}
+
+// The edit commands: each edit one change of the table and every tag of its own index file.
+class XbtoolEditTest : public XbtoolTest {
+ protected:
+  void SetUp() override {
+    xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "Arana", 2100, "BIL"},
+                                                     {"000002", "Zubia", 1800, "DON"},
+                                                     {"000003", "Mendi", 1950, "BIL"}});
+    ASSERT_EQ(run({"index", "p.dbf", "jug=upper(Jug)", "elo=5000-elo"}).code, 0);
+  }
+  std::string records() const { return run({"records", "p.dbf", "--deleted"}).out; }
+};
+
+TEST_F(XbtoolEditTest, SetAppendDeleteAndRecallKeepEveryTagInStep) {
+  expectCases({
+      {"Set", {"set", "p.dbf", "2", "Jug=Ibáñez", "ELO=2250", "fecha_ult=03-04-2005"}, 0, "", ""},
+      {"Append", {"append", "p.dbf", "Lic=000004", "Jug=Bea", "ELO=1700"}, 0, "4\n", ""},
+      {"Delete", {"delete", "p.dbf", "1"}, 0, "", ""},
+      {"Recall", {"recall", "p.dbf", "1"}, 0, "", ""},
+      {"Delete3", {"delete", "p.dbf", "3"}, 0, "", ""},
+      {"Check", {"check", "p.dbf"}, 0, "ELO\tok\t4\nJUG\tok\t4\n", ""},
+      {"Keys", {"keys", "p.dbf", "jug"}, 0, "1\tARANA\n4\tBEA\n2\tIBÁÑEZ\n3\tMENDI\n", ""},
+  });
+  EXPECT_EQ(records(),
+            "\t000001\tArana\t2100\tBIL\t\t\n"
+            "\t000002\tIbáñez\t2250\tDON\t03-04-2005\t\n"
+            "*\t000003\tMendi\t1950\tBIL\t\t\n"
+            "\t000004\tBea\t1700\t\t\t\n");
+}
+
+TEST_F(XbtoolEditTest, ABadEditSaysWhyAndChangesNothing) {
+  const std::string before = records();
+  const std::string index = read("p.cdx");
+  expectCases({
+      {"UnknownField", {"set", "p.dbf", "1", "Nope=1"}, 1, "", "xbtool: unknown field Nope\n"},
+      {"TooWide", {"set", "p.dbf", "1", "Jug=Ok", "ELO=12345"}, 1, "", "does not fit"},
+      {"TextTooLong", {"set", "p.dbf", "1", "Lic=1234567"}, 1, "", "do not fit"},
+      {"NotANumber", {"set", "p.dbf", "1", "ELO=12a"}, 1, "", "not a number: 12a"},
+      {"NotADate", {"set", "p.dbf", "1", "fecha_ult=31-02-2005"}, 1, "", "not a date"},
+      {"OutOfRange", {"set", "p.dbf", "4", "ELO=1"}, 1, "", "out of range"},
+      {"RecordZero", {"delete", "p.dbf", "0"}, 1, "", "out of range"},
+      {"CodePage", {"append", "p.dbf", "Jug=Łukasz"}, 1, "", "cannot hold"},
+      {"NoValues", {"set", "p.dbf", "1"}, 2, "", "usage: xbtool set"},
+  });
+  EXPECT_EQ(records(), before);
+  EXPECT_EQ(read("p.cdx"), index);
+}
+
+TEST_F(XbtoolEditTest, ApplyConfirmsEachEditAndStopsAtABadLineNamingIt) {
+  write("edits.txt",
+        "set\t1\tJug=Uno\r\n"
+        "\n"
+        "append\tLic=000009\tJug=Dos\tELO=1600\n"
+        "delete\t2\n"
+        "set\t3\tJug=Nunca\tELO=x\n"
+        "recall\t2\n");
+  const Outcome o = run({"apply", "p.dbf", "edits.txt"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_EQ(o.out, "ok\t1\nok\t3\nok\t4\n");
+  EXPECT_EQ(o.err, "xbtool: line 5: ELO: not a number: x\n");
+  EXPECT_EQ(records(),
+            "\t000001\tUno\t2100\tBIL\t\t\n"
+            "*\t000002\tZubia\t1800\tDON\t\t\n"
+            "\t000003\tMendi\t1950\tBIL\t\t\n"
+            "\t000009\tDos\t1600\t\t\t\n");
+  EXPECT_EQ(run({"check", "p.dbf"}).code, 0);
+  write("bad.txt", "rename\t1\n");
+  EXPECT_EQ(run({"apply", "p.dbf", "bad.txt"}).err,
+            "xbtool: line 1: unknown edit \"rename\": set, append, delete or recall\n");
+}
+
+// kill -9 while apply runs, just after it confirmed edit k: the next open finds every
+// confirmed edit, the one in flight whole or absent, and every tag in step.
+TEST_F(XbtoolEditTest, KilledWhileApplyingKeepsEveryConfirmedEdit) {
+  std::string edits;
+  constexpr int kEdits = 40;
+  for (int i = 1; i <= kEdits; ++i) {
+    edits += "set\t" + std::to_string(i % 3 + 1) + "\tJug=Name" + std::to_string(i) +
+             "\tELO=" + std::to_string(1000 + i) + "\n";
+  }
+  write("edits.txt", edits);
+  const std::string original = dir_.file("original");
+  fs::create_directory(original);
+  for (const char* f : {"p.dbf", "p.cdx"}) fs::copy_file(dir_.file(f), original + "/" + f);
+  for (const int k : {1, 7, 20}) {
+    SCOPED_TRACE("killed after ok " + std::to_string(k));
+    for (const char* f : {"p.dbf", "p.cdx"}) {
+      fs::copy_file(original + "/" + f, dir_.file(f), fs::copy_options::overwrite_existing);
+    }
+    int pipeFds[2];
+    ASSERT_EQ(::pipe(pipeFds), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::dup2(pipeFds[1], 1);
+      ::close(pipeFds[0]);
+      if (::chdir(dir_.path().c_str()) != 0) ::_exit(127);
+      ::execl(RANKDESK_XBTOOL, RANKDESK_XBTOOL, "apply", "p.dbf", "edits.txt", nullptr);
+      ::_exit(127);
+    }
+    ::close(pipeFds[1]);
+    std::string seen;
+    const std::string wanted = "ok\t" + std::to_string(k) + "\n";
+    char buffer[256];
+    while (seen.find(wanted) == std::string::npos) {
+      const ssize_t n = ::read(pipeFds[0], buffer, sizeof buffer);
+      if (n <= 0) break;
+      seen.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+    ::close(pipeFds[0]);
+    ASSERT_NE(seen.find(wanted), std::string::npos) << seen;
+    EXPECT_EQ(run({"check", "p.dbf"}).code, 0) << run({"check", "p.dbf"}).out;
+    // Record r holds the last edit made to it; the edits done are 1..d for some d >= k.
+    const std::string out = run({"records", "p.dbf"}).out;
+    int done = -1;
+    for (int d = k; d <= kEdits && done < 0; ++d) {
+      std::string expected;
+      for (int r = 1; r <= 3; ++r) {
+        int last = 0;
+        for (int i = 1; i <= d; ++i) {
+          if (i % 3 + 1 == r) last = i;
+        }
+        const char* lic[] = {"000001", "000002", "000003"};
+        const char* name[] = {"Arana", "Zubia", "Mendi"};
+        const char* elo[] = {"2100", "1800", "1950"};
+        const char* club[] = {"BIL", "DON", "BIL"};
+        expected += std::string(lic[r - 1]) + "\t" +
+                    (last ? "Name" + std::to_string(last) : std::string(name[r - 1])) + "\t" +
+                    (last ? std::to_string(1000 + last) : std::string(elo[r - 1])) + "\t" +
+                    club[r - 1] + "\t\t\n";
+      }
+      if (out == expected) done = d;
+    }
+    EXPECT_GE(done, k) << out;
+  }
+}
+
+TEST_F(XbtoolEditTest, ReindexRebuildsADamagedIndexFromTheTagsItCanStillRead) {
+  // Each tag's root page wiped: the tag headers, and so the definitions, are still there.
+  std::string index = read("p.cdx");
+  {
+    auto file = xbase::CdxFile::open(dir_.file("p.cdx"), false, &xbase::collationRank());
+    for (const char* tag : {"jug", "elo"}) {
+      index.replace(file->tag(tag)->header().root, 512, std::string(512, '\xFF'));
+    }
+  }
+  write("p.cdx", index);
+  EXPECT_NE(run({"check", "p.dbf"}).code, 0);
+  expectCases({
+      {"FromTheFile", {"reindex", "p.dbf"}, 0, "ELO\t3\nJUG\t3\n", ""},
+      {"Check", {"check", "p.dbf"}, 0, "ELO\tok\t3\nJUG\tok\t3\n", ""},
+  });
+  write("p.cdx", "");
+  expectCases({
+      {"EmptyIsDamage", {"records", "p.dbf"}, 1, "", "Se detect"},
+      {"NothingToRead", {"reindex", "p.dbf"}, 1, "", "give them as NAME=EXPR"},
+      {"Given", {"reindex", "p.dbf", "lic=Lic"}, 0, "LIC\t3\n", ""},
+      {"CheckGiven", {"check", "p.dbf"}, 0, "LIC\tok\t3\n", ""},
   });
 }
 

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "app/core/HtmlText.h"
+
 namespace app {
 
 namespace {
@@ -68,14 +70,15 @@ std::string errorLogEntry(const std::string& message, const LogTime& when) {
       twoDigits(when.hour) + ":" + twoDigits(when.minute) + ":" + twoDigits(when.second);
   std::string entry = logLine("<p class=\"updated\">Date:" + date + "  Time: " + time);
 
+  // The message's texts (file names, routine names) are text on the page, never markup.
   const std::size_t breaks = message.find("\r\n\r\n");
-  entry += logLine(message.substr(0, breaks) + "</p>");
+  entry += logLine(htmlEscaped(message.substr(0, breaks), false) + "</p>");
   if (breaks != std::string::npos) {
     std::size_t pos = breaks + 4;
     while (pos < message.size()) {
       std::size_t end = message.find("\r\n", pos);
       end = end == std::string::npos ? message.size() : end + 2;
-      entry += logLine(message.substr(pos, end - pos));
+      entry += logLine(htmlEscaped(message.substr(pos, end - pos), false));
       pos = end;
     }
   }

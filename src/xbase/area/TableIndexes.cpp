@@ -222,6 +222,12 @@ void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
 
 }  // namespace
 
+// A tag about to be written: its definition and its sorted entries.
+struct NewTag {
+  CdxTagDefinition definition;
+  CdxEntries entries;
+};
+
 struct TableIndexes::Impl {
   std::string ownPath;
   KeyContext context;
@@ -286,6 +292,94 @@ struct TableIndexes::Impl {
     }
   }
 
+  // The entries of a tag over every record (those passing its FOR condition), sorted.
+  NewTag build(const std::string& path, const TagDefinition& t) {
+    ExpressionPtr key = context.compile(t.keyExpr, LetterCase::CodePage);
+    ExpressionPtr condition =
+        t.forExpr.empty() ? nullptr : context.compile(t.forExpr, LetterCase::CodePage);
+    context.loadRecord(0);  // the blank record: its value gives the key's type and width
+    const Value blank = key->evaluate();
+    const char keyType = keyTypeOf(blank.type());
+    int keyLength = 8;
+    if (keyType == 'C') {
+      keyLength =
+          static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
+    }
+    if (keyType == 'L') keyLength = 1;
+    if (keyLength < 1) {
+      raiseAndThrow(
+          makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, t.keyExpr));
+    }
+    if (folderExists(path)) {
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                                "create index", oscode::kAccessDenied));
+    }
+    const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
+    NewTag out{CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique},
+               CdxEntries(keyLength)};
+    const std::uint32_t count = context.recCount();
+    out.entries.reserve(count);
+    for (std::uint32_t r = 1; r <= count; ++r) {
+      context.loadRecord(r);
+      if (condition && !condition->test()) continue;
+      out.entries.add(rules.keyOf(key->evaluate()), r);
+    }
+    out.entries.sort(rules);
+    if (!t.unique) return out;
+    // A unique tag keeps the first record of each key.
+    NewTag kept{out.definition, CdxEntries(keyLength)};
+    const auto length = static_cast<std::size_t>(keyLength);
+    for (std::size_t i = 0; i < out.entries.size(); ++i) {
+      const std::uint8_t* k = out.entries.key(i);
+      if (i > 0 && std::equal(k, k + length, out.entries.key(i - 1))) continue;
+      kept.entries.add(std::string_view(reinterpret_cast<const char*>(k), length),
+                       out.entries.recNo(i));
+    }
+    return kept;
+  }
+
+  // Writes the index file path anew with the tags added (to a copy of the file as it is when
+  // keep, else to an empty one) under a temporary name, syncs it and renames it into place:
+  // the file is always whole, as before or as after. Then opens it.
+  void replace(const std::string& path, bool own, bool keep,
+               const std::vector<const NewTag*>& add) {
+    OpenFile* open = find(path);
+    const std::string target = findPath(path);
+    if (open) open->file->flush();
+    const std::string temp = temporaryPath(target);
+    try {
+      int os = 0;
+      if (keep && !copyFile(target, temp, os)) {
+        raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                                  "create index", os));
+      }
+      std::unique_ptr<CdxFile> building = keep ? CdxFile::open(temp, true, &collationRank())
+                                               : CdxFile::create(temp, &collationRank());
+      for (const NewTag* t : add) building->addTag(t->definition, t->entries);
+      building->pages().sync();
+      building->close();
+    } catch (FailureError& e) {
+      removeFile(temp);
+      Failure f = e.failure();
+      if (f.fileName == temp) f.fileName = path;
+      raiseAndThrow(f);
+    }
+    // Nothing in the journal may refer to the file about to be replaced.
+    if (context.journal) context.journal->checkpoint();
+    if (open) {
+      close(*open);
+      std::erase_if(files, [&](const OpenFile& f) { return &f == open; });
+    }
+    int os = 0;
+    if (!renameFile(temp, target, os)) {
+      removeFile(temp);
+      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
+                                "create index", os));
+    }
+    syncFolderOf(target);
+    this->open(path, own);
+  }
+
   void forEachTag(const std::function<void(OpenTag&)>& f) {
     for (OpenFile& file : files) {
       for (auto& t : file.tags) f(*t);
@@ -339,72 +433,22 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   if (namesOwnIndex(path, m.ownPath)) path = m.ownPath;
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
-
-  ExpressionPtr key = m.context.compile(keyExpr, LetterCase::CodePage);
-  m.context.loadRecord(0);  // the blank record: its value gives the key's type and width
-  const Value blank = key->evaluate();
-  const char keyType = keyTypeOf(blank.type());
-  int keyLength = 8;
-  if (keyType == 'C')
-    keyLength =
-        static_cast<int>(std::min<std::size_t>(blank.text().size(), CdxFormat::kMaxKeyLength));
-  if (keyType == 'L') keyLength = 1;
-  if (keyLength < 1)
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, keyExpr));
-
-  if (folderExists(path)) {
-    raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
-                              "create index", oscode::kAccessDenied));
-  }
-  const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
-  CdxEntries entries(keyLength);
-  const std::uint32_t count = m.context.recCount();
-  entries.reserve(count);
-  for (std::uint32_t r = 1; r <= count; ++r) {
-    m.context.loadRecord(r);
-    entries.add(rules.keyOf(key->evaluate()), r);
-  }
-  entries.sort(rules);
-
-  OpenFile* open = m.find(path);
-  const std::string target = findPath(path);
+  const NewTag tag = m.build(path, TagDefinition{tagName, keyExpr, "", false});
   std::error_code ec;
-  const bool existed = open || std::filesystem::is_regular_file(target, ec);
-  if (open) open->file->flush();
-  const std::string temp = temporaryPath(target);
-  try {
-    int os = 0;
-    if (existed && !copyFile(target, temp, os)) {
-      raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
-                                "create index", os));
-    }
-    std::unique_ptr<CdxFile> building = existed ? CdxFile::open(temp, true, &collationRank())
-                                                : CdxFile::create(temp, &collationRank());
-    building->addTag(CdxTagDefinition{tagName, keyExpr, "", rules.kind(), keyLength, false},
-                     entries);
-    building->pages().sync();
-    building->close();
-  } catch (FailureError& e) {
-    removeFile(temp);
-    Failure f = e.failure();
-    if (f.fileName == temp) f.fileName = path;
-    raiseAndThrow(f);
-  }
-  // Nothing in the journal may refer to the file about to be replaced.
-  if (m.context.journal) m.context.journal->checkpoint();
-  if (open) {
-    m.close(*open);
-    std::erase_if(m.files, [&](const OpenFile& f) { return &f == open; });
-  }
-  int os = 0;
-  if (!renameFile(temp, target, os)) {
-    removeFile(temp);
-    raiseAndThrow(
-        makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path, "create index", os));
-  }
-  syncFolderOf(target);
-  m.open(path, own);
+  const bool existed = m.find(path) || std::filesystem::is_regular_file(findPath(path), ec);
+  m.replace(path, own, existed, {&tag});
   return own && !existed;
+}
+
+void TableIndexes::rebuildOwn(const std::vector<TagDefinition>& tags) {
+  Impl& m = *impl_;
+  m.closeOthers({});
+  std::vector<NewTag> built;
+  built.reserve(tags.size());
+  for (const TagDefinition& t : tags) built.push_back(m.build(m.ownPath, t));
+  std::vector<const NewTag*> all;
+  for (const NewTag& t : built) all.push_back(&t);
+  m.replace(m.ownPath, true, false, all);
 }
 
 std::vector<TagInfo> TableIndexes::tags() const {

@@ -58,6 +58,9 @@ class TableIndexes {
   // when missing. Returns true when it created the own index file (the table header then gets
   // its structural-index flag).
   bool createTag(const std::string& indexPath, const std::string& tag, const std::string& keyExpr);
+  // Writes the table's own index file anew with exactly these tags, whatever the file held
+  // (it may be damaged), and opens it.
+  void rebuildOwn(const std::vector<TagDefinition>& tags);
   std::vector<TagInfo> tags() const;
   // A new cursor over the named tag (case-insensitive); null when no open tag has that name.
   std::unique_ptr<Order> orderFor(std::string_view tag);

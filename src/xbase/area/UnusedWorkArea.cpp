@@ -28,6 +28,7 @@ class UnusedWorkArea : public WorkArea {
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }
+  void reindex(const std::vector<TagDefinition>&) override { fail(0); }
   void setOrder(std::string_view) override { fail(0); }
   std::string order() const override { return fail(std::string()); }
   void setListOrder(std::shared_ptr<const std::vector<std::uint32_t>>) override { fail(0); }

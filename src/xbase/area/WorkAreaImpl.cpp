@@ -57,7 +57,7 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
 WorkAreaImpl::~WorkAreaImpl() = default;
 
 bool WorkAreaImpl::start() {
-  if (!indexes_->openOwn()) return false;
+  if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) return false;
   goTop();
   return true;
 }
@@ -625,6 +625,18 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
 }
 
 std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
+
+void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
+  setOrder("");
+  indexes_->rebuildOwn(tags);
+  restoreLoaded();
+  if ((table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
+    table_->setTableFlags(
+        static_cast<std::uint8_t>(table_->tableFlags() | DbfFormat::kTableFlagIndex));
+    table_->setLastUpdate(today());
+  }
+  goTop();
+}
 
 void WorkAreaImpl::setOrder(std::string_view tag) {
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);

@@ -35,6 +35,7 @@ class WorkArea;
 // Program-wide settings; in force from the moment they are set.
 struct Settings {
   bool deletedHidden = true;  // deleted records are skipped by every operation
+  bool openOwnIndex = true;   // false: use() leaves the own index file shut, to rebuild it
   // Threads that build the tags of one index file together (WorkArea::createTags): 0 as many
   // as the machine has; never more than one per tag.
   int indexThreads = 0;
@@ -44,6 +45,14 @@ enum class SeekResult {
   Found,  // a key matching the value, on a visible record
   After,  // no match; standing on the first visible record after where it would be
   End,    // past the last record
+};
+
+// A tag to build: name, key expression, FOR condition (empty: every record), unique keys.
+struct TagDefinition {
+  std::string name;
+  std::string keyExpr;
+  std::string forExpr;
+  bool unique = false;
 };
 
 struct TagInfo {
@@ -97,6 +106,10 @@ class WorkArea {
   virtual void createTag(const std::string& indexPath, const std::string& tag,
                          const std::string& keyExpr) = 0;
   virtual std::vector<TagInfo> tags() const = 0;
+  // Writes the table's own index file anew with exactly these tags, as createTag() writes an
+  // index file (whole or not at all), replacing what the file held, damaged or not. No tag is
+  // active afterwards; the table goes to its first visible record.
+  virtual void reindex(const std::vector<TagDefinition>& tags) = 0;
   virtual void setOrder(std::string_view tag) = 0;  // unknown name: record-number order
   virtual std::string order() const = 0;            // active tag's name; empty in record order
   // Makes a list of record numbers held in memory the active order (no index file is
