@@ -66,6 +66,9 @@ class Sorter {
     items_.push_back(item);
   }
 
+  // A value already ranked: lower ranks first.
+  void addRank(std::uint32_t recNo, std::uint32_t rank) { items_.push_back({rank, 0, 0, recNo}); }
+
   std::vector<std::uint32_t> sorted() {
     const char* tails = tails_.data();
     std::sort(items_.begin(), items_.end(), [tails](const Item& a, const Item& b) {
@@ -112,22 +115,53 @@ class Sorter {
   std::vector<char> tails_;
 };
 
-// The club's name for each club key, found as the relation finds it: a seek of the key in
-// the club table's active tag; blank when none matches. The player table is put back on its
-// record afterwards, so the club table follows it again.
-std::unordered_map<std::string, std::string> clubNames(xbase::Workspace& workspace,
-                                                       const std::vector<std::string>& keys) {
+// The club's name for a club key, found as the relation finds it: a seek of the key in the
+// club table's active tag; blank when none matches.
+std::string clubName(xbase::WorkArea& clubs, int nameField, const std::string& key) {
+  clubs.seek(xbase::Value::character(key), false);
+  return clubs.field(nameField).text();
+}
+
+// Each record's place among the club names, through its club key: the few different keys are
+// looked up once and their names ranked, so the sort compares numbers.
+std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
   xbase::WorkArea& players = workspace.require(kPlayers);
   xbase::WorkArea& clubs = workspace.require(kClubs);
-  std::unordered_map<std::string, std::string> names;
+  std::unordered_map<std::string, std::uint32_t> keyIds;
+  std::vector<std::uint32_t> idOf;
+  idOf.reserve(players.recCount());
+  const xbase::ExpressionPtr key = players.compile(kClubKeyField);
+  players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
+    const std::string& text = v.isCharacter() ? v.text() : std::string();
+    const auto [it, added] = keyIds.try_emplace(text, static_cast<std::uint32_t>(keyIds.size()));
+    idOf.push_back(it->second);
+  });
+  // The names of the keys, then each key's rank: equal names share it.
   const int nameField = clubs.fieldIndex(kClubNameField);
-  for (const std::string& key : keys) {
-    if (names.contains(key)) continue;
-    clubs.seek(xbase::Value::character(key), false);
-    names.emplace(key, clubs.field(nameField).text());
+  std::vector<std::string> names(keyIds.size());
+  try {
+    for (const auto& [text, id] : keyIds) names[id] = clubName(clubs, nameField, text);
+  } catch (...) {
+    players.goTo(players.recNo());
+    throw;
   }
+  // The club table follows the player's record again.
   players.goTo(players.recNo());
-  return names;
+  std::vector<std::uint32_t> byName(names.size());
+  for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
+  std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {
+    return xbase::collate(names[a], names[b]) < 0;
+  });
+  std::vector<std::uint32_t> rank(names.size());
+  for (std::size_t i = 0; i < byName.size(); ++i) {
+    const bool sameAsBefore = i > 0 && names[byName[i]] == names[byName[i - 1]];
+    rank[byName[i]] = sameAsBefore ? rank[byName[i - 1]] : static_cast<std::uint32_t>(i);
+  }
+  Sorter sorter(players.recCount());
+  for (std::size_t r = 0; r < idOf.size(); ++r) {
+    sorter.addRank(static_cast<std::uint32_t>(r + 1), rank[idOf[r]]);
+  }
+  return sorter.sorted();
 }
 
 }  // namespace
@@ -147,24 +181,9 @@ bool isOrderColumn(xbase::Workspace& workspace, const std::string& column) {
 
 std::vector<std::uint32_t> ColumnOrders::sortedRecords(xbase::Workspace& workspace,
                                                        const std::string& column) {
+  if (lowerAscii(column) == kClubColumn) return sortedByClubName(workspace);
   xbase::WorkArea& players = workspace.require(kPlayers);
   Sorter sorter(players.recCount());
-  if (lowerAscii(column) == kClubColumn) {
-    std::vector<std::string> keys;
-    keys.reserve(players.recCount());
-    const xbase::ExpressionPtr key = players.compile(kClubKeyField);
-    players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
-      keys.push_back(v.isCharacter() ? v.text() : std::string());
-    });
-    std::vector<std::string> distinct = keys;
-    std::sort(distinct.begin(), distinct.end());
-    distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    const std::unordered_map<std::string, std::string> names = clubNames(workspace, distinct);
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-      sorter.add(static_cast<std::uint32_t>(i + 1), xbase::Value::character(names.at(keys[i])));
-    }
-    return sorter.sorted();
-  }
   const xbase::ExpressionPtr field = players.compile(column);
   players.scan(*field,
                [&](std::uint32_t recNo, bool, const xbase::Value& v) { sorter.add(recNo, v); });

@@ -1,6 +1,9 @@
 #include "report/CsvListing.h"
 
+#include <array>
 #include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,25 +21,74 @@ constexpr const char* kPlayers = "listaelo";
 constexpr const char* kRankTitle = "Pos.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-std::string cellOf(const xbase::Value& value, char fieldType) {
-  if (fieldType == 'M') return value.isCharacter() ? value.text() : std::string();
+// The UTF-8 form of each Windows-1252 byte, built once.
+const std::array<std::string, 256>& utf8Bytes() {
+  static const std::array<std::string, 256> table = [] {
+    std::array<std::string, 256> t;
+    for (int b = 0; b < 256; ++b) t[b] = app::toUtf8(std::string(1, static_cast<char>(b)));
+    return t;
+  }();
+  return table;
+}
+
+void appendUtf8(std::string& out, std::string_view cp1252) {
+  const std::array<std::string, 256>& utf8 = utf8Bytes();
+  for (char c : cp1252) {
+    if (static_cast<unsigned char>(c) < 0x80) {
+      out += c;
+    } else {
+      out += utf8[static_cast<unsigned char>(c)];
+    }
+  }
+}
+
+void appendDigits(std::string& out, int n, int width) {
+  char digits[12];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
+  (void)ec;
+  for (long pad = width - (end - digits); pad > 0; --pad) out += '0';
+  out.append(digits, end);
+}
+
+// The cell's text (Windows-1252) in place of what text held.
+void cellText(std::string& text, const xbase::Value& value, char fieldType) {
+  text.clear();
+  if (fieldType == 'M') {
+    if (value.isCharacter()) text = value.text();
+    return;
+  }
   switch (value.type()) {
-    case xbase::ValueType::Number:
-      return xbase::allTrim(xbase::numberText(value));
+    case xbase::ValueType::Number: {
+      const double n = value.number();
+      // Whole numbers as their digits; others as the number text of their own decimals.
+      if (value.decimals() == 0 && std::fabs(n) < 1e15) {
+        char digits[24];
+        const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, std::llround(n));
+        (void)ec;
+        text.assign(digits, end);
+      } else {
+        text = xbase::allTrim(xbase::numberText(value));
+      }
+      return;
+    }
     case xbase::ValueType::Date: {
-      if (value.date().empty()) return {};
+      if (value.date().empty()) return;
       int y = 0, m = 0, d = 0;
       value.date().toYmd(y, m, d);
-      char text[16];
-      std::snprintf(text, sizeof text, "%04d-%02d-%02d", y, m, d);
-      return text;
+      appendDigits(text, y, 4);
+      text += '-';
+      appendDigits(text, m, 2);
+      text += '-';
+      appendDigits(text, d, 2);
+      return;
     }
     case xbase::ValueType::Logical:
-      return value.logical() ? ".T." : ".F.";
+      text = value.logical() ? ".T." : ".F.";
+      return;
     case xbase::ValueType::Character:
-      break;
+      text = xbase::rTrimView(value.text());
+      return;
   }
-  return xbase::rTrim(value.text());
 }
 
 // Collects the file's bytes and writes them in large pieces; remembers the first failure.
@@ -101,13 +153,19 @@ class CellReader {
     }
   }
 
-  std::vector<std::string> cells() const {
-    std::vector<std::string> out;
-    out.reserve(sources_.size());
-    for (const Source& s : sources_) {
-      out.push_back(s.index < 0 ? std::string() : cellOf(s.area->field(s.index), s.type));
+  std::size_t size() const { return sources_.size(); }
+
+  // The current record's cells into cells (resized to one per column).
+  void read(std::vector<std::string>& cells) const {
+    cells.resize(sources_.size());
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      const Source& s = sources_[i];
+      if (s.index < 0) {
+        cells[i].clear();
+      } else {
+        cellText(cells[i], s.area->field(s.index), s.type);
+      }
     }
-    return out;
   }
 
  private:
@@ -120,17 +178,29 @@ class CellReader {
 };
 
 void appendCsvField(std::string& out, std::string_view cp1252) {
-  const std::string utf8 = app::toUtf8(cp1252);
-  if (utf8.find_first_of(",\"\r\n") == std::string::npos) {
-    out += utf8;
+  // The bytes that call for quotes are ASCII, the same in both sets.
+  if (cp1252.find_first_of(",\"\r\n") == std::string_view::npos) {
+    appendUtf8(out, cp1252);
     return;
   }
   out += '"';
-  for (char c : utf8) {
-    if (c == '"') out += '"';
-    out += c;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < cp1252.size(); ++i) {
+    if (cp1252[i] != '"') continue;
+    appendUtf8(out, cp1252.substr(from, i + 1 - from));
+    out += '"';
+    from = i + 1;
   }
+  appendUtf8(out, cp1252.substr(from));
   out += '"';
+}
+
+void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    if (i > 0) out += ',';
+    appendCsvField(out, cells[i]);
+  }
+  out += "\r\n";
 }
 
 std::string tabField(const std::string& cp1252) {
@@ -161,16 +231,15 @@ std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, 
 
 std::vector<std::string> exportCells(xbase::Workspace& workspace,
                                      const std::vector<ExportColumn>& columns) {
-  return CellReader(workspace, columns).cells();
+  std::vector<std::string> cells;
+  CellReader(workspace, columns).read(cells);
+  return cells;
 }
 
 std::string csvRecord(const std::vector<std::string>& cells) {
   std::string out;
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    if (i > 0) out += ',';
-    appendCsvField(out, cells[i]);
-  }
-  return out + "\r\n";
+  appendCsvRecord(out, cells);
+  return out;
 }
 
 bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
@@ -184,12 +253,19 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
   const CellReader reader(workspace, columns);
   xbase::WorkArea& players = workspace.require(kPlayers);
   long position = 0;
+  std::vector<std::string> cells;
+  std::string row;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
     if (limit && !(position < *limit)) break;
     ++position;
-    std::vector<std::string> cells = reader.cells();
-    if (ranked) cells.insert(cells.begin(), std::to_string(position));
-    file.append(csvRecord(cells));
+    reader.read(cells);
+    row.clear();
+    if (ranked) {
+      row += std::to_string(position);
+      row += ',';
+    }
+    appendCsvRecord(row, cells);
+    file.append(row);
   }
   return file.close(reason);
 }

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <memory>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -188,12 +189,15 @@ void AdvancedFilterDialog::updateCount() {
 void RD_FILTROAVANZADO(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
                        data::ListFilter& filter, data::GridPort& grid) {
   app::Routine guard("RD_FILTROAVANZADO", __LINE__);
-  data::AdvancedChoices chosen;
+  std::unique_ptr<AdvancedFilterDialog> dialog;
   {
-    AdvancedFilterDialog dialog(workspace, filter, parent);
-    if (dialog.exec() != QDialog::Accepted) return;
-    chosen = dialog.choices();
+    // Gathering the values present and the first count reads the whole table.
+    const BusyCursor busy;
+    dialog = std::make_unique<AdvancedFilterDialog>(workspace, filter, parent);
   }
+  if (dialog->exec() != QDialog::Accepted) return;
+  const data::AdvancedChoices chosen = dialog->choices();
+  dialog.reset();
   guard.at(__LINE__);
   const BusyCursor busy;
   filter.advanced = chosen;

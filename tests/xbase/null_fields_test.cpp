@@ -10,6 +10,7 @@
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxCursor.h"
+#include "xbase/cdx/CdxFormat.h"
 #include "xbase/text/NumberText.h"
 
 namespace xbase {
@@ -152,6 +153,27 @@ TEST_F(NullFieldsTest, TagsOnNullableFieldsKeepTheNullMarker) {
                                             "BEA       ",
                                             "\x80"
                                             "CARMEN    "}));
+}
+
+// Tags we build on a key that may be null carry the marker too; others do not.
+TEST_F(NullFieldsTest, TagsBuiltOnNullableKeysGetTheMarker) {
+  open(false);
+  a_->createTag("", "uname", "upper(name)");
+  a_->createTag("", "club", "club");
+  std::vector<std::uint32_t> order;
+  a_->setOrder("uname");
+  for (a_->goTop(); !a_->eof(); a_->skip(1)) order.push_back(a_->recNo());
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{2, 1, 3}));
+  EXPECT_EQ(a_->seek(Value::character("BEA"), false), SeekResult::Found);
+  EXPECT_EQ(a_->recNo(), 3u);
+  ws_.closeAll();
+  auto file = CdxFile::open(dir_.file("p.cdx"), false, &collationRank());
+  CdxTag* uname = file->tag("UNAME");
+  EXPECT_NE(uname->header().options & CdxFormat::kOptNullable, 0);
+  EXPECT_EQ(uname->header().keyLength, 11);
+  CdxTag* club = file->tag("CLUB");
+  EXPECT_EQ(club->header().options & CdxFormat::kOptNullable, 0);
+  EXPECT_EQ(club->header().keyLength, 4);
 }
 
 }  // namespace

@@ -310,13 +310,17 @@ struct TableIndexes::Impl {
       raiseAndThrow(
           makeFailure("DBFCDX", FailureKind::DataWidth, Subcode::TooWide, path, t.keyExpr));
     }
+    // A key that may be null gets the marker byte before it, as Visual FoxPro keys such tags.
+    const bool nullable = key->canBeNull();
+    if (nullable) keyLength = std::min(keyLength + 1, CdxFormat::kMaxKeyLength);
     if (folderExists(path)) {
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
                                 "create index", oscode::kAccessDenied));
     }
-    const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank());
-    NewTag out{CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique},
-               CdxEntries(keyLength)};
+    const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank(), nullable);
+    NewTag out{
+        CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique, nullable},
+        CdxEntries(keyLength)};
     const std::uint32_t count = context.recCount();
     out.entries.reserve(count);
     for (std::uint32_t r = 1; r <= count; ++r) {

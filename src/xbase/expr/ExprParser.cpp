@@ -464,6 +464,7 @@ class CompiledExpression : public Expression {
     return Expression::test();
   }
   ValueType type() const override { return root_->type(); }
+  bool canBeNull() const override { return root_->canBeNull(); }
 
  private:
   NodePtr root_;

@@ -30,6 +30,9 @@ class Expression {
   // The value as a condition; raises "Error de tipo de datos" when it is not logical.
   virtual bool test() const;
   virtual ValueType type() const = 0;  // type of the result, known at compile time
+  // Whether the result may be null (it reads a Visual FoxPro nullable field), known at compile
+  // time: a tag on it keeps a null marker before each key.
+  virtual bool canBeNull() const = 0;
   const std::string& text() const { return text_; }
 
  protected:
