@@ -102,9 +102,10 @@ void WorkAreaImpl::fillBlock(std::uint32_t r) {
   const std::uint32_t keep = loaded_;
   const std::uint32_t last = cache_.blockLast(r);
   try {
+    // A block not yet known has every record marked failing.
     for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
       loaded_ = q;
-      cache_.set(q, filter_->test());
+      if (filter_->test()) cache_.set(q, true);
     }
   } catch (...) {
     cache_.clear();

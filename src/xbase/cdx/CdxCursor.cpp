@@ -110,14 +110,8 @@ bool CdxCursor::restore(bool& exact) {
   return true;
 }
 
-bool CdxCursor::next() {
+bool CdxCursor::nextSlow() {
   if (!valid_) return false;
-  // Within a leaf being read, while nothing changed: the common step of a walk.
-  if (reading_ && stamp_ == tag_->stamp() && index_ + 1 < reader_->count()) {
-    ++index_;
-    reader_->advance();
-    return true;
-  }
   bool exact = false;
   if (!restore(exact)) return false;
   // When the entry went away the cursor already stands on the one that followed it.

@@ -31,7 +31,16 @@ class CdxCursor {
   bool valid() const { return valid_; }
   bool first();
   bool last();
-  bool next();  // REQUIRES: valid(); false (and not valid) past the last entry
+  // REQUIRES: valid(); false (and not valid) past the last entry.
+  bool next() {
+    // Within a leaf being read, while nothing changed: the common step of a walk.
+    if (valid_ && reading_ && stamp_ == tag_->stamp() && index_ + 1 < reader_->count()) {
+      ++index_;
+      reader_->advance();
+      return true;
+    }
+    return nextSlow();
+  }
   bool prev();  // REQUIRES: valid(); false (and not valid) before the first entry
   // The first entry whose key, over prefix.size() bytes, is not less than prefix.
   // REQUIRES: prefix.size() <= key length.
@@ -66,6 +75,7 @@ class CdxCursor {
   bool matches(std::string_view prefix) const;
 
  private:
+  bool nextSlow();
   bool land(CdxNodeRef leaf, std::size_t index);
   void useNode(CdxNodeRef leaf);
   std::size_t leafCount() const { return reading_ ? reader_->count() : leaf_->count(); }

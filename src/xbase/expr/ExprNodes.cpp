@@ -254,10 +254,16 @@ int compareTextNonExact(std::string_view l, std::string_view r) {
 class TextCompareNode : public ExprNode {
  public:
   TextCompareNode(BinaryOp op, NodePtr l, NodePtr r)
-      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {}
+      : ExprNode(ValueType::Logical), op_(op), l_(std::move(l)), r_(std::move(r)) {
+    // A filter compares a field with the same text on every record: take it once.
+    if (r_->constant()) {
+      right_ = std::string(r_->text());
+      constantRight_ = true;
+    }
+  }
   bool logic() const override {
     const std::string_view a = l_->text();
-    const std::string_view b = r_->text();
+    const std::string_view b = constantRight_ ? std::string_view(right_) : r_->text();
     switch (op_) {
       case BinaryOp::Eq:
         return textEquals(a, b);
@@ -275,6 +281,8 @@ class TextCompareNode : public ExprNode {
  private:
   BinaryOp op_;
   NodePtr l_, r_;
+  bool constantRight_ = false;
+  std::string right_;  // r_'s text when it is constant
 };
 
 class NumberCompareNode : public ExprNode {
