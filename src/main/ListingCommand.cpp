@@ -8,12 +8,9 @@
 
 #include "app/codepage/TerminalStreamBuf.h"
 #include "app/core/ModuleState.h"
-#include "app/core/Ports.h"
-#include "app/failure/CallChain.h"
-#include "app/failure/FailureReport.h"
-#include "app/settings/SettingsFile.h"
 #include "data/ColumnOrder.h"
 #include "data/Tables.h"
+#include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
@@ -29,6 +26,8 @@ const char* const kUsageHead =
     "  rankdesk                 start the viewer\n"
     "  rankdesk listing [options]\n"
     "                           write the listing of the players without a window\n"
+    "  rankdesk stats [options] write the list's statistics as a page with charts\n"
+    "                           (rankdesk stats --help for its options)\n"
     "  rankdesk --help          show this text\n"
     "  rankdesk --version       show the version\n"
     "\n"
@@ -64,36 +63,6 @@ struct Options {
   std::optional<std::string> output;  // none: the format's own file in the current folder
 
   std::string outputPath() const { return output.value_or(csv ? kCsvFile : kListingFile); }
-};
-
-// Settings-file messages have no window to go to.
-class StreamDialogs : public app::Dialogs {
- public:
-  explicit StreamDialogs(std::ostream& err) : err_(err) {}
-  void information(const std::string& text, const std::string&) override { err_ << text << '\n'; }
-  void stop(const std::string& text, const std::string&) override { err_ << text << '\n'; }
-  bool question(const std::string& text, const std::string&) override {
-    err_ << text << '\n';
-    return false;
-  }
-  std::string input(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-
- private:
-  std::ostream& err_;
-};
-
-// Puts the failure handler that raises every reported failure in force while it lives.
-class HandlerScope {
- public:
-  HandlerScope() : previous_(xbase::setFailureHandler(app::reportingFailureHandler())) {}
-  ~HandlerScope() { xbase::setFailureHandler(std::move(previous_)); }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-
- private:
-  xbase::FailureHandler previous_;
 };
 
 // A name of letters, digits and underscores: a column or field name, never an expression.
@@ -153,88 +122,25 @@ std::string parse(int argc, char** argv, const app::TerminalText& terminal, Opti
   return {};
 }
 
-// After a failure, closing the tables may fail too (the disk that filled up is still full):
-// that one is dropped, so that the first is the one reported.
-void closeAfterFailure(xbase::Workspace& workspace) {
-  try {
-    workspace.closeAll();
-  } catch (...) {
+// The listing's work on the open tables; the problem, empty when the file is written.
+std::string writeListing(xbase::Workspace& workspace, app::ModuleState& state,
+                         const Options& options, const app::TerminalText& set) {
+  if (!data::isOrderColumn(workspace, options.order)) {
+    return "--order needs a column of the grid or a field of the player table: " + options.order;
   }
-}
-
-// The open file of the workspace that path names (the same file, by whatever name); empty when
-// none.
-std::string openFileNamed(const xbase::Workspace& workspace, const std::string& path) {
-  for (const char* alias : {data::kPlayerTable, data::kClubTable}) {
-    const xbase::WorkArea* area = workspace.area(alias);
-    if (!area) continue;
-    for (const std::string& file : area->openFiles()) {
-      std::error_code ec;
-      if (std::filesystem::equivalent(file, path, ec)) return file;
-    }
+  data::ColumnOrders().apply(workspace, options.order);
+  if (std::string problem = cli::applyListFilterOptions(workspace, state, options.filter);
+      !problem.empty()) {
+    return problem;
   }
-  return {};
-}
-
-// err takes the tables' text (Windows-1252).
-int runListing(const Options& options, const app::TerminalText& set, std::ostream& out,
-               std::ostream& err) {
-  app::ModuleState state;
-  StreamDialogs dialogs(err);
-  app::readSettings(state, dialogs);
-  xbase::Workspace workspace;
-  HandlerScope handler;
-  try {
-    app::Routine guard("LISTING", __LINE__);
-    data::ABRIRFICHEROS(workspace, state);
-    // The page would overwrite a table or index file the listing is reading.
-    if (const std::string file = openFileNamed(workspace, options.outputPath()); !file.empty()) {
-      data::CERRARFICHEROS(workspace);
-      const std::string path = options.outputPath();
-      err << "cannot write " << set.toCp1252(path).value_or(path) << ": it is "
-          << set.toCp1252(file).value_or(file) << ", one of the files the listing reads\n";
-      return 1;
-    }
-    guard.at(__LINE__);
-    std::string problem;
-    if (!data::isOrderColumn(workspace, options.order)) {
-      problem =
-          "--order needs a column of the grid or a field of the player table: " + options.order;
-    } else {
-      data::ColumnOrders orders;
-      orders.apply(workspace, options.order);
-      problem = cli::applyListFilterOptions(workspace, state, options.filter);
-    }
-    if (!problem.empty()) {
-      data::CERRARFICHEROS(workspace);
-      err << problem << '\n';
-      return 1;
-    }
-    std::string reason;
-    const std::string path = options.outputPath();
-    const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
-                                                       options.ranked, options.first, &reason)
-                                     : writePlayerListing(workspace, state, path, options.first,
-                                                          &reason, options.ranked);
-    data::CERRARFICHEROS(workspace);
-    if (!written) {
-      err << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason << '\n';
-      return 1;
-    }
-  } catch (const app::ChainedFailure& failure) {
-    closeAfterFailure(workspace);
-    err << app::failureMessage(failure.failure(), failure.chain());
-    return 1;
-  } catch (const xbase::FailureError& failure) {
-    closeAfterFailure(workspace);
-    err << app::failureHeadline(failure.failure()) << '\n';
-    return 1;
-  }
-  std::error_code ec;
+  std::string reason;
   const std::string path = options.outputPath();
-  const std::filesystem::path written = std::filesystem::absolute(path, ec);
-  out << (ec ? path : written.string()) << '\n';
-  return 0;
+  const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
+                                                     options.ranked, options.first, &reason)
+                                   : writePlayerListing(workspace, state, path, options.first,
+                                                        &reason, options.ranked);
+  if (!written) return "cannot write " + set.toCp1252(path).value_or(path) + ": " + reason;
+  return {};
 }
 
 }  // namespace
@@ -266,10 +172,8 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
       return 0;
     }
   }
-  bool raw = false;
-  for (int i = 2; i < argc; ++i) raw = raw || std::string(argv[i]) == "--raw";
   const app::TerminalText bytes = app::TerminalText::bytes();
-  const app::TerminalText& set = raw ? bytes : terminal;
+  const app::TerminalText& set = cli::rawRequested(argc, argv) ? bytes : terminal;
   Options options;
   const std::string problem = parse(argc, argv, set, options);
   if (!problem.empty()) {
@@ -280,7 +184,12 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
   // the system's and go to out unchanged.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);
   std::ostream messages(&converted);
-  return runListing(options, set, out, messages);
+  return cli::runOnTables(
+      "LISTING", "listing", options.outputPath(), set,
+      [&](xbase::Workspace& workspace, app::ModuleState& state) {
+        return writeListing(workspace, state, options, set);
+      },
+      out, messages);
 }
 
 }  // namespace report

@@ -1,5 +1,5 @@
-// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk --help` and `--version` run the
-// listing command without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see
+// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk stats ...`, `rankdesk --help`
+// and `--version` run without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see
 // AutoConfirmDialogs.h): the language window's Ok is pressed at once and message boxes go to
 // stderr.
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include "main/InstalledFiles.h"
 #include "main/ListingCommand.h"
 #include "main/Program.h"
+#include "main/StatsCommand.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtShell.h"
 
@@ -25,6 +26,9 @@ int main(int argc, char** argv) {
     app::setInstalledCatalogueFolder(app::startup::installedCatalogueFolder(self));
   }
   app::initCatalogueFromEnvironment();
+  if (report::isStatsCommand(argc, argv)) {
+    return report::runStatsCommand(argc, argv, std::cout, std::cerr);
+  }
   if (report::isListingCommand(argc, argv)) {
     return report::runListingCommand(argc, argv, std::cout, std::cerr);
   }

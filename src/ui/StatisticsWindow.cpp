@@ -5,7 +5,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QDate>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -23,6 +22,7 @@
 #include <memory>
 
 #include "app/i18n/Catalogue.h"
+#include "data/AdvancedFilter.h"
 #include "report/StatisticsPage.h"
 #include "report/StatisticsSections.h"
 #include "ui/WindowRules.h"
@@ -244,7 +244,7 @@ void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::Mod
   {
     const BusyCursor busy;
     const data::ListStatistics statistics =
-        data::computeListStatistics(workspace, state, QDate::currentDate().year());
+        data::computeListStatistics(workspace, state, data::currentYear());
     window = std::make_unique<StatisticsWindow>(statistics, dialogs, owner);
   }
   window->exec();

@@ -1,0 +1,118 @@
+#include "main/HeadlessRun.h"
+
+#include <filesystem>
+#include <ostream>
+
+#include "app/core/Ports.h"
+#include "app/failure/CallChain.h"
+#include "app/failure/FailureReport.h"
+#include "app/settings/SettingsFile.h"
+#include "data/Tables.h"
+
+namespace cli {
+
+namespace {
+
+// Settings-file messages have no window to go to.
+class StreamDialogs : public app::Dialogs {
+ public:
+  explicit StreamDialogs(std::ostream& err) : err_(err) {}
+  void information(const std::string& text, const std::string&) override { err_ << text << '\n'; }
+  void stop(const std::string& text, const std::string&) override { err_ << text << '\n'; }
+  bool question(const std::string& text, const std::string&) override {
+    err_ << text << '\n';
+    return false;
+  }
+  std::string input(const std::string&, const std::string&, const std::string&) override {
+    return {};
+  }
+
+ private:
+  std::ostream& err_;
+};
+
+// Puts the failure handler that raises every reported failure in force while it lives.
+class HandlerScope {
+ public:
+  HandlerScope() : previous_(xbase::setFailureHandler(app::reportingFailureHandler())) {}
+  ~HandlerScope() { xbase::setFailureHandler(std::move(previous_)); }
+  HandlerScope(const HandlerScope&) = delete;
+  HandlerScope& operator=(const HandlerScope&) = delete;
+
+ private:
+  xbase::FailureHandler previous_;
+};
+
+// After a failure, closing the tables may fail too (the disk that filled up is still full):
+// that one is dropped, so that the first is the one reported.
+void closeAfterFailure(xbase::Workspace& workspace) {
+  try {
+    workspace.closeAll();
+  } catch (...) {
+  }
+}
+
+// The open file of the workspace that path names (the same file, by whatever name); empty when
+// none.
+std::string openFileNamed(const xbase::Workspace& workspace, const std::string& path) {
+  for (const char* alias : {data::kPlayerTable, data::kClubTable}) {
+    const xbase::WorkArea* area = workspace.area(alias);
+    if (!area) continue;
+    for (const std::string& file : area->openFiles()) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(file, path, ec)) return file;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+bool rawRequested(int argc, char** argv) {
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--raw") return true;
+  }
+  return false;
+}
+
+int runOnTables(const char* routine, const char* reader, const std::string& output,
+                const app::TerminalText& set, const TableWork& work, std::ostream& out,
+                std::ostream& err) {
+  app::ModuleState state;
+  StreamDialogs dialogs(err);
+  app::readSettings(state, dialogs);
+  xbase::Workspace workspace;
+  HandlerScope handler;
+  try {
+    app::Routine guard(routine, __LINE__);
+    data::ABRIRFICHEROS(workspace, state);
+    // The file written would overwrite a table or index file the command is reading.
+    if (const std::string file = openFileNamed(workspace, output); !file.empty()) {
+      data::CERRARFICHEROS(workspace);
+      err << "cannot write " << set.toCp1252(output).value_or(output) << ": it is "
+          << set.toCp1252(file).value_or(file) << ", one of the files the " << reader << " reads\n";
+      return 1;
+    }
+    guard.at(__LINE__);
+    const std::string problem = work(workspace, state);
+    data::CERRARFICHEROS(workspace);
+    if (!problem.empty()) {
+      err << problem << '\n';
+      return 1;
+    }
+  } catch (const app::ChainedFailure& failure) {
+    closeAfterFailure(workspace);
+    err << app::failureMessage(failure.failure(), failure.chain());
+    return 1;
+  } catch (const xbase::FailureError& failure) {
+    closeAfterFailure(workspace);
+    err << app::failureHeadline(failure.failure()) << '\n';
+    return 1;
+  }
+  std::error_code ec;
+  const std::filesystem::path written = std::filesystem::absolute(output, ec);
+  out << (ec ? output : written.string()) << '\n';
+  return 0;
+}
+
+}  // namespace cli

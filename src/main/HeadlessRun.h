@@ -1,0 +1,39 @@
+// HeadlessRun: what the commands that work without a window share ("rankdesk listing",
+// "rankdesk stats").
+//
+// runOnTables() reads rankdesk.ini of the current folder as the viewer does (its messages go
+// to err), opens the tables under the failure handler that raises every failure, refuses an
+// output file that is one of the tables' own files, runs the command's work on the open
+// tables and closes them whatever happens. Then it prints the written file's absolute path on
+// out, or tells on err the problem the work met or the failure that ended it (with its call
+// chain). Nothing is kept between calls.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+#include "app/codepage/TerminalText.h"
+#include "app/core/ModuleState.h"
+#include "xbase/area/Workspace.h"
+
+namespace cli {
+
+// Whether "--raw" is among argv[2..]: texts given and messages printed are then the tables'
+// own bytes rather than the terminal's set.
+// REQUIRES: argv holds argc entries.
+bool rawRequested(int argc, char** argv);
+
+// The command's work on the open tables, ending in the file written at the output path: the
+// problem that stopped it, empty when the file was written.
+using TableWork = std::function<std::string(xbase::Workspace&, app::ModuleState&)>;
+
+// The exit code: 0 when the work wrote its file, 1 otherwise. routine names the command in a
+// failure's call chain, reader in the message refusing an output that is a table's file; set
+// converts the file names told on err.
+// REQUIRES: routine and reader are string literals.
+int runOnTables(const char* routine, const char* reader, const std::string& output,
+                const app::TerminalText& set, const TableWork& work, std::ostream& out,
+                std::ostream& err);
+
+}  // namespace cli

@@ -1,0 +1,117 @@
+#include "main/StatsCommand.h"
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/codepage/TerminalStreamBuf.h"
+#include "data/AdvancedFilter.h"
+#include "data/ListStatistics.h"
+#include "main/HeadlessRun.h"
+#include "main/ListFilterOptions.h"
+#include "report/StatisticsPage.h"
+
+namespace report {
+
+namespace {
+
+const char* const kUsageHead =
+    "Usage:\n"
+    "  rankdesk stats [options]\n"
+    "                           write the statistics of the visible players as an HTML page\n"
+    "                           with charts, without a window\n"
+    "\n"
+    "Options (those of rankdesk listing that narrow the list):\n";
+
+const char* const kUsageTail =
+    "  --output FILE            write FILE instead of EstadisticasZKF.htm in the current folder\n"
+    "  --raw                    take the texts given and print messages in the tables' bytes\n"
+    "                           (Windows-1252), not in the terminal's character set\n"
+    "\n"
+    "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
+
+const std::string& usage() {
+  static const std::string text = std::string(kUsageHead) + cli::kListFilterUsage + kUsageTail;
+  return text;
+}
+
+struct Options {
+  cli::ListFilterOptions filter;
+  std::string output = kStatisticsFile;
+};
+
+// Fills options from argv[2..]; returns the problem, empty when there is none.
+std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+  std::vector<std::string> seen;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    for (const std::string& s : seen) {
+      if (s == arg) return "option given twice: " + arg;
+    }
+    seen.push_back(arg);
+    std::string problem;
+    switch (cli::takeListFilterOption(argc, argv, i, terminal, options.filter, problem)) {
+      case cli::OptionTaken::Yes:
+        continue;
+      case cli::OptionTaken::Bad:
+        return problem;
+      case cli::OptionTaken::No:
+        break;
+    }
+    if (arg == "--raw") continue;
+    if (arg != "--output") return "unknown option: " + arg;
+    if (i + 1 >= argc) return "missing value for " + arg;
+    options.output = argv[++i];
+    if (options.output.empty()) return "--output needs a file name";
+  }
+  return {};
+}
+
+// The page of the visible players; the problem, empty when it is written.
+std::string writePage(xbase::Workspace& workspace, app::ModuleState& state, const Options& options,
+                      const app::TerminalText& set) {
+  if (std::string problem = cli::applyListFilterOptions(workspace, state, options.filter);
+      !problem.empty()) {
+    return problem;
+  }
+  // The categories count from the year the category filter counts from.
+  const int year = options.filter.advanced.referenceYear.value_or(data::currentYear());
+  const data::ListStatistics statistics = data::computeListStatistics(workspace, state, year);
+  std::string reason;
+  if (!writeStatisticsPage(statistics, state.cTitLista, options.output, &reason)) {
+    return "cannot write " + set.toCp1252(options.output).value_or(options.output) + ": " + reason;
+  }
+  return {};
+}
+
+}  // namespace
+
+bool isStatsCommand(int argc, char** argv) { return argc >= 2 && std::string(argv[1]) == "stats"; }
+
+int runStatsCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
+                    const app::TerminalText& terminal) {
+  for (int i = 2; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      out << usage();
+      return 0;
+    }
+  }
+  const app::TerminalText bytes = app::TerminalText::bytes();
+  const app::TerminalText& set = cli::rawRequested(argc, argv) ? bytes : terminal;
+  Options options;
+  if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
+    err << problem << "\n\n" << usage();
+    return 1;
+  }
+  // The messages of the tables and the settings are the tables' text.
+  app::TerminalStreamBuf converted(*err.rdbuf(), set);
+  std::ostream messages(&converted);
+  return cli::runOnTables(
+      "STATS", "stats command", options.output, set,
+      [&](xbase::Workspace& workspace, app::ModuleState& state) {
+        return writePage(workspace, state, options, set);
+      },
+      out, messages);
+}
+
+}  // namespace report
