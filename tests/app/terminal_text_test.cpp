@@ -42,10 +42,10 @@ TEST(TerminalText, TheLocaleNamesTheSet) {
       {"C", true},
       {"POSIX", true},
       {"C.UTF-8", false},
-      // Not installed here: the set its name carries.
-      {"eu_ES.UTF-8", false},
-      {"eu_ES.utf8@euro", false},
-      {"eu_ES", true},
+      // No such locale: the set its name carries.
+      {"xx_XX.UTF-8", false},
+      {"xx_XX.utf8@euro", false},
+      {"xx_XX", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.locale);

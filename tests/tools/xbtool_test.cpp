@@ -443,6 +443,8 @@ TEST_F(XbtoolTest, AccentedNamesOfTheOtherEnginesPlayerList) {
     EXPECT_EQ(utf8.code, 0) << utf8.err;
     EXPECT_EQ(utf8.out, raw.out);
   }
+  // A UTF-8 prefix finds the first name that begins with it in the stored bytes.
+  EXPECT_EQ(run({"seek", "listaelo.dbf", "jug", "\xC3\x81LV", "--soft"}).out, "found\t931\n");
   const Outcome records = run({"records", "listaelo.dbf"});
   EXPECT_NE(records.out.find("\t\xC3\x81lvarez Agirre, Eneko\t"), std::string::npos);
   const Outcome rawRecords = run({"records", "listaelo.dbf", "--raw"});
