@@ -2,7 +2,8 @@
 // building the four tags, opening the table with its index, a name-prefix seek plus 20 records
 // in tag order, walking a whole tag, and one key-field write with its index update.
 // Budgets at 1,000,000 players on one core: four tags < 1.2 s together, open < 5 ms,
-// seek + 20 < 30 us, one write < 1 ms, index file <= 27 MB.
+// seek + 20 < 30 us, index file <= 27 MB; one write, its journal and its sync included,
+// < 5 ms (its share without the sync: run with TMPDIR on a folder in memory, < 1 ms).
 #include <benchmark/benchmark.h>
 
 #include <filesystem>

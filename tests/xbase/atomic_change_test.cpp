@@ -262,17 +262,21 @@ TEST_F(AtomicChange, KilledAtAnyWriteOrSyncLeavesTheChangeWholeOrAbsent) {
   }
 }
 
+// One failed write, and a disk that fills up and stays full.
 TEST_F(AtomicChange, AFullDiskAtAnyWriteOrSyncLeavesTheChangeWholeOrAbsent) {
-  for (const Edit& e : kEdits) {
-    SCOPED_TRACE(e.name);
-    tryEveryFault(FileFaults::Mode::Fail, e.op);
+  for (const FileFaults::Mode mode : {FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    for (const Edit& e : kEdits) {
+      SCOPED_TRACE(e.name);
+      tryEveryFault(mode, e.op);
+    }
   }
 }
 
 TEST_F(AtomicChange, AnIndexBuildStoppedAnywhereLeavesTheOldIndexOrTheNew) {
   const auto build = [](WorkArea& a) { a.createTag("", "jugdesc", "upper(Jug)+Lic"); };
   const std::vector<std::string> after = {"ELO", "JUG", "JUGDESC", "LIC"};
-  for (const FileFaults::Mode mode : {FileFaults::Mode::Die, FileFaults::Mode::Fail}) {
+  for (const FileFaults::Mode mode :
+       {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
     tryEveryFault(mode, build, 1, after);
   }
 }

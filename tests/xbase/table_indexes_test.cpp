@@ -121,25 +121,45 @@ TEST_F(TableIndexesTest, AnEntryNamingNoRecordIsCorruptionNamingTheIndexFile) {
   EXPECT_EQ(f.fileName, index_);
 }
 
-TEST_F(TableIndexesTest, AnIndexFileThatCannotBeWrittenRefusesTheTableQuietly) {
-  xbase::testing::makePlayers(table_, kFive);
+TEST_F(TableIndexesTest, AnIndexOrMemoFileThatCannotBeWrittenRefusesTheTableQuietly) {
+  Workspace::createTable(table_, {{"Jug", 'C', 12, 0}, {"Notes", 'M', 10, 0}});
   {
     Workspace ws;
-    ws.use(table_, "p")->createTag("", "jug", "upper(Jug)");
+    WorkArea* a = ws.use(table_, "p");
+    a->appendBlank();
+    a->writeField(0, Value::character("Ana"));
+    a->createTag("", "jug", "upper(Jug)");
   }
-  const ReadOnlyFile readOnly(index_);
-  if (!readOnly.holds()) GTEST_SKIP() << "this file system lets us write every file";
-  std::vector<Failure> seen;
-  const auto previous = xbase::setFailureHandler([&](const Failure& f) {
-    seen.push_back(f);
-    if (!xbase::isQuiet(f)) throw xbase::FailureError(f);
-  });
-  Workspace ws;
-  EXPECT_EQ(ws.use(table_, "p"), nullptr);
-  xbase::setFailureHandler(previous);
-  ASSERT_EQ(seen.size(), 1u);
-  EXPECT_TRUE(xbase::isQuiet(seen[0]));
-  EXPECT_EQ(seen[0].fileName, index_);
+  for (const std::string& file : {index_, dir_.file("p.fpt")}) {
+    SCOPED_TRACE(file);
+    const ReadOnlyFile readOnly(file);
+    if (!readOnly.holds()) GTEST_SKIP() << "this file system lets us write every file";
+    std::vector<Failure> seen;
+    const auto previous = xbase::setFailureHandler([&](const Failure& f) {
+      seen.push_back(f);
+      if (!xbase::isQuiet(f)) throw xbase::FailureError(f);
+    });
+    Workspace ws;
+    EXPECT_EQ(ws.use(table_, "p"), nullptr);
+    xbase::setFailureHandler(previous);
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(xbase::isQuiet(seen[0]));
+    EXPECT_EQ(seen[0].kind, FailureKind::Open);
+    EXPECT_EQ(seen[0].fileName, file);
+  }
+}
+
+TEST_F(TableIndexesTest, AFolderWhereTheTableShouldBeIsAccessDeniedInFull) {
+  fs::create_directory(table_);
+  try {
+    Workspace ws;
+    ws.use(table_, "p");
+    FAIL() << "a folder was opened as a table";
+  } catch (const xbase::FailureError& e) {
+    EXPECT_EQ(e.failure().kind, FailureKind::Open);
+    EXPECT_EQ(e.failure().osCode, xbase::oscode::kAccessDenied);
+    EXPECT_NE(std::string(e.what()).find("(DOS Error 5)"), std::string::npos);
+  }
 }
 
 TEST_F(TableIndexesTest, AFolderWhereTheIndexFileShouldBeIsAccessDenied) {
