@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "app/codepage/Cp1252.h"
 #include "app/failure/CallChain.h"
@@ -91,14 +92,18 @@ void cellText(std::string& text, const xbase::Value& value, char fieldType) {
   }
 }
 
-// Collects the file's bytes and writes them in large pieces; remembers the first failure.
+// Collects the file's bytes and writes them in large pieces into a file beside the target,
+// which takes the target's name only once everything is written: a failure leaves an earlier
+// file of that name as it was. Remembers the first failure.
 class CsvFile {
  public:
-  explicit CsvFile(const std::string& path) : file_(std::fopen(path.c_str(), "wb")) {
+  explicit CsvFile(const std::string& path)
+      : path_(path), part_(path + ".part"), file_(std::fopen(part_.c_str(), "wb")) {
     if (file_ == nullptr) error_ = std::strerror(errno);
   }
   ~CsvFile() {
     if (file_ != nullptr) std::fclose(file_);
+    if (!done_) std::remove(part_.c_str());
   }
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
@@ -108,13 +113,20 @@ class CsvFile {
     buffer_ += bytes;
     if (buffer_.size() >= kFlushAt) flush();
   }
-  // Writes what is pending and closes the file; false with the reason on failure.
+  // Writes what is pending, closes the file and gives it its name; false with the reason on
+  // failure.
   bool close(std::string* reason) {
     flush();
     if (file_ != nullptr) {
       if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
       file_ = nullptr;
     }
+    if (ok()) {
+      std::error_code ec;
+      std::filesystem::rename(part_, path_, ec);
+      if (ec) error_ = ec.message();
+    }
+    done_ = ok();
     if (!ok() && reason != nullptr) *reason = error_;
     return ok();
   }
@@ -129,9 +141,12 @@ class CsvFile {
     buffer_.clear();
   }
 
+  std::string path_;
+  std::string part_;
   std::FILE* file_;
   std::string error_;
   std::string buffer_;
+  bool done_ = false;
 };
 
 // The fields of the grid's columns, looked up once for a whole walk.

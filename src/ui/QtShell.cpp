@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 #include <QUrl>
 #include <filesystem>
+#include <vector>
 
 #include "app/i18n/Catalogue.h"
 #include "ui/WindowRules.h"
@@ -15,6 +16,24 @@ namespace ui {
 QtShell::QtShell(app::Dialogs& dialogs, const QString& launcher)
     : dialogs_(dialogs), launcher_(QStandardPaths::findExecutable(launcher)) {
   if (launcher_.isEmpty() && launcher.contains(QLatin1Char('/'))) launcher_ = launcher;
+}
+
+namespace {
+// Launchers let go of: kept, never destroyed, for the rest of the process.
+std::vector<QProcess*>& letGo() {
+  static auto* processes = new std::vector<QProcess*>;
+  return *processes;
+}
+}  // namespace
+
+// Destroying a running QProcess kills it; a launcher still waiting for its browser is let go
+// instead, to end with the browser.
+QtShell::~QtShell() {
+  for (QProcess* process : findChildren<QProcess*>(QString(), Qt::FindDirectChildrenOnly)) {
+    process->disconnect(this);
+    process->setParent(nullptr);
+    letGo().push_back(process);
+  }
 }
 
 std::string cannotOpenMessage(const std::string& absolutePath) {

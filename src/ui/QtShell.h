@@ -7,8 +7,9 @@
 // openDocument has returned, from the event loop. Web addresses go to QDesktopServices and
 // their result is ignored.
 //
-// Borrows the dialogs, which must outlive it. Owns the launcher processes still running; the
-// ones left when it ends are stopped (what they started keeps running).
+// Borrows the dialogs, which must outlive it. Owns the launcher processes while they run; the
+// ones still running when it ends are left to run on their own (a launcher may wait for the
+// browser it started), and their verdict is no longer heard.
 #pragma once
 
 #include <QObject>
@@ -22,6 +23,7 @@ class QtShell : public QObject, public app::Shell {
  public:
   // launcher: a program name looked up on PATH, or a path to one.
   explicit QtShell(app::Dialogs& dialogs, const QString& launcher = QStringLiteral("xdg-open"));
+  ~QtShell() override;
 
   // path: Windows-1252, absolute or relative to the current folder.
   void openDocument(const std::string& path) override;

@@ -144,11 +144,27 @@ TEST_F(CsvListingTest, TheClipboardHoldsTitlesAndTheCurrentPlayerTabSeparated) {
   EXPECT_EQ(players.recNo(), 3u);
 }
 
-TEST_F(CsvListingTest, AFileThatCannotBeCreatedIsAFailureWithItsReason) {
+TEST_F(CsvListingTest, AFailureIsReportedWithItsReasonAndLosesNothing) {
   std::string reason;
   EXPECT_FALSE(report::writeCsvListing(ws, kColumns, dir.file("no/such/folder/x.csv"), false,
                                        std::nullopt, &reason));
   EXPECT_FALSE(reason.empty());
+  // A name the finished file cannot take (a folder holding a file): what is there stays, and
+  // no part-written file is left beside it.
+  std::filesystem::create_directory(dir.file("taken.csv"));
+  std::ofstream(dir.file("taken.csv/keep.txt")) << "kept";
+  reason.clear();
+  EXPECT_FALSE(
+      report::writeCsvListing(ws, kColumns, dir.file("taken.csv"), false, std::nullopt, &reason));
+  EXPECT_FALSE(reason.empty());
+  EXPECT_EQ(readFile(dir.file("taken.csv/keep.txt")), "kept");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("taken.csv.part")));
+  // Replacing an earlier export works the same way.
+  std::ofstream(dir.file("old.csv")) << "old";
+  EXPECT_TRUE(
+      report::writeCsvListing(ws, kColumns, dir.file("old.csv"), false, std::nullopt, &reason));
+  EXPECT_EQ(readFile(dir.file("old.csv")).substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_FALSE(std::filesystem::exists(dir.file("old.csv.part")));
 }
 
 }  // namespace

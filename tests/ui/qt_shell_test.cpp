@@ -1,6 +1,7 @@
 // Documents reach the desktop's launcher by absolute path; when no program can open one, the
 // user is told where the file is. The launchers here are stand-in scripts.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <QTest>
@@ -85,6 +86,25 @@ TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
     EXPECT_NE(dialogs.boxes[0].text.find("\n" + page), std::string::npos);
     EXPECT_EQ(readFile(page), "<HTML></HTML>") << "the page stays written";
   }
+}
+
+TEST(QtShell, ALauncherStillWaitingWhenTheProgramEndsIsLeftRunning) {
+  xbase::testing::TempDir dir;
+  const std::string path = dir.file("waits");
+  // Writes its process id, then stops itself: a launcher waiting for its browser.
+  std::ofstream(path) << "#!/bin/sh\necho $$ > \"$0.pid\"\nkill -STOP $$\n";
+  ::chmod(path.c_str(), 0755);
+  RecordingDialogs dialogs;
+  {
+    ui::QtShell shell(dialogs, QString::fromStdString(path));
+    shell.openDocument(dir.file("EloZKF.htm"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(path + ".pid").empty(); }, 30000));
+  }
+  const pid_t pid = std::stoi(readFile(path + ".pid"));
+  EXPECT_EQ(::kill(pid, 0), 0) << "the launcher was stopped with the shell";
+  ::kill(pid, SIGKILL);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(dialogs.boxes.empty());
 }
 
 }  // namespace
