@@ -18,10 +18,12 @@
 #include "app/codepage/TerminalText.h"
 #include "support/Fixtures.h"
 #include "xbase/cdx/CdxFile.h"
+#include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
 #include "xbase/support/TempDir.h"
 #include "xbase/text/CodePage.h"
+#include "xbase/text/DateText.h"
 
 namespace xbtool {
 namespace {
@@ -470,9 +472,10 @@ TEST_F(XbtoolTest, NullableFieldsOfVisualFoxPro) {
       {"InfoListsTheUsersFields",
        {"info", "p.dbf"},
        0,
-       "file\tp.dbf\nversion\t0x30\nupdated\t22-12-2026\nrecords\t3\nheader length\t424\n"
-       "record length\t20\nflags\t1\nfields\t3\n"
-       "NAME\tC\t10\t0\nELO\tN\t4\t0\nCLUB\tC\t4\t0\n",
+       "file\tp.dbf\nversion\t0x30\nupdated\t" + xbase::dateText(xbase::today()) +
+           "\nrecords\t3\nheader length\t424\n"
+           "record length\t20\nflags\t1\nfields\t3\n"
+           "NAME\tC\t10\t0\nELO\tN\t4\t0\nCLUB\tC\t4\t0\n",
        ""},
       {"RecordsShowNulls",
        {"records", "p.dbf"},
