@@ -19,7 +19,7 @@ constexpr const char* kCatField = "cat";
 // The field's dBase type letter; 0 when the table has no such field.
 char fieldType(const xbase::WorkArea& players, const char* name) {
   const int i = players.fieldIndex(name);
-  return i < 0 ? 0 : players.fields()[static_cast<std::size_t>(i)].type;
+  return i < 0 ? '\0' : players.fields()[static_cast<std::size_t>(i)].type;
 }
 
 // The value padded with blanks to the field's width, so that the non-exact equality of the

@@ -135,7 +135,7 @@ std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState
     filter.dialog.clubKey = *key;
   }
   filter.advanced = options.advanced;
-  const std::string problem =
+  std::string problem =
       data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
   if (!problem.empty()) return problem;
   data::applyListFilter(workspace, state, filter, data::currentYear());

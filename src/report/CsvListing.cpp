@@ -271,7 +271,7 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
   std::vector<std::string> cells;
   std::string row;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
-    if (limit && !(position < *limit)) break;
+    if (limit && !(static_cast<double>(position) < *limit)) break;
     ++position;
     reader.read(cells);
     row.clear();

@@ -451,6 +451,7 @@ void TableIndexes::rebuildOwn(const std::vector<TagDefinition>& tags) {
   built.reserve(tags.size());
   for (const TagDefinition& t : tags) built.push_back(m.build(m.ownPath, t));
   std::vector<const NewTag*> all;
+  all.reserve(built.size());
   for (const NewTag& t : built) all.push_back(&t);
   m.replace(m.ownPath, true, false, all);
 }
