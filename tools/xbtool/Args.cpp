@@ -56,4 +56,13 @@ std::string Args::shownPath(const std::string& path) const {
   return out;
 }
 
+std::pair<std::string, std::string> Args::tagDefinition(std::size_t i) const {
+  const std::string definition = text(i, "NAME=EXPR");
+  const auto eq = definition.find('=');
+  if (eq == std::string::npos || eq == 0 || eq + 1 == definition.size()) {
+    throw UsageError("NAME=EXPR expected: " + path(i));
+  }
+  return {definition.substr(0, eq), definition.substr(eq + 1)};
+}
+
 }  // namespace xbtool

@@ -12,6 +12,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/codepage/TerminalText.h"
@@ -50,6 +51,9 @@ class Args {
   // The positional argument i in Windows-1252; a character that code page lacks is a UsageError
   // naming the argument by `what` (e.g. "VALUE").
   std::string text(std::size_t i, const std::string& what) const;
+  // The positional argument i as NAME=EXPR (a tag to build), converted as text(); anything else
+  // is a UsageError.
+  std::pair<std::string, std::string> tagDefinition(std::size_t i) const;
   // A file name as the listings print it: their stream converts Windows-1252 text to the
   // terminal's set, so the name goes there as Windows-1252 (a character it lacks as '?').
   std::string shownPath(const std::string& path) const;

@@ -11,14 +11,7 @@ namespace {
 int index(Args& args, std::ostream& out) {
   args.expect(2, static_cast<std::size_t>(-1));
   std::vector<std::pair<std::string, std::string>> tags;
-  for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string spec = args.text(i, "NAME=EXPR");
-    const auto eq = spec.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) {
-      throw UsageError("NAME=EXPR expected: " + args.path(i));
-    }
-    tags.emplace_back(spec.substr(0, eq), spec.substr(eq + 1));
-  }
+  for (std::size_t i = 1; i < args.size(); ++i) tags.push_back(args.tagDefinition(i));
   xbase::Workspace ws;
   xbase::WorkArea& a = openTable(ws, args.path(0));
   for (const auto& [name, expr] : tags) {

@@ -45,12 +45,8 @@ int reindex(Args& args, std::ostream& out) {
   args.expect(1, static_cast<std::size_t>(-1));
   std::vector<xbase::TagDefinition> tags;
   for (std::size_t i = 1; i < args.size(); ++i) {
-    const std::string spec = args.text(i, "NAME=EXPR");
-    const auto eq = spec.find('=');
-    if (eq == std::string::npos || eq == 0 || eq + 1 == spec.size()) {
-      throw UsageError("NAME=EXPR expected: " + args.path(i));
-    }
-    tags.push_back({spec.substr(0, eq), spec.substr(eq + 1), "", false});
+    auto [name, expr] = args.tagDefinition(i);
+    tags.push_back({std::move(name), std::move(expr), "", false});
   }
   const std::string table = xbase::findPath(xbase::DbfTable::tablePath(args.path(0)));
   const std::string index = xbase::findPath(xbase::besidePath(table, ".cdx"));
