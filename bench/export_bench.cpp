@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "BenchGrid.h"
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "app/core/TableAliases.h"
@@ -21,9 +22,9 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::PageGrid;
 
-constexpr int kRowsPerPage = 11;
+namespace fs = std::filesystem;
 
 struct GeneratedList : bench::GeneratedFolder {
   double eloFrom = 0;  // the Elo from which about 1% of the players are
@@ -46,18 +47,6 @@ const GeneratedList& list() {
   static GeneratedList generated;
   return generated;
 }
-
-class PageGrid : public data::GridPort {
- public:
-  explicit PageGrid(xbase::Workspace& ws)
-      : rows_(ws, app::kPlayerAlias, ui::gridColumnSources(), kRowsPerPage) {}
-  std::uint32_t value() const override { return rows_.value(); }
-  void setValue(std::uint32_t recNo) override { rows_.setValue(recNo); }
-  void refresh() override { rows_.refresh(); }
-
- private:
-  data::RowWindow rows_;
-};
 
 struct OpenList {
   xbase::Workspace ws;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGrid.h"
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
@@ -24,9 +25,10 @@
 
 namespace {
 
-namespace fs = std::filesystem;
+using bench::NoDialogs;
+using bench::PageGrid;
 
-constexpr int kRowsPerPage = 11;
+namespace fs = std::filesystem;
 
 // The generated list, written once per run into a folder removed at exit; its index files are
 // built by the first opening, outside every measurement.
@@ -49,30 +51,6 @@ const GeneratedList& list() {
   static GeneratedList generated;
   return generated;
 }
-
-// The grid's page over the player table, as Browse_1 keeps it.
-class PageGrid : public data::GridPort {
- public:
-  explicit PageGrid(xbase::Workspace& ws)
-      : rows_(ws, app::kPlayerAlias, ui::gridColumnSources(), kRowsPerPage) {}
-  std::uint32_t value() const override { return rows_.value(); }
-  void setValue(std::uint32_t recNo) override { rows_.setValue(recNo); }
-  void refresh() override { rows_.refresh(); }
-  data::RowWindow& rows() { return rows_; }
-
- private:
-  data::RowWindow rows_;
-};
-
-class NoDialogs : public app::Dialogs {
- public:
-  void information(const std::string&, const std::string&) override {}
-  void stop(const std::string&, const std::string&) override {}
-  bool question(const std::string&, const std::string&) override { return false; }
-  std::string input(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-};
 
 struct OpenList {
   xbase::Workspace ws;

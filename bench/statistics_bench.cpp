@@ -6,12 +6,15 @@
 
 #include <QApplication>
 
+#include "BenchGrid.h"
 #include "BenchList.h"
 #include "app/core/Ports.h"
 #include "data/ListStatistics.h"
 #include "ui/StatisticsWindow.h"
 
 namespace {
+
+using bench::NoDialogs;
 
 struct OpenList : bench::GeneratedFolder {
   xbase::Workspace ws;
@@ -37,16 +40,6 @@ void BM_WholeListStatistics(benchmark::State& st) {
   }
 }
 BENCHMARK(BM_WholeListStatistics)->Unit(benchmark::kMillisecond);
-
-class NoDialogs : public app::Dialogs {
- public:
-  void information(const std::string&, const std::string&) override {}
-  void stop(const std::string&, const std::string&) override {}
-  bool question(const std::string&, const std::string&) override { return false; }
-  std::string input(const std::string&, const std::string&, const std::string&) override {
-    return {};
-  }
-};
 
 void BM_StatisticsWindowOpen(benchmark::State& st) {
   OpenList& open = list();

@@ -23,6 +23,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGrid.h"
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "data/FilterCondition.h"
@@ -35,6 +36,9 @@
 #include "xbase/text/CodePage.h"
 
 namespace {
+
+using bench::kRowsPerPage;
+using bench::PageGrid;
 
 std::atomic<std::size_t> liveBytes{0};
 std::atomic<std::size_t> peakBytes{0};
@@ -81,7 +85,6 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int kRowsPerPage = 11;
 const std::vector<std::string> kColumns = {"Lic",   "Jug",         "Cat",      "Prov", "ELO",
                                            "N_Par", "clubs->club", "fech_nac", "fed"};
 
@@ -103,17 +106,6 @@ void row(const char* text, double figure, const char* unit) {
   std::printf("%s\t%.3g\t%s\n", text, figure, unit);
   std::fflush(stdout);
 }
-
-class PageGrid : public data::GridPort {
- public:
-  explicit PageGrid(xbase::Workspace& ws) : rows_(ws, "listaelo", kColumns, kRowsPerPage) {}
-  std::uint32_t value() const override { return rows_.value(); }
-  void setValue(std::uint32_t recNo) override { rows_.setValue(recNo); }
-  void refresh() override { rows_.refresh(); }
-
- private:
-  data::RowWindow rows_;
-};
 
 struct List : bench::GeneratedFolder {
   std::string table = (folder / "listaelo.dbf").string();
@@ -215,7 +207,7 @@ void measureFilterAndOpen(const List& l) {
         open.reset();
         open = std::make_unique<Open>();
         bench::openList(open->ws, open->state, l.folder);
-        open->grid = std::make_unique<PageGrid>(open->ws);
+        open->grid = std::make_unique<PageGrid>(open->ws, kColumns);
         const auto& keys = open->state.aClaves;
         open->state.nClub =
             static_cast<int>(std::find(keys.begin(), keys.end(), l.clubOf20) - keys.begin()) + 1;

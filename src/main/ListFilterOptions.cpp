@@ -1,5 +1,7 @@
 #include "main/ListFilterOptions.h"
 
+#include <vector>
+
 #include "data/AgeCategory.h"
 #include "data/Tables.h"
 #include "xbase/text/NumberText.h"
@@ -38,6 +40,31 @@ const char* const kListFilterUsage =
     "  --fed XXX                only players of that federation\n"
     "  --cat XX                 only players with that value in the category field\n"
     "  --name-contains TEXT     only players whose name contains TEXT (any letter case)\n";
+
+std::string parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
+                                ListFilterOptions& options, const OtherOption& other) {
+  std::vector<std::string> seen;
+  for (int i = 2; i < argc; ++i) {
+    const std::string arg = argv[i];
+    for (const std::string& s : seen) {
+      if (s == arg) return "option given twice: " + arg;
+    }
+    seen.push_back(arg);
+    std::string problem;
+    switch (takeListFilterOption(argc, argv, i, terminal, options, problem)) {
+      case OptionTaken::Yes:
+        continue;
+      case OptionTaken::Bad:
+        return problem;
+      case OptionTaken::No:
+        break;
+    }
+    if (arg == "--raw") continue;
+    problem = other(arg, i);
+    if (!problem.empty()) return problem;
+  }
+  return {};
+}
 
 std::optional<double> parseNumberOption(const std::string& text) {
   std::size_t i = 0;

@@ -79,47 +79,32 @@ bool isName(const std::string& text) {
 // Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
 // none. The club key is converted to the tables' code page.
 std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
-  std::vector<std::string> seen;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    for (const std::string& s : seen) {
-      if (s == arg) return "option given twice: " + arg;
-    }
-    seen.push_back(arg);
-    std::string problem;
-    switch (cli::takeListFilterOption(argc, argv, i, terminal, options.filter, problem)) {
-      case cli::OptionTaken::Yes:
-        continue;
-      case cli::OptionTaken::Bad:
-        return problem;
-      case cli::OptionTaken::No:
-        break;
-    }
-    if (arg == "--rank") {
-      options.ranked = true;
-      continue;
-    }
-    if (arg == "--raw") continue;
-    const bool takesValue =
-        arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
-    if (!takesValue) return "unknown option: " + arg;
-    if (i + 1 >= argc) return "missing value for " + arg;
-    const std::string value = argv[++i];
-    if (arg == "--first") {
-      options.first = cli::parseNumberOption(value);
-      if (!options.first) return "--first needs a number: " + value;
-    } else if (arg == "--order") {
-      if (!isName(value)) return "--order needs a column name: " + value;
-      options.order = value;
-    } else if (arg == "--format") {
-      if (value != "html" && value != "csv") return "--format needs html or csv: " + value;
-      options.csv = value == "csv";
-    } else {
-      if (value.empty()) return "--output needs a file name";
-      options.output = value;
-    }
-  }
-  return {};
+  return cli::parseCommandOptions(
+      argc, argv, terminal, options.filter, [&](const std::string& arg, int& i) -> std::string {
+        if (arg == "--rank") {
+          options.ranked = true;
+          return {};
+        }
+        const bool takesValue =
+            arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
+        if (!takesValue) return "unknown option: " + arg;
+        if (i + 1 >= argc) return "missing value for " + arg;
+        const std::string value = argv[++i];
+        if (arg == "--first") {
+          options.first = cli::parseNumberOption(value);
+          if (!options.first) return "--first needs a number: " + value;
+        } else if (arg == "--order") {
+          if (!isName(value)) return "--order needs a column name: " + value;
+          options.order = value;
+        } else if (arg == "--format") {
+          if (value != "html" && value != "csv") return "--format needs html or csv: " + value;
+          options.csv = value == "csv";
+        } else {
+          if (value.empty()) return "--output needs a file name";
+          options.output = value;
+        }
+        return {};
+      });
 }
 
 // The listing's work on the open tables; the problem, empty when the file is written.

@@ -42,29 +42,14 @@ struct Options {
 
 // Fills options from argv[2..]; returns the problem, empty when there is none.
 std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
-  std::vector<std::string> seen;
-  for (int i = 2; i < argc; ++i) {
-    const std::string arg = argv[i];
-    for (const std::string& s : seen) {
-      if (s == arg) return "option given twice: " + arg;
-    }
-    seen.push_back(arg);
-    std::string problem;
-    switch (cli::takeListFilterOption(argc, argv, i, terminal, options.filter, problem)) {
-      case cli::OptionTaken::Yes:
-        continue;
-      case cli::OptionTaken::Bad:
-        return problem;
-      case cli::OptionTaken::No:
-        break;
-    }
-    if (arg == "--raw") continue;
-    if (arg != "--output") return "unknown option: " + arg;
-    if (i + 1 >= argc) return "missing value for " + arg;
-    options.output = argv[++i];
-    if (options.output.empty()) return "--output needs a file name";
-  }
-  return {};
+  return cli::parseCommandOptions(argc, argv, terminal, options.filter,
+                                  [&](const std::string& arg, int& i) -> std::string {
+                                    if (arg != "--output") return "unknown option: " + arg;
+                                    if (i + 1 >= argc) return "missing value for " + arg;
+                                    options.output = argv[++i];
+                                    if (options.output.empty()) return "--output needs a file name";
+                                    return {};
+                                  });
 }
 
 // The page of the visible players; the problem, empty when it is written.
