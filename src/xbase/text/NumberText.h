@@ -14,6 +14,9 @@ namespace xbase {
 // decimals > 0 a "." and that many digits, counting in the width. When it does not fit (or is
 // not a finite number), width asterisks. REQUIRES: width >= 0, decimals >= 0.
 std::string numberText(double n, int width, int decimals = 0);
+// The same text written to out[0, width), for writers that put many numbers into one
+// buffer. REQUIRES: out has room for width characters (none when width < 0).
+void putNumberText(char* out, double n, int width, int decimals = 0);
 // The number in its own width and decimals; a null is width blanks. REQUIRES: v.isNumber().
 std::string numberText(const Value& v);
 
