@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <map>
@@ -40,31 +42,39 @@ void noteFailure(int h, int err, std::string reason) {
   s.reason = std::move(reason);
 }
 
-// Writes all of `bytes` to fd; returns 0 or the errno of the failed write.
-int writeAll(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+// Writes all of `first` and then all of `second` to fd; returns 0 or the errno of the failed
+// write.
+int writeAll(int fd, std::string_view first, std::string_view second = {}) {
+  while (!first.empty() || !second.empty()) {
+    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
+                      {const_cast<char*>(second.data()), second.size()}};
+    const ssize_t n = first.empty() ? ::writev(fd, parts + 1, 1) : ::writev(fd, parts, 2);
     if (n < 0) {
       if (errno == EINTR) continue;
       return errno;
     }
-    bytes.remove_prefix(static_cast<std::size_t>(n));
+    auto done = static_cast<std::size_t>(n);
+    const std::size_t fromFirst = std::min(done, first.size());
+    first.remove_prefix(fromFirst);
+    second.remove_prefix(done - fromFirst);
   }
   return 0;
 }
 
-void flush(int h, std::string& buffer) {
-  if (buffer.empty()) return;
-  if (const int err = writeAll(h, buffer)) noteFailure(h, err, std::strerror(err));
+// Writes what is pending, then `more`, and empties the buffer.
+void flush(int h, std::string& buffer, std::string_view more = {}) {
+  if (buffer.empty() && more.empty()) return;
+  if (const int err = writeAll(h, buffer, more)) noteFailure(h, err, std::strerror(err));
   buffer.clear();
 }
 
-// Appends to the open document `h`; a handle not open is ignored.
+// Appends to the open document `h`; a handle not open is ignored. A text that fills the
+// buffer goes to the file together with what is pending, without being copied into it.
 void append(int h, std::string_view bytes) {
   auto it = writer().open.find(h);
   if (it == writer().open.end()) return;
+  if (it->second.size() + bytes.size() >= kFlushThreshold) return flush(h, it->second, bytes);
   it->second.append(bytes);
-  if (it->second.size() >= kFlushThreshold) flush(h, it->second);
 }
 
 int failCreate(int err, std::string reason) {
@@ -116,7 +126,7 @@ int HTML_INI1(const std::string& file, const std::string& title, const std::stri
   return fd;
 }
 
-bool HTML_TEXT(int h, const std::string& text) {
+bool HTML_TEXT(int h, std::string_view text) {
   std::string_view kept = text;
   while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
   if (!kept.empty()) append(h, kept);

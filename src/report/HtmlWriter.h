@@ -35,7 +35,7 @@ int HTML_INI1(const std::string& file, const std::string& title, const std::stri
 
 // Appends `text` without its trailing blanks (byte 32 only); nothing when none remains.
 // Always true. REQUIRES: h came from HTML_INI1 (a handle not open is ignored).
-bool HTML_TEXT(int h, const std::string& text);
+bool HTML_TEXT(int h, std::string_view text);
 
 // Writes "</BODY></HTML>" and closes the document. Always true.
 // REQUIRES: h came from HTML_INI1 (a handle not open is ignored).

@@ -1,7 +1,10 @@
 #include "report/PlayerListing.h"
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
+#include <vector>
 
 #include "app/core/HtmlText.h"
 #include "app/core/TableAliases.h"
@@ -20,49 +23,75 @@ constexpr const char* kTableStart =
     "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
 constexpr const char* kInitialLimit = "100";
 
-// Gathers the cells of one document and hands them to the writer a row at a time (at the
-// latest when it goes away). Every piece ends in a line break, so the writer's dropping of
-// trailing blanks treats the row as it would treat each piece.
+// Gathers the cells of one document in one reused buffer and hands them to the writer many
+// rows at a time (all of them at the latest in handOver() or when it goes away). Every piece
+// ends in a line break or a tag, never in a blank, so the writer's dropping of trailing
+// blanks treats the batch as it would treat each piece.
 class CellWriter {
  public:
   explicit CellWriter(int doc) : doc_(doc) {}
-  ~CellWriter() { endRow(); }
+  ~CellWriter() { handOver(); }
   CellWriter(const CellWriter&) = delete;
   CellWriter& operator=(const CellWriter&) = delete;
 
   // REQUIRES: text is not empty and does not end in a blank, or nothing is pending.
-  void text(std::string_view text) { row_.append(text); }
+  void text(std::string_view text) { put(text); }
   void header(const char* label) {
-    row_ += "<TD align=center><font size=\"1\"><B>";
-    row_ += label;
-    row_ += "</B></TD>\r\n";
+    put("<TD align=center><font size=\"1\"><B>");
+    put(label);
+    put("</B></TD>\r\n");
   }
   void left(std::string_view fieldText) {
-    row_ += "<TD align=left><font size=\"1\">";
-    app::appendHtmlEscaped(row_, fieldText, true);
-    row_ += "</TD>\r\n";
+    put("<TD align=left><font size=\"1\">");
+    char* at = room(app::kMaxEscapedPerByte * fieldText.size());
+    used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    put("</TD>\r\n");
   }
+  // REQUIRES: width > 0 (as for each right() below).
   void right(double value, int width) {
-    row_ += "<TD align=right><font size=\"1\">";
-    row_ += xbase::numberText(value, width);
-    row_ += "</TD>\r\n";
+    put("<TD align=right><font size=\"1\">");
+    const auto w = static_cast<std::size_t>(width);
+    xbase::putNumberText(room(w), value, width);
+    used_ += w;
+    put("</TD>\r\n");
   }
   // A null (Visual FoxPro) shows as blanks of the width.
   void right(const xbase::Value& value, int width) {
     if (!value.isNull()) return right(value.number(), width);
-    row_ += "<TD align=right><font size=\"1\">";
-    row_.append(static_cast<std::size_t>(width), ' ');
-    row_ += "</TD>\r\n";
+    put("<TD align=right><font size=\"1\">");
+    const auto w = static_cast<std::size_t>(width);
+    std::memset(room(w), ' ', w);
+    used_ += w;
+    put("</TD>\r\n");
   }
+  // A row is complete; the batch goes to the writer once it is large.
   void endRow() {
-    if (row_.empty()) return;
-    HTML_TEXT(doc_, row_);
-    row_.clear();
+    if (used_ >= kBatch) handOver();
+  }
+  void handOver() {
+    if (used_ == 0) return;
+    HTML_TEXT(doc_, std::string_view(buffer_.data(), used_));
+    used_ = 0;
   }
 
  private:
+  // Large enough that the writer passes each batch to the file in one write.
+  static constexpr std::size_t kBatch = std::size_t{256} * 1024;
+
+  // Where the next n bytes go; the buffer grows to hold them.
+  char* room(std::size_t n) {
+    if (buffer_.size() - used_ < n) buffer_.resize(std::max(2 * buffer_.size(), used_ + n));
+    return buffer_.data() + used_;
+  }
+  void put(std::string_view piece) {
+    if (piece.empty()) return;
+    std::memcpy(room(piece.size()), piece.data(), piece.size());
+    used_ += piece.size();
+  }
+
   int doc_;
-  std::string row_;
+  std::vector<char> buffer_;  // bytes [0, used_) are pending
+  std::size_t used_ = 0;
 };
 
 void headerRow(CellWriter& cells, bool numbered, bool ranked) {
@@ -187,7 +216,6 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   OpenDocument document(doc);
   CellWriter cells(doc);
   cells.text(kTableStart);
-  cells.endRow();
   headerRow(cells, limit.has_value(), ranked);
   const RowFields fields(workspace);
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
@@ -209,7 +237,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     }
     players.skip(1);
   }
-  cells.endRow();
+  cells.handOver();
   HTML_TEXT(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.

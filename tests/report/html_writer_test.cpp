@@ -123,6 +123,24 @@ TEST_F(HtmlWriterTest, LongDocumentKeepsEveryByteInOrder) {
   EXPECT_EQ(read(file_), expected + kEnd);
 }
 
+// Texts around and far past the size at which the writer passes them on without a copy: every
+// byte in order, with what was pending before them, and trailing blanks still dropped.
+TEST_F(HtmlWriterTest, LargeTextsKeepTheirPlaceAmongSmallOnes) {
+  const std::size_t sizes[] = {10, 65535, 3, 65536, 65537, 1, 300000, 70000, 2};
+  const int h = HTML_INI1(file_, "t", "h");
+  ASSERT_GE(h, 0);
+  std::string expected = head("t", "h");
+  char fill = 'a';
+  for (const std::size_t size : sizes) {
+    const std::string text = std::string(size, fill) + "\r\n" + "   ";
+    HTML_TEXT(h, text);
+    expected += text.substr(0, text.size() - 3);
+    fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
+  }
+  HTML_END(h);
+  EXPECT_EQ(read(file_), expected + kEnd);
+}
+
 TEST_F(HtmlWriterTest, DocumentIsSharedWithNobodyWhileOpen) {
   const int h = HTML_INI1(file_, "t", "h");
   ASSERT_GE(h, 0);
