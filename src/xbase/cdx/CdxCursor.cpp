@@ -112,6 +112,7 @@ bool CdxCursor::restore(bool& exact) {
 
 bool CdxCursor::nextSlow() {
   if (!valid_) return false;
+  syncIndex();
   bool exact = false;
   if (!restore(exact)) return false;
   // When the entry went away the cursor already stands on the one that followed it.
@@ -126,6 +127,7 @@ bool CdxCursor::nextSlow() {
 
 bool CdxCursor::prev() {
   if (!valid_) return false;
+  syncIndex();
   bool exact = false;
   // Nothing at or after the entry any more: its predecessor is the last entry.
   if (!restore(exact)) return last();

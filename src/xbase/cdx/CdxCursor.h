@@ -34,8 +34,7 @@ class CdxCursor {
   // REQUIRES: valid(); false (and not valid) past the last entry.
   bool next() {
     // Within a leaf being read, while nothing changed: the common step of a walk.
-    if (valid_ && reading_ && stamp_ == tag_->stamp() && index_ + 1 < reader_->count()) {
-      ++index_;
+    if (valid_ && reading_ && stamp_ == tag_->stamp() && reader_->read() < reader_->count()) {
       reader_->advance();
       return true;
     }
@@ -76,6 +75,9 @@ class CdxCursor {
 
  private:
   bool nextSlow();
+  void syncIndex() {
+    if (reading_) index_ = reader_->read() - 1;
+  }
   bool land(CdxNodeRef leaf, std::size_t index);
   void useNode(CdxNodeRef leaf);
   std::size_t leafCount() const { return reading_ ? reader_->count() : leaf_->count(); }
@@ -89,7 +91,8 @@ class CdxCursor {
   CdxTag* tag_;
   std::size_t keyLength_;
   // The leaf stood on: the shared decoded node (leaf_, entry index_), or, while reading_,
-  // the reader (entry index_ == reader_->read() - 1) of the page at readerOffset_.
+  // the reader (entry reader_->read() - 1) of the page at readerOffset_; index_ then catches
+  // up in syncIndex() before it is used, so that the step of a walk counts once.
   CdxNodeRef leaf_;
   std::unique_ptr<CdxLeafReader> reader_;
   bool reading_ = false;

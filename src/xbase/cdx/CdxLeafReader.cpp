@@ -67,7 +67,8 @@ bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, Cdx
   }
   count_ = count;
   fill_ = rules.fill();
-  key_.fill(fill_);
+  // No key is read before the first advance(), which writes all of it (the first entry
+  // repeats nothing): only the blanks it copies need to be ready.
   fills_.fill(fill_);
   end_ = keyLength;
   left_ = getLe32(page + F::kNodeLeft);

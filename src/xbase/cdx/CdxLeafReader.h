@@ -32,22 +32,27 @@ class CdxLeafReader {
   std::size_t read() const { return read_; }
   // Builds the next entry. REQUIRES: read() < count().
   void advance() {
-    const Info& in = infos_[read_++];
+    // Everything the step needs is read before the key's bytes are written: stores through
+    // byte pointers may alias anything, and would make the compiler fetch it all again.
+    const Info in = infos_[read_];
+    const int oldEnd = end_;
+    const std::uint8_t fill = fill_;
+    ++read_;
+    recNo_ = in.recNo;
+    const int end = in.dup + in.fresh;
+    end_ = end;
     // Fixed-size moves instead of loops of the keys' own lengths, whose ends a processor
     // cannot foresee: the new bytes as one block (the buffers have room past their ends),
     // then blanks over whatever of the block and of the last key lies past the new end.
-    std::uint8_t* to = key_.data() + in.dup;
+    std::uint8_t* key = key_.data();
     const std::uint8_t* from = page_.data() + in.pos;
     if (in.fresh <= kBlock) {
-      std::memcpy(to, from, kBlock);
+      std::memcpy(key + in.dup, from, kBlock);
     } else {
-      std::memcpy(to, from, in.fresh);
+      std::memcpy(key + in.dup, from, in.fresh);
     }
-    const int end = in.dup + in.fresh;
-    std::memcpy(key_.data() + end, fills_.data(), fills_.size());
-    for (int i = end + 2 * kBlock; i < end_; ++i) key_[static_cast<std::size_t>(i)] = fill_;
-    end_ = end;
-    recNo_ = in.recNo;
+    std::memcpy(key + end, fills_.data(), fills_.size());
+    for (int i = end + 2 * kBlock; i < oldEnd; ++i) key[i] = fill;
   }
   // The record number of the entry k places after the current one; 0 past the leaf's end.
   std::uint32_t recNoAhead(std::size_t k) const {

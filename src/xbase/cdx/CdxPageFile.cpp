@@ -140,6 +140,16 @@ void CdxPageFile::read(std::uint32_t offset, CdxPage& out, const char* what) {
   clean_.emplace(offset, out);
 }
 
+const std::uint8_t* CdxPageFile::view(std::uint32_t offset, CdxPage& scratch, const char* what) {
+  if (offset != 0 && isPage(offset)) {
+    if (auto it = dirty_.find(offset); it != dirty_.end()) return it->second.data();
+    const bool staged = file_.journal() && file_.journal()->stagedEnd(file_) > 0;
+    if (!staged && mapped(offset + CdxFormat::kPageSize)) return map_ + offset;
+  }
+  read(offset, scratch, what);
+  return scratch.data();
+}
+
 void CdxPageFile::write(std::uint32_t offset, const CdxPage& page) {
   if (!writable_) {
     fail(FailureKind::Write, Subcode::Write, "index file is read-only", oscode::kAccessDenied);

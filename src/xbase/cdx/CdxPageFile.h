@@ -53,6 +53,9 @@ class CdxPageFile {
   // Reads the page at offset (0 allowed: the directory header). `what` names the pointer's
   // role in the report when the offset is not a page. Raises corruption.
   void read(std::uint32_t offset, CdxPage& out, const char* what);
+  // The same bytes without a copy where they can be had in place (the mapping, a page not yet
+  // written); otherwise read() into scratch. Good until the next call on this file.
+  const std::uint8_t* view(std::uint32_t offset, CdxPage& scratch, const char* what);
   // REQUIRES: writable(); offset is a page of the file (or just allocated).
   void write(std::uint32_t offset, const CdxPage& page);
   // A page for a node: the head of the free list, else a new page at the end (zeroed).

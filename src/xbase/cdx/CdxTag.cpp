@@ -206,11 +206,11 @@ const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
 bool CdxTag::readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what) {
   if (!file_.isPage(offset))
     file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
-  CdxPage page;
-  file_.read(offset, page, what);
-  if ((getLe16(page.data() + F::kNodeAttributes) & F::kAttrLeaf) == 0) return false;
+  CdxPage scratch;
+  const std::uint8_t* page = file_.view(offset, scratch, what);
+  if ((getLe16(page + F::kNodeAttributes) & F::kAttrLeaf) == 0) return false;
   CdxDecodeError err;
-  if (!reader.open(page.data(), rules_, err)) file_.corrupt(offset, err.offset, err.what);
+  if (!reader.open(page, rules_, err)) file_.corrupt(offset, err.offset, err.what);
   return true;
 }
 
