@@ -15,6 +15,7 @@ CdxCursor::~CdxCursor() = default;
 
 bool CdxCursor::invalidate() {
   valid_ = false;
+  reading_ = false;
   return false;
 }
 

@@ -34,7 +34,7 @@ class CdxCursor {
   // REQUIRES: valid(); false (and not valid) past the last entry.
   bool next() {
     // Within a leaf being read, while nothing changed: the common step of a walk.
-    if (valid_ && reading_ && stamp_ == tag_->stamp() && reader_->read() < reader_->count()) {
+    if (reading_ && stamp_ == tag_->stamp() && reader_->read() < reader_->count()) {
       reader_->advance();
       return true;
     }
@@ -95,7 +95,7 @@ class CdxCursor {
   // up in syncIndex() before it is used, so that the step of a walk counts once.
   CdxNodeRef leaf_;
   std::unique_ptr<CdxLeafReader> reader_;
-  bool reading_ = false;
+  bool reading_ = false;  // only while valid_
   std::uint32_t readerOffset_ = 0;
   std::size_t index_ = 0;
   bool valid_ = false;

@@ -36,7 +36,6 @@ class CdxLeafReader {
     // byte pointers may alias anything, and would make the compiler fetch it all again.
     const Info in = infos_[read_];
     const int oldEnd = end_;
-    const std::uint8_t fill = fill_;
     ++read_;
     recNo_ = in.recNo;
     const int end = in.dup + in.fresh;
@@ -51,8 +50,13 @@ class CdxLeafReader {
     } else {
       std::memcpy(key + in.dup, from, in.fresh);
     }
-    std::memcpy(key + end, fills_.data(), fills_.size());
-    for (int i = end + 2 * kBlock; i < oldEnd; ++i) key[i] = fill;
+    std::memcpy(key + end, fills_.data(), kBlock);
+    // Only a key more than a block shorter than the one before needs more blanks.
+    if (oldEnd > end + kBlock) {
+      std::memcpy(key + end + kBlock, fills_.data(), kBlock);
+      const std::uint8_t fill = fill_;
+      for (int i = end + 2 * kBlock; i < oldEnd; ++i) key[i] = fill;
+    }
   }
   // The record number of the entry k places after the current one; 0 past the leaf's end.
   std::uint32_t recNoAhead(std::size_t k) const {
@@ -78,7 +82,7 @@ class CdxLeafReader {
   std::array<Info, CdxFormat::kLeafSpace> infos_;
   // The current key, with room for a block of new bytes and two of blanks past its end.
   std::array<std::uint8_t, CdxFormat::kMaxKeyLength + 3 * kBlock> key_;
-  std::array<std::uint8_t, static_cast<std::size_t>(2 * kBlock)> fills_;
+  std::array<std::uint8_t, static_cast<std::size_t>(kBlock)> fills_;
   std::size_t count_ = 0;
   std::size_t read_ = 0;
   int end_ = 0;  // bytes of key_ that may differ from blanks
