@@ -11,6 +11,44 @@ using F = CdxFormat;
 
 std::uint32_t maskOf(int bits) { return bits >= 32 ? 0xFFFFFFFFu : ((1u << bits) - 1u); }
 
+// How a leaf's key infos are laid out, once its header is known to be sound.
+struct Shape {
+  std::size_t count;
+  int infoBytes, recBits, dupBits;
+  std::uint64_t infoMask;
+  std::uint32_t dupMask, trailMask;
+  int keyLength;
+  std::size_t infoEnd;
+};
+
+// Goes through the entries of a damaged leaf one by one and reports the first fault, at the
+// offset and in the words cdxDecodeNode uses. Always false. REQUIRES: page has room for
+// reading the last key info as one word.
+bool firstFault(const std::uint8_t* page, const Shape& shape, CdxDecodeError& err) {
+  auto fail = [&err](int offset, std::string what) {
+    err.offset = offset;
+    err.what = std::move(what);
+    return false;
+  };
+  const auto infoEnd = static_cast<std::int64_t>(shape.infoEnd);
+  std::int64_t pos = F::kPageSize;
+  const std::uint8_t* info = page + F::kLeafData;
+  for (std::size_t i = 0; i < shape.count; ++i, info += shape.infoBytes) {
+    const std::uint64_t v = getLe64(info) & shape.infoMask;
+    const int dup = static_cast<int>((v >> shape.recBits) & shape.dupMask);
+    const int trail = static_cast<int>((v >> (shape.recBits + shape.dupBits)) & shape.trailMask);
+    const int infoOffset = static_cast<int>(info - page);
+    if (dup + trail > shape.keyLength)
+      return fail(infoOffset, "duplicate and trail counts exceed the key length");
+    if (dup > 0 && i == 0) return fail(infoOffset, "first key of a leaf repeats a previous key");
+    const std::int64_t fresh = shape.keyLength - dup - trail;
+    if (pos < infoEnd + fresh) return fail(infoOffset, "key bytes run into the key info");
+    pos -= fresh;
+  }
+  // Not reached: the caller found a fault, and each of its tests is one of these.
+  return fail(F::kNodeKeyCount, "key infos do not fit the leaf");
+}
+
 }  // namespace
 
 bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, CdxDecodeError& err) {
@@ -48,23 +86,31 @@ bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, Cdx
   const std::uint32_t recMask = maskOf(recBits);
   const std::uint32_t dupMask = maskOf(dupBits);
   const std::uint32_t trailMask = maskOf(trailBits);
-  std::size_t pos = F::kPageSize;  // key bytes are packed from the end backwards
-  for (std::size_t i = 0; i < count; ++i) {
-    const std::uint8_t* info =
-        page_.data() + F::kLeafData + i * static_cast<std::size_t>(infoBytes);
+  // Every entry is decoded without a test of its own; damage anywhere shows in the flags at
+  // the end (counts too large for the key; key bytes below the key info: they are packed from
+  // the end of the page backwards, so the last entry reaches lowest; a first key repeating
+  // bytes), and only then is the leaf gone through entry by entry for the first fault.
+  const auto step = static_cast<std::size_t>(infoBytes);
+  const std::uint8_t* info = page_.data() + F::kLeafData;
+  const auto length = static_cast<std::uint32_t>(keyLength);
+  std::uint32_t tooLong = 0;
+  std::int64_t pos = F::kPageSize;
+  for (std::size_t i = 0; i < count; ++i, info += step) {
     const std::uint64_t v = getLe64(info) & infoMask;
-    const int dup = static_cast<int>((v >> recBits) & dupMask);
-    const int trail = static_cast<int>((v >> (recBits + dupBits)) & trailMask);
-    const int infoOffset = static_cast<int>(info - page_.data());
-    if (dup + trail > keyLength)
-      return fail(infoOffset, "duplicate and trail counts exceed the key length");
-    if (dup > 0 && i == 0) return fail(infoOffset, "first key of a leaf repeats a previous key");
-    const std::size_t fresh = static_cast<std::size_t>(keyLength - dup - trail);
-    if (pos < infoEnd + fresh) return fail(infoOffset, "key bytes run into the key info");
+    const auto dup = static_cast<std::uint32_t>(v >> recBits) & dupMask;
+    const auto trail = static_cast<std::uint32_t>(v >> (recBits + dupBits)) & trailMask;
+    tooLong |= static_cast<std::uint32_t>(dup + trail > length);
+    const std::uint32_t fresh = length - dup - trail;
     pos -= fresh;
     infos_[i] = Info{static_cast<std::uint32_t>(v & recMask), static_cast<std::uint16_t>(pos),
                      static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(fresh)};
   }
+  const bool repeatsFirst = count > 0 && infos_[0].dup > 0;
+  if (tooLong != 0 || repeatsFirst || pos < static_cast<std::int64_t>(infoEnd))
+    return firstFault(
+        page_.data(),
+        Shape{count, infoBytes, recBits, dupBits, infoMask, dupMask, trailMask, keyLength, infoEnd},
+        err);
   count_ = count;
   fill_ = rules.fill();
   // No key is read before the first advance(), which writes all of it (the first entry
