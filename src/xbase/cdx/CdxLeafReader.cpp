@@ -16,10 +16,37 @@ struct Shape {
   std::size_t count;
   int infoBytes, recBits, dupBits;
   std::uint64_t infoMask;
-  std::uint32_t dupMask, trailMask;
+  std::uint32_t recMask, dupMask, trailMask;
   int keyLength;
   std::size_t infoEnd;
 };
+
+// Decodes the key infos (kBytes each, the width fixed so that each is one load of a known
+// size) into out, moving pos down past each key's new bytes; nonzero when some entry's counts
+// exceed the key length. Nothing else is tested here.
+template <std::size_t kBytes, typename Info>
+std::uint32_t decodeInfos(const std::uint8_t* info, const Shape& shape, std::int64_t& pos,
+                          Info* out) {
+  constexpr std::uint64_t kMask =
+      kBytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * kBytes)) - 1;
+  const int dupShift = shape.recBits;
+  const int trailShift = shape.recBits + shape.dupBits;
+  const auto length = static_cast<std::uint32_t>(shape.keyLength);
+  std::uint32_t tooLong = 0;
+  std::int64_t at = pos;
+  for (std::size_t i = 0; i < shape.count; ++i, info += kBytes) {
+    const std::uint64_t v = (kBytes <= 4 ? std::uint64_t{getLe32(info)} : getLe64(info)) & kMask;
+    const auto dup = static_cast<std::uint32_t>(v >> dupShift) & shape.dupMask;
+    const auto trail = static_cast<std::uint32_t>(v >> trailShift) & shape.trailMask;
+    tooLong |= static_cast<std::uint32_t>(dup + trail > length);
+    const std::uint32_t fresh = length - dup - trail;
+    at -= fresh;
+    out[i] = Info{static_cast<std::uint32_t>(v) & shape.recMask, static_cast<std::uint16_t>(at),
+                  static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(fresh)};
+  }
+  pos = at;
+  return tooLong;
+}
 
 // Goes through the entries of a damaged leaf one by one and reports the first fault, at the
 // offset and in the words cdxDecodeNode uses. Always false. REQUIRES: page has room for
@@ -83,34 +110,22 @@ bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, Cdx
   std::memset(page_.data() + F::kPageSize, 0, page_.size() - F::kPageSize);
   const std::uint64_t infoMask =
       infoBytes == 8 ? ~std::uint64_t{0} : (std::uint64_t{1} << (8 * infoBytes)) - 1;
-  const std::uint32_t recMask = maskOf(recBits);
-  const std::uint32_t dupMask = maskOf(dupBits);
-  const std::uint32_t trailMask = maskOf(trailBits);
+  const Shape shape{count,           infoBytes,       recBits,           dupBits,   infoMask,
+                    maskOf(recBits), maskOf(dupBits), maskOf(trailBits), keyLength, infoEnd};
   // Every entry is decoded without a test of its own; damage anywhere shows in the flags at
   // the end (counts too large for the key; key bytes below the key info: they are packed from
   // the end of the page backwards, so the last entry reaches lowest; a first key repeating
   // bytes), and only then is the leaf gone through entry by entry for the first fault.
-  const auto step = static_cast<std::size_t>(infoBytes);
-  const std::uint8_t* info = page_.data() + F::kLeafData;
-  const auto length = static_cast<std::uint32_t>(keyLength);
-  std::uint32_t tooLong = 0;
+  using Decode = std::uint32_t (*)(const std::uint8_t*, const Shape&, std::int64_t&, Info*);
+  static constexpr Decode kDecoders[] = {
+      decodeInfos<1, Info>, decodeInfos<2, Info>, decodeInfos<3, Info>, decodeInfos<4, Info>,
+      decodeInfos<5, Info>, decodeInfos<6, Info>, decodeInfos<7, Info>, decodeInfos<8, Info>};
   std::int64_t pos = F::kPageSize;
-  for (std::size_t i = 0; i < count; ++i, info += step) {
-    const std::uint64_t v = getLe64(info) & infoMask;
-    const auto dup = static_cast<std::uint32_t>(v >> recBits) & dupMask;
-    const auto trail = static_cast<std::uint32_t>(v >> (recBits + dupBits)) & trailMask;
-    tooLong |= static_cast<std::uint32_t>(dup + trail > length);
-    const std::uint32_t fresh = length - dup - trail;
-    pos -= fresh;
-    infos_[i] = Info{static_cast<std::uint32_t>(v & recMask), static_cast<std::uint16_t>(pos),
-                     static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(fresh)};
-  }
+  const std::uint32_t tooLong =
+      kDecoders[infoBytes - 1](page_.data() + F::kLeafData, shape, pos, infos_.data());
   const bool repeatsFirst = count > 0 && infos_[0].dup > 0;
   if (tooLong != 0 || repeatsFirst || pos < static_cast<std::int64_t>(infoEnd))
-    return firstFault(
-        page_.data(),
-        Shape{count, infoBytes, recBits, dupBits, infoMask, dupMask, trailMask, keyLength, infoEnd},
-        err);
+    return firstFault(page_.data(), shape, err);
   count_ = count;
   fill_ = rules.fill();
   // No key is read before the first advance(), which writes all of it (the first entry
