@@ -62,9 +62,7 @@ TEST(HtmlTextTest, TextsOfManyShapes) {
   for (int b = 0; b < 256; ++b) everyByte.push_back(static_cast<char>(b));
   const std::string texts[] = {
       "",
-      "GARC\xCD"
-      "A L\xD3PEZ, JOS\xC9 MAR\xCD"
-      "A                 ",
+      "GARC\315A L\323PEZ, JOS\311 MAR\315A                 ",  // Windows-1252 letters
       "&&&&&&&&&&&&&&&&&",
       "\"\"<>",
       "ZUBIRI & <JON> \"TXIKI\" & &amp;",
