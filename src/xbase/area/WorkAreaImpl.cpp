@@ -6,6 +6,7 @@
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
+#include "xbase/expr/RecordTest.h"
 #include "xbase/text/Text.h"
 
 namespace xbase {
@@ -101,6 +102,14 @@ bool WorkAreaImpl::visible(std::uint32_t r) {
 void WorkAreaImpl::fillBlock(std::uint32_t r) {
   const std::uint32_t keep = loaded_;
   const std::uint32_t last = cache_.blockLast(r);
+  // A condition decided on the bytes cannot fail: each record is read straight from the table.
+  if (const RecordTest* bytes = filter_->byteTest(); bytes && bytes->area() == this) {
+    for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
+      if (bytes->holds(recordBytes(q))) cache_.set(q, true);
+    }
+    cache_.markKnown(r);
+    return;
+  }
   try {
     // A block not yet known has every record marked failing.
     for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
