@@ -142,12 +142,8 @@ void WorkAreaImpl::prepareCache() {
 }
 
 void WorkAreaImpl::buildList() {
-  std::vector<std::uint32_t> list;
-  list.reserve(cache_.passing());
+  std::vector<std::uint32_t> list = cache_.passingRecords();
   const std::uint32_t n = cache_.records();
-  for (std::uint32_t r = 1; r <= n; ++r) {
-    if (cache_.passes(r)) list.push_back(r);
-  }
   synced_ = false;
   // Placing a few records by their keys beats walking the whole tag to meet them.
   constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
