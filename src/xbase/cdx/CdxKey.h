@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +50,16 @@ class CdxKeyRules {
 
   // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
   int compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // Equal stretches eight bytes at a time.
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) break;
+    }
+    for (; i < n; ++i) {
       if (a[i] != b[i]) {
         return rank_ ? int((*rank_)[a[i]]) - int((*rank_)[b[i]]) : int(a[i]) - int(b[i]);
       }
@@ -60,6 +70,9 @@ class CdxKeyRules {
   // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
   // Logical values index as "T" / "F". With a marker, a null is the null marker and fill.
   std::string keyOf(const Value& v) const;
+  // keyOf a character value that is not null, into out (which keeps its room from one key to
+  // the next).
+  void keyOfText(std::string_view text, std::string& out) const;
   // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf;
   // after the value marker when the tag has markers.
   std::string seekPrefixOf(const Value& v) const;

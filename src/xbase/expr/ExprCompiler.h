@@ -20,6 +20,7 @@ struct CompileScope {
   std::function<RecordSource*(std::string_view alias)> area;  // null when no such open area
   const Variables* variables = nullptr;
   LetterCase letterCase = LetterCase::CodePage;
+  bool* readsMemo = nullptr;  // when given, set when a memo field is named
 };
 
 // Raises "Error de sintaxis", "No existe la variable" or "Error de tipo de datos" (subsystem
