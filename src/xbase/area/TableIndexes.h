@@ -47,7 +47,7 @@ struct KeyContext {
   std::function<ExpressionPtr(std::string_view text, LetterCase letterCase, RecordSource& view)>
       compileApart;
   std::function<int()> threads;         // that build tags together; 0 or less: the machine's cores
-  std::function<std::size_t()> memory;  // bytes their sorts share; empty: 32 MB
+  std::function<std::size_t()> memory;  // bytes their sorts share; empty: Settings' default
 };
 
 class TableIndexes {

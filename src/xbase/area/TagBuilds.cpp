@@ -64,6 +64,23 @@ int threadsFor(const KeyContext& context, std::size_t tags) {
   return std::min(threads, static_cast<int>(tags));
 }
 
+// Each tag's share of memory, by its key length: whichever `threads` tags are built at once
+// stay within it together.
+std::vector<std::size_t> memoryShares(const std::vector<TagToBuild>& tags, int threads,
+                                      std::size_t memory) {
+  std::vector<std::size_t> weights(tags.size());
+  for (std::size_t i = 0; i < tags.size(); ++i) {
+    weights[i] = static_cast<std::size_t>(tags[i].rules.length()) + 4;
+  }
+  std::vector<std::size_t> largest = weights;
+  std::sort(largest.begin(), largest.end(), std::greater<>());
+  largest.resize(std::min(largest.size(), static_cast<std::size_t>(std::max(threads, 1))));
+  std::size_t together = 0;
+  for (const std::size_t w : largest) together += w;
+  for (std::size_t& w : weights) w = memory / together * w;
+  return weights;
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<CdxBuilder>> buildTags(const KeyContext& context,
@@ -72,18 +89,8 @@ std::vector<std::unique_ptr<CdxBuilder>> buildTags(const KeyContext& context,
                                                    const std::string& reportPath) {
   const std::uint32_t count = context.recCount();
   const int threads = threadsFor(context, tags.size());
-  // Shares of the memory by key length: whichever tags run at once stay within it.
-  std::vector<std::size_t> weights;
-  for (const TagToBuild& t : tags)
-    weights.push_back(static_cast<std::size_t>(t.rules.length()) + 4);
-  std::vector<std::size_t> largest = weights;
-  std::sort(largest.begin(), largest.end(), std::greater<>());
-  std::size_t together = 0;
-  for (int i = 0; i < std::max(threads, 1) && i < static_cast<int>(largest.size()); ++i) {
-    together += largest[static_cast<std::size_t>(i)];
-  }
-  const std::size_t memory = context.memory ? context.memory() : std::size_t{32} << 20;
-  const auto memoryOf = [&](std::size_t i) { return memory / together * weights[i]; };
+  const std::vector<std::size_t> memory =
+      memoryShares(tags, threads, context.memory ? context.memory() : Settings::kIndexMemory);
   const auto scratchOf = [&](std::size_t i) { return scratchPath + std::to_string(i); };
   std::vector<std::unique_ptr<CdxBuilder>> out(tags.size());
 
@@ -105,7 +112,7 @@ std::vector<std::unique_ptr<CdxBuilder>> buildTags(const KeyContext& context,
         try {
           out[i] = build(
               tags[i], *a.key, a.condition.get(), count, [&a](std::uint32_t r) { a.view->load(r); },
-              memoryOf(i), scratchOf(i), reportPath);
+              memory[i], scratchOf(i), reportPath);
         } catch (...) {
           out[i].reset();
         }
@@ -127,7 +134,7 @@ std::vector<std::unique_ptr<CdxBuilder>> buildTags(const KeyContext& context,
     if (out[i]) continue;
     out[i] = build(
         tags[i], *tags[i].key, tags[i].condition.get(), count,
-        [&context](std::uint32_t r) { context.loadRecord(r); }, memoryOf(i), scratchOf(i),
+        [&context](std::uint32_t r) { context.loadRecord(r); }, memory[i], scratchOf(i),
         reportPath);
   }
   return out;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstring>
 
 #include "xbase/base/ByteOrder.h"
@@ -25,38 +24,6 @@ std::size_t chunkBytesPerEntry(std::size_t keyLength) {
 }
 
 }  // namespace
-
-std::size_t CdxSorter::keptLength(const std::uint8_t* key) const {
-  std::size_t kept = keyLength_;
-  const std::uint64_t pads = 0x0101010101010101ull * pad_;
-  while (kept >= 8) {
-    std::uint64_t w;
-    std::memcpy(&w, key + kept - 8, 8);
-    if (w != pads) break;
-    kept -= 8;
-  }
-  while (kept > 0 && key[kept - 1] == pad_) --kept;
-  return kept;
-}
-
-std::size_t CdxSorter::sharedLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    std::uint64_t x;
-    std::uint64_t y;
-    std::memcpy(&x, a + i, 8);
-    std::memcpy(&y, b + i, 8);
-    if (x != y) {
-      // The first byte in memory that differs.
-      const std::uint64_t d = x ^ y;
-      return i + static_cast<std::size_t>(std::endian::native == std::endian::little
-                                              ? std::countr_zero(d) / 8
-                                              : std::countl_zero(d) / 8);
-    }
-  }
-  while (i < n && a[i] == b[i]) ++i;
-  return i;
-}
 
 // Reads a run's entries back in order, a window of the scratch file at a time for a run there.
 class CdxSorter::Reader {
@@ -262,8 +229,8 @@ void CdxSorter::closeChunk() {
     if (j + kAhead < order.size()) prefetchKey(order[j + kAhead], keyLength_ - 1);
     const std::uint32_t i = order[j];
     const std::uint8_t* k = chunk_.key(i);
-    const std::size_t kept = keptLength(k);
-    const std::size_t dup = previous ? sharedLength(k, previous, kept) : 0;
+    const std::size_t kept = cdxKeptLength(k, keyLength_, pad_);
+    const std::size_t dup = previous ? cdxSharedLength(k, previous, kept) : 0;
     *out++ = static_cast<std::uint8_t>(dup);
     *out++ = static_cast<std::uint8_t>(kept);
     std::memcpy(out, k + dup, kept - dup);

@@ -63,10 +63,6 @@ class CdxSorter {
     __builtin_prefetch(chunk_.key(place) + byte);
   }
   void closeChunk();
-  // The key's length without its trailing padding.
-  std::size_t keptLength(const std::uint8_t* key) const;
-  // How many of the first n bytes of a and b agree.
-  static std::size_t sharedLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t n);
   void toScratch(Run& run);
   [[noreturn]] void scratchFailed(int osCode);
 
