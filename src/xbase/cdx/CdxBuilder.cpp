@@ -18,6 +18,11 @@ void CdxEntries::reserve(std::size_t n) {
   recNos_.reserve(n);
 }
 
+void CdxEntries::clear() {
+  keys_.clear();
+  recNos_.clear();
+}
+
 void CdxEntries::add(std::string_view key, std::uint32_t recNo) {
   keys_.insert(keys_.end(), key.begin(), key.end());
   recNos_.push_back(recNo);

@@ -21,6 +21,7 @@ class CdxEntries {
  public:
   explicit CdxEntries(int keyLength) : keyLength_(keyLength) {}
   void reserve(std::size_t n);
+  void clear();  // keeps the room reserved
   // REQUIRES: key.size() == keyLength.
   void add(std::string_view key, std::uint32_t recNo);
   std::size_t size() const { return recNos_.size(); }

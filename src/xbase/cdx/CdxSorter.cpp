@@ -127,8 +127,9 @@ void CdxSorter::add(std::string_view key, std::uint32_t recNo) {
   if (chunk_.size() == chunkCapacity_) closeChunk();
 }
 
-std::vector<std::uint32_t> CdxSorter::sortChunk() {
-  std::vector<std::uint32_t> order(chunk_.size());
+const std::vector<std::uint32_t>& CdxSorter::sortChunk() {
+  std::vector<std::uint32_t>& order = order_;
+  order.resize(chunk_.size());
   if (keyLength_ <= 8) {
     // Short keys sort fastest in place (CdxEntries::sort); they are then in order.
     chunk_.sort(rules_);
@@ -137,11 +138,13 @@ std::vector<std::uint32_t> CdxSorter::sortChunk() {
   }
   // Longer keys stay where they are and are sorted by their places, byte by byte in rank
   // order. The chunk holds its entries in record order, so a place's order is its record's.
-  std::vector<Sorting> items(chunk_.size());
+  std::vector<Sorting>& items = items_;
+  items.resize(chunk_.size());
   for (std::size_t i = 0; i < items.size(); ++i) {
     items[i] = Sorting{wordAt(static_cast<std::uint32_t>(i), 0), static_cast<std::uint32_t>(i)};
   }
-  std::vector<Sorting> spare(items.size());
+  std::vector<Sorting>& spare = spare_;
+  spare.resize(items.size());
   sortByBytes(items.data(), spare.data(), items.size(), 0);
   for (std::size_t i = 0; i < items.size(); ++i) order[i] = items[i].place;
   return order;
@@ -217,7 +220,7 @@ void CdxSorter::nextWord(Sorting* a, std::size_t n, std::size_t depth) const {
 }
 
 void CdxSorter::closeChunk() {
-  const std::vector<std::uint32_t> order = sortChunk();
+  const std::vector<std::uint32_t>& order = sortChunk();
   Run run;
   run.count = chunk_.size();
   // Coded into a buffer kept from chunk to chunk, then copied to a run of the coded size.
@@ -240,7 +243,7 @@ void CdxSorter::closeChunk() {
     previous = k;
   }
   run.bytes.assign(encoded_.data(), out);
-  chunk_ = CdxEntries(rules_.length());
+  chunk_.clear();
   run.length = run.bytes.size();
   inMemory_ += run.bytes.capacity();
   if (inMemory_ + chunkCapacity_ * chunkBytesPerEntry(keyLength_) > budget_) toScratch(run);
@@ -316,7 +319,11 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
       heap[at] = top;
     }
   }
+  // What the chunks took is given back.
   chunk_ = CdxEntries(rules_.length());
+  order_ = {};
+  items_ = {};
+  spare_ = {};
   encoded_ = {};
   runs_.clear();
   inMemory_ = 0;

@@ -49,7 +49,7 @@ class CdxSorter {
   };
   class Reader;
   // The chunk's entries in tag order, as their places in the chunk.
-  std::vector<std::uint32_t> sortChunk();
+  const std::vector<std::uint32_t>& sortChunk();
   struct Sorting {
     std::uint64_t word;  // eight bytes of the key in rank order, the first most significant
     std::uint32_t place;
@@ -74,7 +74,12 @@ class CdxSorter {
   std::string scratchPath_;
   std::string reportPath_;
   CdxEntries chunk_;
-  std::vector<std::uint8_t> encoded_;  // a chunk's run as it is coded
+  // Kept from one chunk to the next: the chunk's order, the sort's items and a chunk's run as
+  // it is coded.
+  std::vector<std::uint32_t> order_;
+  std::vector<Sorting> items_;
+  std::vector<Sorting> spare_;
+  std::vector<std::uint8_t> encoded_;
   std::vector<Run> runs_;
   std::size_t inMemory_ = 0;  // bytes of the runs kept in memory
   OsFile scratch_;
