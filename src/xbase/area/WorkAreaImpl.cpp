@@ -51,6 +51,12 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.recCount = [this] { return table_->recCount(); };
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
   context.journal = &table_->journal();
+  context.table = table_.get();
+  context.compileApart = [this](std::string_view text, LetterCase letterCase, RecordSource& view) {
+    return compileApart(text, letterCase, view);
+  };
+  context.threads = [this] { return workspace_.settings().indexThreads; };
+  context.memory = [this] { return workspace_.settings().indexMemory; };
   indexes_ = std::make_unique<TableIndexes>(table_->path(), std::move(context));
   order_ = std::make_unique<RecordOrder>(*table_);
 }
@@ -732,6 +738,28 @@ ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& vari
     ownExpressions_.push_back(e);
   }
   return e;
+}
+
+ExpressionPtr WorkAreaImpl::compileApart(std::string_view text, LetterCase letterCase,
+                                         RecordSource& view) {
+  CompileScope scope;
+  scope.letterCase = letterCase;
+  scope.home = &view;
+  scope.homeAlias = alias_;
+  bool readsOthers = false;
+  scope.area = [this, &readsOthers, &view](std::string_view alias) -> RecordSource* {
+    auto* area = dynamic_cast<WorkAreaImpl*>(workspace_.area(alias));
+    if (area == this) return &view;
+    if (area != nullptr) readsOthers = true;
+    return area;
+  };
+  // Memo texts are read through the memo file, which one thread at a time may use.
+  bool readsMemo = false;
+  scope.readsMemo = &readsMemo;
+  const Variables none;
+  scope.variables = &none;
+  ExpressionPtr e = compileExpression(text, scope);
+  return readsOthers || readsMemo ? nullptr : e;
 }
 
 }  // namespace xbase

@@ -388,10 +388,16 @@ class Parser {
     }
     if (scope_.home) {
       const int i = scope_.home->table().fieldIndex(first);
-      if (i >= 0) return makeField(scope_.home, i);
+      if (i >= 0) return field(scope_.home, i);
     }
     if (NodePtr v = variable(first)) return v;
     unknownName(first);
+  }
+
+  NodePtr field(RecordSource* area, int index) {
+    if (scope_.readsMemo && area->table().fields()[index].info.type == 'M')
+      *scope_.readsMemo = true;
+    return makeField(area, index);
   }
 
   NodePtr variable(std::string_view name) {
@@ -415,7 +421,7 @@ class Parser {
       }
       if (area) {
         const int i = area->table().fieldIndex(field);
-        if (i >= 0) return makeField(area, i);
+        if (i >= 0) return this->field(area, i);
       }
     }
     unknownName(std::string(alias) + "->" + std::string(field));
@@ -476,6 +482,11 @@ class CompiledExpression : public Expression {
     return Expression::test();
   }
   const RecordTest* byteTest() const override { return bytes_.get(); }
+  bool textOf(std::string_view& out) const override {
+    if (root_->type() != ValueType::Character || root_->isNull()) return false;
+    out = root_->text();
+    return true;
+  }
   ValueType type() const override { return root_->type(); }
   bool canBeNull() const override { return root_->canBeNull(); }
 
@@ -496,6 +507,8 @@ ExpressionPtr compileExpression(std::string_view text, const CompileScope& scope
     return nullptr;
   }
 }
+
+bool Expression::textOf(std::string_view&) const { return false; }
 
 bool Expression::test() const {
   const Value v = evaluate();

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "xbase/base/Value.h"
@@ -34,6 +35,10 @@ class Expression {
   // What test() decides a simple condition by, on the record's bytes without the tree
   // (RecordTest.h); null when the tree decides. Lives as long as the expression.
   virtual const RecordTest* byteTest() const { return nullptr; }
+  // A character result that is not null, without building a Value (index builds ask it of
+  // every record): true with out viewing it until the next evaluation; false when the result
+  // is of another type or null, for evaluate() to give.
+  virtual bool textOf(std::string_view& out) const;
   virtual ValueType type() const = 0;  // type of the result, known at compile time
   // Whether the result may be null (it reads a Visual FoxPro nullable field), known at compile
   // time: a tag on it keeps a null marker before each key.
