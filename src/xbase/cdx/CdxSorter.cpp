@@ -110,7 +110,7 @@ CdxSorter::CdxSorter(const CdxKeyRules& rules, std::size_t memoryBudget, std::st
                      std::string reportPath)
     : rules_(rules),
       keyLength_(static_cast<std::size_t>(rules.length())),
-      pad_(rules.kind() == CdxKeyKind::Character ? ' ' : 0),
+      pad_(rules.fill()),
       budget_(memoryBudget),
       chunkCapacity_(
           std::clamp(memoryBudget / 2 / chunkBytesPerEntry(keyLength_), kMinChunk, kMaxChunk)),
@@ -251,10 +251,8 @@ void CdxSorter::closeChunk() {
 }
 
 void CdxSorter::toScratch(Run& run) {
-  if (!scratch_.isOpen()) {
-    if (!scratch_.create(scratchPath_)) scratchFailed(scratch_.osCode());
-    // Nothing to clean up after a crash: the file lives only as long as the descriptor.
-    removeFile(scratchPath_);
+  if (!scratch_.isOpen() && !scratch_.createScratch(scratchPath_)) {
+    scratchFailed(scratch_.osCode());
   }
   if (!scratch_.writeAt(scratchEnd_, run.bytes.data(), run.bytes.size())) {
     scratchFailed(scratch_.osCode());

@@ -2,9 +2,9 @@
 //
 // Entries are gathered in chunks; each full chunk is sorted and kept as a run, its keys front-coded
 // (the bytes shared with the key before and the trailing padding are not stored). Runs that would
-// take the sorter past its memory budget go to a scratch file beside the index, removed from the
-// folder as soon as it is made. drainInto() merges the runs into a CdxBuilder. One sorter is used
-// by one thread at a time.
+// take the sorter past its memory budget go to a scratch file beside the index that no name
+// leads to (OsFile::createScratch). drainInto() merges the runs into a CdxBuilder. One sorter is
+// used by one thread at a time.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ class CdxSorter {
   CdxSorter(const CdxSorter&) = delete;
   CdxSorter& operator=(const CdxSorter&) = delete;
 
-  // REQUIRES: key.size() == rules.length().
+  // REQUIRES: key.size() == rules.length(); recNo greater than at the add before (a chunk's
+  // places then order equal keys, and a run's records all follow those of the runs before).
   void add(std::string_view key, std::uint32_t recNo);
   std::size_t size() const { return count_; }
   // Whether some run went to the scratch file.
