@@ -1,5 +1,5 @@
 // Random text compiled as an expression over a small table and evaluated on every record and
-// past the end.
+// past the end; a condition decided on the record's bytes must answer as its tree does.
 #include <unistd.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
+#include "xbase/expr/ExprCompiler.h"
 
 namespace {
 
@@ -49,10 +50,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   try {
     xbase::ExpressionPtr e = fixture.area->compile(text, fixture.vars);
     if (!e) return 0;
+    xbase::ExpressionPtr tree;
+    if (e->byteTest() != nullptr) {
+      xbase::CompileScope scope;
+      scope.home = dynamic_cast<xbase::RecordSource*>(fixture.area);
+      scope.homeAlias = "listaelo";
+      scope.area = [](std::string_view alias) {
+        return dynamic_cast<xbase::RecordSource*>(fixture.ws.area(alias));
+      };
+      scope.variables = &fixture.vars;
+      scope.byteTests = false;
+      tree = xbase::compileExpression(text, scope);
+      if (!tree) std::abort();
+    }
     for (std::uint32_t r = 1; r <= fixture.area->recCount() + 1; ++r) {
       fixture.area->goTo(r);
       const xbase::Value v = e->evaluate();
       if (v.type() != e->type()) std::abort();
+      if (tree && e->test() != tree->test()) std::abort();
     }
   } catch (const xbase::FailureError&) {
   }

@@ -139,6 +139,7 @@ class AtomicChange : public ::testing::Test {
     fs::remove_all(copy);
     fs::copy(fixture_, copy, fs::copy_options::recursive);
     Workspace ws;
+    ws.settings() = settings_;
     ws.settings().deletedHidden = false;
     WorkArea* a = ws.use(copy + "/t.dbf", "t");
     states.push_back(rowsOf(*a));
@@ -174,6 +175,7 @@ class AtomicChange : public ::testing::Test {
         [&] {
           std::ofstream(progress) << 0;
           Workspace ws;
+          ws.settings() = settings_;
           WorkArea* a = ws.use(work + "/t.dbf", "t");
           for (int s = 0; s < steps; ++s) {
             a->goTo(1);
@@ -211,6 +213,7 @@ class AtomicChange : public ::testing::Test {
 
   TempDir dir_{TempDir::inMemory()};
   std::string fixture_;
+  xbase::Settings settings_;  // of the workspace the steps run in
 };
 
 struct Edit {
@@ -278,6 +281,23 @@ TEST_F(AtomicChange, AnIndexBuildStoppedAnywhereLeavesTheOldIndexOrTheNew) {
   for (const FileFaults::Mode mode :
        {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
     tryEveryFault(mode, build, 1, after);
+  }
+}
+
+// Tags built on threads of their own, their sorts going through scratch files.
+TEST_F(AtomicChange, ARebuildOnSeveralThreadsStoppedAnywhereLeavesTheOldIndexOrTheNew) {
+  settings_.indexThreads = 3;
+  settings_.indexMemory = 1;
+  const auto rebuild = [](WorkArea& a) {
+    a.reindex({{"jug", "upper(Jug)", "", false},
+               {"lic", "lic", "", true},
+               {"elo", "5000-elo", "", false},
+               {"notes", "left(Notes, 4) + Lic", "", false}});
+  };
+  const std::vector<std::string> after = {"ELO", "JUG", "LIC", "NOTES"};
+  for (const FileFaults::Mode mode :
+       {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    tryEveryFault(mode, rebuild, 1, after);
   }
 }
 

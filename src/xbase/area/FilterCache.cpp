@@ -1,6 +1,7 @@
 #include "xbase/area/FilterCache.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace xbase {
 
@@ -30,6 +31,18 @@ void FilterCache::markKnown(std::uint32_t recNo) {
   std::uint8_t& k = known_[(recNo - 1) / kBlock];
   if (k == 0) ++knownBlocks_;
   k = 1;
+}
+
+std::vector<std::uint32_t> FilterCache::passingRecords() const {
+  std::vector<std::uint32_t> out;
+  out.reserve(passing_);
+  // A word at a time: most words of a short list are empty.
+  for (std::size_t i = 0; i < bits_.size(); ++i) {
+    for (std::uint64_t w = bits_[i]; w != 0; w &= w - 1) {
+      out.push_back(static_cast<std::uint32_t>(i * 64 + std::countr_zero(w) + 1));
+    }
+  }
+  return out;
 }
 
 bool FilterCache::set(std::uint32_t recNo, bool pass) {

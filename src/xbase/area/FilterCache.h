@@ -44,6 +44,8 @@ class FilterCache {
   bool passes(std::uint32_t recNo) const {
     return (bits_[(recNo - 1) >> 6] >> ((recNo - 1) & 63) & 1) != 0;
   }
+  // The passing records among the known blocks, in record order.
+  std::vector<std::uint32_t> passingRecords() const;
   // Records the outcome of recNo; true when it changed. REQUIRES: valid(), recNo <= records().
   bool set(std::uint32_t recNo, bool pass);
   // One more record at the end, not passing, its block known (a block it starts holds only

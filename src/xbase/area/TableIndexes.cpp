@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "xbase/area/TagBuilds.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
@@ -222,10 +223,10 @@ void addEntry(OpenTag& t, const std::string& key, std::uint32_t recNo) {
 
 }  // namespace
 
-// A tag about to be written: its definition and its sorted entries.
+// A tag about to be written: its definition and its entries, packed into leaves.
 struct NewTag {
   CdxTagDefinition definition;
-  CdxEntries entries;
+  std::unique_ptr<CdxBuilder> builder;
 };
 
 struct TableIndexes::Impl {
@@ -292,8 +293,9 @@ struct TableIndexes::Impl {
     }
   }
 
-  // The entries of a tag over every record (those passing its FOR condition), sorted.
-  NewTag build(const std::string& path, const TagDefinition& t) {
+  // A tag over every record (those passing its FOR condition) as it is to be built: compiled,
+  // its key's type and width fixed.
+  TagToBuild plan(const std::string& path, const TagDefinition& t, CdxTagDefinition& definition) {
     ExpressionPtr key = context.compile(t.keyExpr, LetterCase::CodePage);
     ExpressionPtr condition =
         t.forExpr.empty() ? nullptr : context.compile(t.forExpr, LetterCase::CodePage);
@@ -318,35 +320,30 @@ struct TableIndexes::Impl {
                                 "create index", oscode::kAccessDenied));
     }
     const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank(), nullable);
-    NewTag out{
-        CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique, nullable},
-        CdxEntries(keyLength)};
-    const std::uint32_t count = context.recCount();
-    out.entries.reserve(count);
-    for (std::uint32_t r = 1; r <= count; ++r) {
-      context.loadRecord(r);
-      if (condition && !condition->test()) continue;
-      out.entries.add(rules.keyOf(key->evaluate()), r);
+    definition =
+        CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique, nullable};
+    return TagToBuild{t.keyExpr, t.forExpr, rules, t.unique, std::move(key), std::move(condition)};
+  }
+
+  // The tags, built.
+  std::vector<NewTag> build(const std::string& path, const std::vector<TagDefinition>& tags) {
+    std::vector<NewTag> out(tags.size());
+    std::vector<TagToBuild> plans;
+    plans.reserve(tags.size());
+    for (std::size_t i = 0; i < tags.size(); ++i) {
+      plans.push_back(plan(path, tags[i], out[i].definition));
     }
-    out.entries.sort(rules);
-    if (!t.unique) return out;
-    // A unique tag keeps the first record of each key.
-    NewTag kept{out.definition, CdxEntries(keyLength)};
-    const auto length = static_cast<std::size_t>(keyLength);
-    for (std::size_t i = 0; i < out.entries.size(); ++i) {
-      const std::uint8_t* k = out.entries.key(i);
-      if (i > 0 && std::equal(k, k + length, out.entries.key(i - 1))) continue;
-      kept.entries.add(std::string_view(reinterpret_cast<const char*>(k), length),
-                       out.entries.recNo(i));
-    }
-    return kept;
+    const std::string target = findPath(path);
+    std::vector<std::unique_ptr<CdxBuilder>> built =
+        buildTags(context, plans, temporaryPath(target) + ".sort", path);
+    for (std::size_t i = 0; i < tags.size(); ++i) out[i].builder = std::move(built[i]);
+    return out;
   }
 
   // Writes the index file path anew with the tags added (to a copy of the file as it is when
   // keep, else to an empty one) under a temporary name, syncs it and renames it into place:
   // the file is always whole, as before or as after. Then opens it.
-  void replace(const std::string& path, bool own, bool keep,
-               const std::vector<const NewTag*>& add) {
+  void replace(const std::string& path, bool own, bool keep, std::vector<NewTag>& add) {
     OpenFile* open = find(path);
     const std::string target = findPath(path);
     if (open) open->file->flush();
@@ -359,7 +356,7 @@ struct TableIndexes::Impl {
       }
       std::unique_ptr<CdxFile> building = keep ? CdxFile::open(temp, true, &collationRank())
                                                : CdxFile::create(temp, &collationRank());
-      for (const NewTag* t : add) building->addTag(t->definition, t->entries);
+      for (NewTag& t : add) building->addTag(t.definition, *t.builder);
       building->pages().sync();
       building->close();
     } catch (FailureError& e) {
@@ -437,23 +434,18 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   if (namesOwnIndex(path, m.ownPath)) path = m.ownPath;
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
-  const NewTag tag = m.build(path, TagDefinition{tagName, keyExpr, "", false});
+  std::vector<NewTag> tag = m.build(path, {TagDefinition{tagName, keyExpr, "", false}});
   std::error_code ec;
   const bool existed = m.find(path) || std::filesystem::is_regular_file(findPath(path), ec);
-  m.replace(path, own, existed, {&tag});
+  m.replace(path, own, existed, tag);
   return own && !existed;
 }
 
 void TableIndexes::rebuildOwn(const std::vector<TagDefinition>& tags) {
   Impl& m = *impl_;
   m.closeOthers({});
-  std::vector<NewTag> built;
-  built.reserve(tags.size());
-  for (const TagDefinition& t : tags) built.push_back(m.build(m.ownPath, t));
-  std::vector<const NewTag*> all;
-  all.reserve(built.size());
-  for (const NewTag& t : built) all.push_back(&t);
-  m.replace(m.ownPath, true, false, all);
+  std::vector<NewTag> built = m.build(m.ownPath, tags);
+  m.replace(m.ownPath, true, false, built);
 }
 
 std::vector<TagInfo> TableIndexes::tags() const {

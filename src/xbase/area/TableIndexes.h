@@ -22,6 +22,8 @@
 #include "xbase/area/Order.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Journal.h"
+#include "xbase/dbf/DbfTable.h"
+#include "xbase/expr/RecordSource.h"
 
 namespace xbase {
 
@@ -36,6 +38,16 @@ struct KeyContext {
   std::function<std::uint32_t()> recCount;
   std::function<bool()> deleted;  // of the loaded record
   Journal* journal = nullptr;     // of the table; null: index writes are not journaled
+  // For building tags on several threads: the table, and a compile of a key or FOR text that
+  // reads the table's records through view (moved by the one thread evaluating it) and never
+  // the area. compileApart gives null when the text reads more than the table's own record
+  // (another area, a memo file); its keys are then computed through the area. Either may be
+  // empty: every key is computed through the area.
+  DbfTable* table = nullptr;
+  std::function<ExpressionPtr(std::string_view text, LetterCase letterCase, RecordSource& view)>
+      compileApart;
+  std::function<int()> threads;         // that build tags together; 0 or less: the machine's cores
+  std::function<std::size_t()> memory;  // bytes their sorts share; empty: Settings' default
 };
 
 class TableIndexes {

@@ -6,6 +6,7 @@
 #include "xbase/area/RecordOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
+#include "xbase/expr/RecordTest.h"
 #include "xbase/text/Text.h"
 
 namespace xbase {
@@ -50,6 +51,12 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.recCount = [this] { return table_->recCount(); };
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
   context.journal = &table_->journal();
+  context.table = table_.get();
+  context.compileApart = [this](std::string_view text, LetterCase letterCase, RecordSource& view) {
+    return compileApart(text, letterCase, view);
+  };
+  context.threads = [this] { return workspace_.settings().indexThreads; };
+  context.memory = [this] { return workspace_.settings().indexMemory; };
   indexes_ = std::make_unique<TableIndexes>(table_->path(), std::move(context));
   order_ = std::make_unique<RecordOrder>(*table_);
 }
@@ -101,6 +108,14 @@ bool WorkAreaImpl::visible(std::uint32_t r) {
 void WorkAreaImpl::fillBlock(std::uint32_t r) {
   const std::uint32_t keep = loaded_;
   const std::uint32_t last = cache_.blockLast(r);
+  // A condition decided on the bytes cannot fail: each record is read straight from the table.
+  if (const RecordTest* bytes = filter_->byteTest(); bytes && bytes->area() == this) {
+    for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
+      if (bytes->holds(recordBytes(q))) cache_.set(q, true);
+    }
+    cache_.markKnown(r);
+    return;
+  }
   try {
     // A block not yet known has every record marked failing.
     for (std::uint32_t q = cache_.blockFirst(r); q <= last; ++q) {
@@ -133,12 +148,8 @@ void WorkAreaImpl::prepareCache() {
 }
 
 void WorkAreaImpl::buildList() {
-  std::vector<std::uint32_t> list;
-  list.reserve(cache_.passing());
+  std::vector<std::uint32_t> list = cache_.passingRecords();
   const std::uint32_t n = cache_.records();
-  for (std::uint32_t r = 1; r <= n; ++r) {
-    if (cache_.passes(r)) list.push_back(r);
-  }
   synced_ = false;
   // Placing a few records by their keys beats walking the whole tag to meet them.
   constexpr std::size_t kSeekCost = 128;  // steps of a walk that one seek costs, about
@@ -727,6 +738,28 @@ ExpressionPtr WorkAreaImpl::compile(std::string_view text, const Variables& vari
     ownExpressions_.push_back(e);
   }
   return e;
+}
+
+ExpressionPtr WorkAreaImpl::compileApart(std::string_view text, LetterCase letterCase,
+                                         RecordSource& view) {
+  CompileScope scope;
+  scope.letterCase = letterCase;
+  scope.home = &view;
+  scope.homeAlias = alias_;
+  bool readsOthers = false;
+  scope.area = [this, &readsOthers, &view](std::string_view alias) -> RecordSource* {
+    auto* area = dynamic_cast<WorkAreaImpl*>(workspace_.area(alias));
+    if (area == this) return &view;
+    if (area != nullptr) readsOthers = true;
+    return area;
+  };
+  // Memo texts are read through the memo file, which one thread at a time may use.
+  bool readsMemo = false;
+  scope.readsMemo = &readsMemo;
+  const Variables none;
+  scope.variables = &none;
+  ExpressionPtr e = compileExpression(text, scope);
+  return readsOthers || readsMemo ? nullptr : e;
 }
 
 }  // namespace xbase

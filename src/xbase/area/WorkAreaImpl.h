@@ -92,6 +92,9 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }
 
+  // text compiled to read the table's records through view instead of this area's buffer;
+  // null when it reads anything else (another area, the memo file).
+  ExpressionPtr compileApart(std::string_view text, LetterCase letterCase, RecordSource& view);
   ExpressionPtr compile(std::string_view text, const Variables& variables,
                         LetterCase letterCase) override;
 

@@ -14,6 +14,7 @@
 // recCount() + 1, where every field reads blank.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,9 +37,13 @@ class WorkArea;
 struct Settings {
   bool deletedHidden = true;  // deleted records are skipped by every operation
   bool openOwnIndex = true;   // false: use() leaves the own index file shut, to rebuild it
-  // Threads that build the tags of one index file together (WorkArea::createTags): 0 as many
+  // Threads that build the tags of one index file together (WorkArea::reindex): 0 as many
   // as the machine has; never more than one per tag.
   int indexThreads = 0;
+  // Bytes the sorts of one such build hold at most, together; beyond them, sorted runs of
+  // keys go to scratch files beside the index file.
+  static constexpr std::size_t kIndexMemory = std::size_t{28} << 20;
+  std::size_t indexMemory = kIndexMemory;
 };
 
 enum class SeekResult {

@@ -76,7 +76,12 @@ FailureHandler& currentHandler() {
   return handler;
 }
 
+thread_local int throwingScopes = 0;
+
 }  // namespace
+
+ThrowingFailures::ThrowingFailures() { ++throwingScopes; }
+ThrowingFailures::~ThrowingFailures() { --throwingScopes; }
 
 FailureError::FailureError(Failure f) : std::runtime_error(summary(f)), failure_(std::move(f)) {}
 
@@ -87,6 +92,7 @@ FailureHandler setFailureHandler(FailureHandler handler) {
 
 void raise(Failure f) {
   if (f.description.empty()) f.description = describe(f.kind);
+  if (throwingScopes > 0) throw FailureError(f);
   // Copied so that a handler may install another handler while it runs.
   const FailureHandler handler = currentHandler();
   handler(f);

@@ -79,6 +79,16 @@ FailureHandler setFailureHandler(FailureHandler handler);
 // Returns only when the handler let it pass.
 void raise(Failure f);
 
+// While one lives on a thread, raise() there throws FailureError at once without asking the
+// handler: for work on a thread of its own, whose failures the program's thread raises again.
+class ThrowingFailures {
+ public:
+  ThrowingFailures();
+  ~ThrowingFailures();
+  ThrowingFailures(const ThrowingFailures&) = delete;
+  ThrowingFailures& operator=(const ThrowingFailures&) = delete;
+};
+
 // Raises f and, when the handler lets it pass, throws it all the same: for operations that
 // cannot go on after a failure.
 [[noreturn]] void raiseAndThrow(const Failure& f);

@@ -3,15 +3,26 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
+
 namespace xbase {
 
 namespace {
 
+// Counted from several threads when tags are built together.
 struct State {
-  bool armed = false;
-  FileFaults::Mode mode = FileFaults::Mode::Die;
-  std::uint64_t nth = 0;
-  std::uint64_t count = 0;
+  std::atomic<bool> armed{false};
+  std::atomic<FileFaults::Mode> mode{FileFaults::Mode::Die};
+  std::atomic<std::uint64_t> nth{0};
+  std::atomic<std::uint64_t> count{0};
+
+  void set(bool a, FileFaults::Mode m, std::uint64_t n) {
+    armed = false;
+    mode = m;
+    nth = n;
+    count = 0;
+    armed = a;
+  }
 };
 
 State& state() {
@@ -21,18 +32,18 @@ State& state() {
 
 }  // namespace
 
-void FileFaults::arm(Mode mode, std::uint64_t nth) { state() = State{true, mode, nth, 0}; }
+void FileFaults::arm(Mode mode, std::uint64_t nth) { state().set(true, mode, nth); }
 
-void FileFaults::disarm() { state() = State{}; }
+void FileFaults::disarm() { state().set(false, Mode::Die, 0); }
 
 std::uint64_t FileFaults::count() { return state().count; }
 
 FileFaults::Action FileFaults::next() {
   State& s = state();
-  ++s.count;
-  if (!s.armed || s.count < s.nth) return Action::Proceed;
+  const std::uint64_t count = ++s.count;
+  if (!s.armed || count < s.nth) return Action::Proceed;
   if (s.mode == Mode::Full) return Action::Fail;
-  if (s.count != s.nth) return Action::Proceed;
+  if (count != s.nth) return Action::Proceed;
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -92,6 +93,24 @@ bool OsFile::openReadWrite(const std::string& path) { return openWith(path, O_RD
 bool OsFile::openReadOnly(const std::string& path) { return openWith(path, O_RDONLY); }
 
 bool OsFile::create(const std::string& path) { return openWith(path, O_RDWR | O_CREAT | O_TRUNC); }
+
+bool OsFile::createScratch(const std::string& path) {
+#ifdef O_TMPFILE
+  close();
+  path_ = path;
+  const std::filesystem::path folder = std::filesystem::path(findPath(path)).parent_path();
+  fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd_ >= 0) return true;
+  // File systems without unnamed files: a named one, removed at once.
+  if (errno != EOPNOTSUPP && errno != EISDIR) {
+    osCode_ = osCodeOf(errno, path);
+    return false;
+  }
+#endif
+  if (!create(path)) return false;
+  removeFile(path);
+  return true;
+}
 
 bool OsFile::lockExclusive() {
   if (::flock(fd_, LOCK_EX | LOCK_NB) == 0) return true;

@@ -29,6 +29,10 @@ class OsFile {
   bool openReadOnly(const std::string& path);
   // Creates (or truncates) for reading and writing.
   bool create(const std::string& path);
+  // A file for reading and writing that no name leads to, in the folder path names (path
+  // itself, when the file system cannot make such a file, named only for a moment): it is
+  // gone with the descriptor, whatever ends the process.
+  bool createScratch(const std::string& path);
   // Takes an exclusive non-blocking lock for the life of the descriptor; another descriptor
   // of the same file, in this process or any other, cannot take it meanwhile.
   bool lockExclusive();

@@ -5,6 +5,8 @@
 #include <bit>
 #include <cstring>
 
+#include "xbase/base/ByteOrder.h"
+
 namespace xbase {
 
 namespace {
@@ -14,6 +16,11 @@ using F = CdxFormat;
 void CdxEntries::reserve(std::size_t n) {
   keys_.reserve(n * static_cast<std::size_t>(keyLength_));
   recNos_.reserve(n);
+}
+
+void CdxEntries::clear() {
+  keys_.clear();
+  recNos_.clear();
 }
 
 void CdxEntries::add(std::string_view key, std::uint32_t recNo) {
@@ -140,45 +147,65 @@ void CdxEntries::sort(const CdxKeyRules& rules) {
   keys_ = std::move(sorted);
 }
 
-CdxBuilder::CdxBuilder(CdxPageFile& file, const CdxKeyRules& rules)
-    : file_(file), rules_(rules), leaf_(rules) {}
+CdxBuilder::CdxBuilder(const CdxKeyRules& rules) : rules_(rules), leaf_(rules) {}
 
-void CdxBuilder::closeLeaf(std::uint32_t right) {
-  CdxPage page;
-  leaf_.finish(0, leftOffset_, right, page);
-  file_.write(leafOffset_, page);
+void CdxBuilder::closeLeaf() {
+  if (leafCount_ % kBlock == 0) {
+    leaves_.emplace_back();
+    leaves_.back().reserve(kBlock);
+  }
+  leaves_.back().emplace_back();
+  ++leafCount_;
+  leaf_.finish(0, F::kNoPage, F::kNoPage, leaves_.back().back());
   const std::uint8_t* k = leaf_.lastKey();
-  level_.push_back(
-      Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), leafOffset_});
-  leftOffset_ = leafOffset_;
+  level_.push_back(Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), 0});
+  leaf_.reset();
 }
 
 void CdxBuilder::add(const std::uint8_t* key, std::uint32_t recNo) {
-  if (leafOffset_ == 0) leafOffset_ = file_.allocate();
   if (!leaf_.tryAdd(key, recNo)) {
-    const std::uint32_t next = file_.allocate();
-    closeLeaf(next);
-    leaf_.reset();
-    leafOffset_ = next;
+    closeLeaf();
     leaf_.tryAdd(key, recNo);  // always fits an empty leaf
   }
   ++count_;
 }
 
-std::uint32_t CdxBuilder::finish() {
-  if (leafOffset_ == 0) leafOffset_ = file_.allocate();
-  if (level_.empty()) {
+std::uint32_t CdxBuilder::write(CdxPageFile& file) {
+  if (leafCount_ == 0) {
     CdxPage page;
     leaf_.finish(F::kAttrRoot, F::kNoPage, F::kNoPage, page);
-    file_.write(leafOffset_, page);
-    return leafOffset_;
+    const std::uint32_t at = file.allocate();
+    file.write(at, page);
+    return at;
   }
-  closeLeaf(F::kNoPage);
+  closeLeaf();
+  // The pages in the order the leaves were filled, each linked to its neighbours: at the end
+  // of the file at once, unless freed pages are to be used first.
+  const std::uint32_t run = file.allocateRun(static_cast<std::uint32_t>(leafCount_));
+  for (std::size_t i = 0; i < leafCount_; ++i) {
+    level_[i].offset =
+        run != 0 ? run + static_cast<std::uint32_t>(i * F::kPageSize) : file.allocate();
+  }
+  for (std::size_t i = 0; i < leafCount_; ++i) {
+    std::uint8_t* d = leaves_[i / kBlock][i % kBlock].data();
+    putLe32(d + F::kNodeLeft, i == 0 ? F::kNoPage : level_[i - 1].offset);
+    putLe32(d + F::kNodeRight, i + 1 == leafCount_ ? F::kNoPage : level_[i + 1].offset);
+  }
+  for (std::size_t b = 0; b < leaves_.size(); ++b) {
+    if (run != 0) {
+      file.writeRun(level_[b * kBlock].offset, leaves_[b].data(), leaves_[b].size());
+    } else {
+      for (std::size_t i = 0; i < leaves_[b].size(); ++i) {
+        file.write(level_[b * kBlock + i].offset, leaves_[b][i]);
+      }
+    }
+    leaves_[b] = {};
+  }
   const std::size_t cap = static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
   while (level_.size() > 1) {
     const std::size_t nodes = (level_.size() + cap - 1) / cap;
     std::vector<std::uint32_t> offsets(nodes);
-    for (auto& o : offsets) o = file_.allocate();
+    for (auto& o : offsets) o = file.allocate();
     std::vector<Child> above;
     for (std::size_t n = 0; n < nodes; ++n) {
       CdxNode node;
@@ -193,7 +220,7 @@ std::uint32_t CdxBuilder::finish() {
       }
       CdxPage page;
       cdxEncodeNode(node, rules_, page);
-      file_.write(node.offset, page);
+      file.write(node.offset, page);
       above.push_back(Child{level_[end - 1].key, level_[end - 1].recNo, node.offset});
     }
     level_ = std::move(above);

@@ -1,9 +1,10 @@
 // CdxBuilder: builds a tag's B-tree in one pass from entries already in tag order.
 //
-// Leaves are packed full left to right, then each interior level is built over the one below,
-// every level's nodes chained by sibling links; finish() returns the root. The builder borrows
-// the page file for its lifetime and allocates every node from it. CdxEntries collects the
-// (key, record number) pairs of a tag and sorts them with the tag's comparator.
+// Leaves are packed full left to right as the entries come, in memory, so that a tag can be
+// built on a thread of its own; write() then places them in the page file, builds each interior
+// level over the one below, every level's nodes chained by sibling links, and returns the root.
+// CdxEntries collects the (key, record number) pairs of a tag and sorts them with the tag's
+// comparator.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,7 @@ class CdxEntries {
  public:
   explicit CdxEntries(int keyLength) : keyLength_(keyLength) {}
   void reserve(std::size_t n);
+  void clear();  // keeps the room reserved
   // REQUIRES: key.size() == keyLength.
   void add(std::string_view key, std::uint32_t recNo);
   std::size_t size() const { return recNos_.size(); }
@@ -40,13 +42,15 @@ class CdxEntries {
 
 class CdxBuilder {
  public:
-  CdxBuilder(CdxPageFile& file, const CdxKeyRules& rules);
+  explicit CdxBuilder(const CdxKeyRules& rules);
 
   // REQUIRES: entries arrive in tag order.
   void add(const std::uint8_t* key, std::uint32_t recNo);
-  // Writes the last nodes and every interior level; returns the root's offset.
-  std::uint32_t finish();
   std::uint32_t count() const { return count_; }
+  int keyLength() const { return rules_.length(); }
+  // Writes the leaves, then every interior level, into file; returns the root's offset. Called
+  // once, after the last add().
+  std::uint32_t write(CdxPageFile& file);
 
  private:
   struct Child {
@@ -54,14 +58,16 @@ class CdxBuilder {
     std::uint32_t recNo;
     std::uint32_t offset;
   };
-  void closeLeaf(std::uint32_t right);
+  void closeLeaf();
 
-  CdxPageFile& file_;
   CdxKeyRules rules_;
   CdxLeafBuilder leaf_;
-  std::uint32_t leafOffset_ = 0;
-  std::uint32_t leftOffset_ = CdxFormat::kNoPage;
-  std::vector<Child> level_;  // the finished nodes of the level being built
+  // The full leaves in blocks of consecutive pages, links left for write(), which alone knows
+  // where they go; with the last entry of each.
+  static constexpr std::size_t kBlock = 256;
+  std::vector<std::vector<CdxPage>> leaves_;
+  std::size_t leafCount_ = 0;
+  std::vector<Child> level_;
   std::uint32_t count_ = 0;
 };
 

@@ -122,19 +122,24 @@ void CdxFile::dropTag(const std::string& upperName) {
   directory_.reset();
 }
 
-CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& entries) {
+void CdxFile::checkDefinition(const CdxTagDefinition& definition, int keyLength) const {
   const std::string upper = cdxTagName(definition.name);
   if (upper.empty() || upper.size() > static_cast<std::size_t>(F::kDirectoryKeyLength)) {
     argumentFailure(path(), "tag name \"" + definition.name + "\"");
   }
   if (definition.keyLength < 1 || definition.keyLength > F::kMaxKeyLength ||
-      entries.keyLength() != definition.keyLength) {
+      keyLength != definition.keyLength) {
     argumentFailure(path(),
                     "key length " + std::to_string(definition.keyLength) + " of tag " + upper);
   }
   if (definition.keyExpr.size() + definition.forExpr.size() + 2 > F::kPageSize) {
     argumentFailure(path(), "expressions of tag " + upper + " too long");
   }
+}
+
+CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, CdxBuilder& builder) {
+  checkDefinition(definition, builder.keyLength());
+  const std::string upper = cdxTagName(definition.name);
   dropTag(upper);
 
   CdxTagHeader h;
@@ -146,11 +151,8 @@ CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& en
   h.forExpr = definition.forExpr;
   if (definition.kind == CdxKeyKind::Character)
     h.collation = rank_ ? F::kCollationOfCodePage : F::kCollationMachine;
-  const CdxKeyRules rules(definition.kind, definition.keyLength, rank_, definition.nullable);
   const std::uint32_t at = pages_->allocateHeader();
-  CdxBuilder builder(*pages_, rules);
-  for (std::size_t i = 0; i < entries.size(); ++i) builder.add(entries.key(i), entries.recNo(i));
-  h.root = builder.finish();
+  h.root = builder.write(*pages_);
   CdxPage first;
   CdxPage pool;
   h.encode(first, pool);
@@ -163,6 +165,13 @@ CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& en
   auto tag = std::make_unique<CdxTag>(*pages_, upper, at, definition.kind, rank_);
   tag->setRoot(h.root, builder.count());
   return tags_.insert_or_assign(upper, std::move(tag)).first->second.get();
+}
+
+CdxTag* CdxFile::addTag(const CdxTagDefinition& definition, const CdxEntries& entries) {
+  checkDefinition(definition, entries.keyLength());
+  CdxBuilder builder(CdxKeyRules(definition.kind, entries.keyLength(), rank_, definition.nullable));
+  for (std::size_t i = 0; i < entries.size(); ++i) builder.add(entries.key(i), entries.recNo(i));
+  return addTag(definition, builder);
 }
 
 void CdxFile::flush() { pages_->flush(); }

@@ -57,8 +57,11 @@ class CdxFile {
   // The tag of that name, its keys taken as character keys until told otherwise
   // (CdxTag::setKeyKind); null when the file has none.
   CdxTag* tag(std::string_view name);
-  // Builds a tag over the entries (sorted with CdxEntries::sort under its rules), replacing
-  // a tag of the same name. Raises "Error de argumento" for a bad name, length or expression.
+  // Writes a tag whose entries were given to built (a builder under the definition's rules),
+  // replacing a tag of the same name. Raises "Error de argumento" for a bad name, length or
+  // expression.
+  CdxTag* addTag(const CdxTagDefinition& definition, CdxBuilder& built);
+  // The same over entries sorted with CdxEntries::sort under the definition's rules.
   CdxTag* addTag(const CdxTagDefinition& definition, const CdxEntries& sortedEntries);
 
   void flush();
@@ -66,6 +69,8 @@ class CdxFile {
   void discard();  // closes without writing what is pending; the tags go away
 
  private:
+  // Raises "Error de argumento" for a bad name, length or expression.
+  void checkDefinition(const CdxTagDefinition& definition, int keyLength) const;
   CdxFile(std::unique_ptr<CdxPageFile> pages, const CollationRank* rank);
   void openDirectory();
   void dropTag(const std::string& upperName);

@@ -50,6 +50,13 @@ std::string CdxKeyRules::keyOf(const Value& v) const {
   return key;
 }
 
+void CdxKeyRules::keyOfText(std::string_view text, std::string& out) const {
+  out.clear();
+  if (nullMarker_) out.push_back(static_cast<char>(kValueMarker));
+  out.append(text.substr(0, static_cast<std::size_t>(length_) - out.size()));
+  out.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
+}
+
 std::string CdxKeyRules::seekPrefixOf(const Value& v) const {
   if (!v.isCharacter()) return keyOf(v);
   std::string key = nullMarker_ ? std::string(1, static_cast<char>(kValueMarker)) : std::string();

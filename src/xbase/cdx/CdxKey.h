@@ -9,7 +9,9 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -49,7 +51,16 @@ class CdxKeyRules {
 
   // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
   int compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) const {
-    for (std::size_t i = 0; i < n; ++i) {
+    std::size_t i = 0;
+    // Equal stretches eight bytes at a time.
+    for (; i + 8 <= n; i += 8) {
+      std::uint64_t x;
+      std::uint64_t y;
+      std::memcpy(&x, a + i, 8);
+      std::memcpy(&y, b + i, 8);
+      if (x != y) break;
+    }
+    for (; i < n; ++i) {
       if (a[i] != b[i]) {
         return rank_ ? int((*rank_)[a[i]]) - int((*rank_)[b[i]]) : int(a[i]) - int(b[i]);
       }
@@ -60,6 +71,9 @@ class CdxKeyRules {
   // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
   // Logical values index as "T" / "F". With a marker, a null is the null marker and fill.
   std::string keyOf(const Value& v) const;
+  // keyOf a character value that is not null, into out (which keeps its room from one key to
+  // the next).
+  void keyOfText(std::string_view text, std::string& out) const;
   // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf;
   // after the value marker when the tag has markers.
   std::string seekPrefixOf(const Value& v) const;
@@ -70,6 +84,38 @@ class CdxKeyRules {
   const CollationRank* rank_ = nullptr;
   bool nullMarker_ = false;
 };
+
+// How many of the first n bytes of a and b agree (compared eight at a time).
+inline std::size_t cdxSharedLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
+  std::size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    std::uint64_t x;
+    std::uint64_t y;
+    std::memcpy(&x, a + i, 8);
+    std::memcpy(&y, b + i, 8);
+    if (x != y) {
+      const std::uint64_t d = x ^ y;  // its first set byte in memory is the first difference
+      return i + static_cast<std::size_t>(std::endian::native == std::endian::little
+                                              ? std::countr_zero(d) / 8
+                                              : std::countl_zero(d) / 8);
+    }
+  }
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+// The length of the first n bytes of key without the fill bytes that end them.
+inline std::size_t cdxKeptLength(const std::uint8_t* key, std::size_t n, std::uint8_t fill) {
+  const std::uint64_t fills = 0x0101010101010101ull * fill;
+  while (n >= 8) {
+    std::uint64_t w;
+    std::memcpy(&w, key + n - 8, 8);
+    if (w != fills) break;
+    n -= 8;
+  }
+  while (n > 0 && key[n - 1] == fill) --n;
+  return n;
+}
 
 // The 8-byte big-endian order-preserving form of a double: sign bit set for values >= 0, all
 // bits inverted for negative values; -0 encodes as 0.

@@ -181,19 +181,14 @@ void CdxLeafBuilder::reset() {
 }
 
 int CdxLeafBuilder::trailOf(const std::uint8_t* key) const {
-  int n = rules_.length();
-  const std::uint8_t fill = rules_.fill();
-  int trail = 0;
-  while (trail < n && key[n - 1 - trail] == fill) ++trail;
-  return trail;
+  const auto n = static_cast<std::size_t>(rules_.length());
+  return static_cast<int>(n - cdxKeptLength(key, n, rules_.fill()));
 }
 
 int CdxLeafBuilder::dupOf(const std::uint8_t* key, int trail) const {
   if (count_ == 0) return 0;
-  const int limit = rules_.length() - trail;
-  int dup = 0;
-  while (dup < limit && key[dup] == last_[static_cast<std::size_t>(dup)]) ++dup;
-  return dup;
+  return static_cast<int>(
+      cdxSharedLength(key, last_.data(), static_cast<std::size_t>(rules_.length() - trail)));
 }
 
 std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,

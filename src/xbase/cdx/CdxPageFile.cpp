@@ -200,6 +200,32 @@ std::uint32_t CdxPageFile::allocateHeader() {
   return offset;
 }
 
+std::uint32_t CdxPageFile::allocateRun(std::uint32_t count) {
+  CdxPage header;
+  read(0, header, "directory header");
+  const std::uint32_t head = getLe32(header.data() + CdxFormat::kHdrFreeList);
+  if (head != 0 && head != CdxFormat::kNoPage) return 0;
+  if (std::uint64_t{size_} + std::uint64_t{count} * CdxFormat::kPageSize > kMaxFileSize)
+    fail(FailureKind::Write, Subcode::Write, "index file full", 0);
+  const std::uint32_t offset = size_;
+  size_ += count * CdxFormat::kPageSize;
+  ++generation_;
+  return offset;
+}
+
+void CdxPageFile::writeRun(std::uint32_t offset, const CdxPage* pages, std::size_t count) {
+  if (!writable_) {
+    fail(FailureKind::Write, Subcode::Write, "index file is read-only", oscode::kAccessDenied);
+  }
+  ++generation_;
+  static_assert(sizeof(CdxPage) == CdxFormat::kPageSize);
+  if (!file_.writeAt(offset, pages, count * CdxFormat::kPageSize)) {
+    fail(FailureKind::Write, Subcode::Write, "write index page " + hex(offset), file_.osCode());
+  }
+  const std::uint32_t end = offset + static_cast<std::uint32_t>(count) * CdxFormat::kPageSize;
+  if (end > diskSize_) diskSize_ = end;
+}
+
 void CdxPageFile::release(std::uint32_t offset) {
   CdxPage header;
   read(0, header, "directory header");

@@ -62,6 +62,13 @@ class CdxPageFile {
   std::uint32_t allocate();
   // Two consecutive new pages at the end, for a tag header.
   std::uint32_t allocateHeader();
+  // count consecutive new pages at the end, for writeRun(); 0 (nothing allocated) while the
+  // free list has pages to give first, one at a time through allocate().
+  std::uint32_t allocateRun(std::uint32_t count);
+  // Writes count pages from offset on, straight to the file (through the journal when
+  // enlisted), not through the cache. REQUIRES: they came from allocateRun() and were not
+  // written through write(); raises "Error de escritura".
+  void writeRun(std::uint32_t offset, const CdxPage* pages, std::size_t count);
   // Puts a page on the free list. REQUIRES: isPage(offset) and no longer referenced.
   void release(std::uint32_t offset);
 

@@ -20,6 +20,10 @@ struct CompileScope {
   std::function<RecordSource*(std::string_view alias)> area;  // null when no such open area
   const Variables* variables = nullptr;
   LetterCase letterCase = LetterCase::CodePage;
+  // Whether test() may decide a condition of a simple shape on the record's bytes (see
+  // RecordTest.h) instead of walking the tree; off only to compare the two.
+  bool byteTests = true;
+  bool* readsMemo = nullptr;  // when given, set when a memo field is named
 };
 
 // Raises "Error de sintaxis", "No existe la variable" or "Error de tipo de datos" (subsystem

@@ -29,8 +29,12 @@ class CaseNode : public ExprNode {
   std::string_view text() const override {
     const std::string_view s = a_->text();
     scratch_.resize(s.size());
+    // Through local pointers: writes to the text's bytes might otherwise alias the map's.
+    const std::uint8_t* map = map_.data();
+    const char* in = s.data();
+    char* out = scratch_.data();
     for (std::size_t i = 0; i < s.size(); ++i) {
-      scratch_[i] = static_cast<char>(map_[static_cast<std::uint8_t>(s[i])]);
+      out[i] = static_cast<char>(map[static_cast<std::uint8_t>(in[i])]);
     }
     return scratch_;
   }

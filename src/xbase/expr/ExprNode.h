@@ -18,6 +18,9 @@
 
 namespace xbase {
 
+class RecordTest;
+struct ByteOperand;
+
 class ExprNode {
  public:
   ExprNode(ValueType type, int width = 0, int decimals = 0)
@@ -40,6 +43,13 @@ class ExprNode {
   virtual bool isNull() const { return false; }
   virtual bool canBeNull() const { return false; }
   virtual Value value() const;
+
+  // Adds the node to t as a part that decides it on the loaded record's bytes alone and
+  // returns the part's number; -1 when the node has no such form (RecordTest.h).
+  virtual int lowerTo(RecordTest& /*t*/) const { return -1; }
+  // Sets o to the text the node gives, when that is a character field's bytes in an area t
+  // reads or a constant; false otherwise.
+  virtual bool lowerOperand(RecordTest& /*t*/, ByteOperand& /*o*/) const { return false; }
 
  private:
   ValueType type_;
@@ -66,6 +76,12 @@ enum class BinaryOp {
   And,
   Or
 };
+
+// Whether left op right holds for two texts, as every comparison of texts decides it: = and
+// <> compare the beginning of left with right (all of left when right is longer), == the whole
+// texts, $ looks for left within right, and the order is the code page's collation of the
+// beginning of left. REQUIRES: op is a comparison or Contains.
+bool textComparison(BinaryOp op, std::string_view left, std::string_view right);
 
 NodePtr makeConstant(Value v);
 NodePtr makeField(RecordSource* area, int index);

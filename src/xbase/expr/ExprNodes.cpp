@@ -3,6 +3,7 @@
 
 #include "xbase/dbf/DbfField.h"
 #include "xbase/expr/ExprNode.h"
+#include "xbase/expr/RecordTest.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
 
@@ -34,6 +35,12 @@ class ConstantNode : public ExprNode {
   std::string_view text() const override { return v_.text(); }
   bool constant() const override { return true; }
   Value value() const override { return v_; }
+  bool lowerOperand(RecordTest& /*t*/, ByteOperand& o) const override {
+    if (type() != ValueType::Character) return false;
+    o.field = false;
+    o.text = v_.text();
+    return true;
+  }
 
  private:
   Value v_;
@@ -70,6 +77,16 @@ class FieldNode : public ExprNode {
       return scratch_;
     }
     return fieldBytes(field_, area_->loadedRecord());
+  }
+  // A memo's text is not in the record, and a null one would need its flag read too.
+  bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
+    if (type() != ValueType::Character || memo_ || canBeNull() || !t.readsArea(area_)) {
+      return false;
+    }
+    o.field = true;
+    o.offset = field_.offset;
+    o.length = static_cast<std::uint32_t>(field_.info.length);
+    return true;
   }
 
  private:
@@ -135,6 +152,10 @@ class NotNode : public ExprNode {
  public:
   explicit NotNode(NodePtr a) : ExprNode(ValueType::Logical), a_(std::move(a)) {}
   bool logic() const override { return !a_->logic(); }
+  int lowerTo(RecordTest& t) const override {
+    const int a = a_->lowerTo(t);
+    return a < 0 ? -1 : t.negate(a);
+  }
 
  private:
   NodePtr a_;
@@ -264,18 +285,12 @@ class TextCompareNode : public ExprNode {
   bool logic() const override {
     const std::string_view a = l_->text();
     const std::string_view b = constantRight_ ? std::string_view(right_) : r_->text();
-    switch (op_) {
-      case BinaryOp::Eq:
-        return textEquals(a, b);
-      case BinaryOp::Ne:
-        return !textEquals(a, b);
-      case BinaryOp::ExactEq:
-        return a == b;
-      case BinaryOp::Contains:
-        return isSubstring(a, b);
-      default:
-        return orderHolds(op_, compareTextNonExact(a, b));
-    }
+    return textComparison(op_, a, b);
+  }
+  int lowerTo(RecordTest& t) const override {
+    ByteOperand l, r;
+    if (!l_->lowerOperand(t, l) || !r_->lowerOperand(t, r)) return -1;
+    return t.compare(op_, std::move(l), std::move(r));
   }
 
  private:
@@ -334,6 +349,12 @@ class AndOrNode : public ExprNode {
   bool logic() const override {
     return isAnd_ ? l_->logic() && r_->logic() : l_->logic() || r_->logic();
   }
+  int lowerTo(RecordTest& t) const override {
+    const int a = l_->lowerTo(t);
+    if (a < 0) return -1;
+    const int b = r_->lowerTo(t);
+    return b < 0 ? -1 : t.andOr(isAnd_, a, b);
+  }
 
  private:
   bool isAnd_;
@@ -374,6 +395,21 @@ NodePtr makeArithmetic(BinaryOp op, NodePtr l, NodePtr r) {
 }
 
 }  // namespace
+
+bool textComparison(BinaryOp op, std::string_view left, std::string_view right) {
+  switch (op) {
+    case BinaryOp::Eq:
+      return textEquals(left, right);
+    case BinaryOp::Ne:
+      return !textEquals(left, right);
+    case BinaryOp::ExactEq:
+      return left == right;
+    case BinaryOp::Contains:
+      return isSubstring(left, right);
+    default:
+      return orderHolds(op, compareTextNonExact(left, right));
+  }
+}
 
 NodePtr makeConstant(Value v) { return std::make_unique<ConstantNode>(std::move(v)); }
 NodePtr makeField(RecordSource* area, int index) {

@@ -7,6 +7,7 @@
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
 #include "xbase/expr/ExprNode.h"
+#include "xbase/expr/RecordTest.h"
 #include "xbase/text/NumberText.h"
 
 namespace xbase {
@@ -387,10 +388,16 @@ class Parser {
     }
     if (scope_.home) {
       const int i = scope_.home->table().fieldIndex(first);
-      if (i >= 0) return makeField(scope_.home, i);
+      if (i >= 0) return field(scope_.home, i);
     }
     if (NodePtr v = variable(first)) return v;
     unknownName(first);
+  }
+
+  NodePtr field(RecordSource* area, int index) {
+    if (scope_.readsMemo && area->table().fields()[index].info.type == 'M')
+      *scope_.readsMemo = true;
+    return makeField(area, index);
   }
 
   NodePtr variable(std::string_view name) {
@@ -414,7 +421,7 @@ class Parser {
       }
       if (area) {
         const int i = area->table().fieldIndex(field);
-        if (i >= 0) return makeField(area, i);
+        if (i >= 0) return this->field(area, i);
       }
     }
     unknownName(std::string(alias) + "->" + std::string(field));
@@ -455,19 +462,37 @@ class Parser {
 
 class CompiledExpression : public Expression {
  public:
-  CompiledExpression(std::string text, NodePtr root)
-      : Expression(std::move(text)), root_(std::move(root)) {}
+  CompiledExpression(std::string text, NodePtr root, bool byteTests)
+      : Expression(std::move(text)), root_(std::move(root)) {
+    // Only a logical root that is never null answers as its bytes do; any other is the tree's.
+    if (byteTests && root_->type() == ValueType::Logical && !root_->canBeNull()) {
+      auto bytes = std::make_unique<RecordTest>();
+      const int part = root_->lowerTo(*bytes);
+      if (part >= 0 && bytes->area() != nullptr) {
+        bytes->finish(part);
+        bytes_ = std::move(bytes);
+      }
+    }
+  }
   Value evaluate() const override { return root_->value(); }
   // A logical tree's answer without building a Value: filters ask it of every record.
   bool test() const override {
+    if (bytes_) return bytes_->holds(bytes_->area()->loadedRecord());
     if (root_->type() == ValueType::Logical && !root_->isNull()) return root_->logic();
     return Expression::test();
+  }
+  const RecordTest* byteTest() const override { return bytes_.get(); }
+  bool textOf(std::string_view& out) const override {
+    if (root_->type() != ValueType::Character || root_->isNull()) return false;
+    out = root_->text();
+    return true;
   }
   ValueType type() const override { return root_->type(); }
   bool canBeNull() const override { return root_->canBeNull(); }
 
  private:
   NodePtr root_;
+  std::unique_ptr<const RecordTest> bytes_;  // the tree's answer from the bytes, when simple
 };
 
 }  // namespace
@@ -476,11 +501,14 @@ ExpressionPtr compileExpression(std::string_view text, const CompileScope& scope
   try {
     Parser parser(text, scope);
     NodePtr root = parser.parse();
-    return std::make_shared<CompiledExpression>(std::string(text), std::move(root));
+    return std::make_shared<CompiledExpression>(std::string(text), std::move(root),
+                                                scope.byteTests);
   } catch (const CompileAbort&) {
     return nullptr;
   }
 }
+
+bool Expression::textOf(std::string_view&) const { return false; }
 
 bool Expression::test() const {
   const Value v = evaluate();

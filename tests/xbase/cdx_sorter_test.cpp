@@ -1,0 +1,115 @@
+// Tags whose entries went through CdxSorter, in one chunk, in runs merged from memory and in runs
+// merged from the scratch file, compared entry by entry with a plain sorted model.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+
+#include "support/CdxModel.h"
+#include "xbase/cdx/CdxSorter.h"
+#include "xbase/text/CodePage.h"
+
+namespace {
+
+using namespace cdxtest;
+using xbase::CdxBuilder;
+using xbase::CdxFile;
+using xbase::CdxKeyKind;
+using xbase::CdxKeyRules;
+using xbase::CdxSorter;
+
+struct SortCase {
+  const char* name;
+  CdxKeyKind kind;
+  int keyLength;
+  bool unique;
+  int entries;
+  std::size_t memory;
+  bool spills;
+};
+
+void PrintTo(const SortCase& c, std::ostream* os) { *os << c.name; }
+
+constexpr std::size_t kLots = std::size_t{32} << 20;
+
+const SortCase kCases[] = {
+    {"names in one chunk", CdxKeyKind::Character, 24, false, 300, kLots, false},
+    {"names in runs in memory", CdxKeyKind::Character, 24, false, 20000, 1500000, false},
+    {"names in runs on disk", CdxKeyKind::Character, 24, false, 20000, 1, true},
+    {"long names in runs on disk", CdxKeyKind::Character, 100, false, 5000, 1, true},
+    {"unique names across runs", CdxKeyKind::Character, 24, true, 20000, 1, true},
+    {"one letter, most keys equal", CdxKeyKind::Character, 1, false, 20000, 1, true},
+    {"bytes before the blank", CdxKeyKind::Character, 2, false, 20000, 1, true},
+    {"numbers in runs in memory", CdxKeyKind::Binary, 8, false, 20000, 1500000, false},
+    {"unique numbers across runs", CdxKeyKind::Binary, 8, true, 20000, 1, true},
+};
+
+std::string keyFor(const SortCase& c, std::mt19937& rng) {
+  std::string key;
+  if (c.kind == CdxKeyKind::Binary) {
+    std::uniform_int_distribution<int> value(-500, 500);
+    key = xbase::cdxEncodeNumber(value(rng) / 4.0);
+  } else if (c.keyLength == 1) {
+    key = std::string(1, static_cast<char>('A' + rng() % 3));
+  } else if (c.keyLength == 2) {
+    // "A" padded sorts after "A\x01": a key may be the one before it cut short.
+    const char* const keys[] = {"A", "A\x01", "\x01", ""};
+    key = keys[rng() % 4];
+  } else {
+    key = randomName(rng);
+  }
+  key.resize(static_cast<std::size_t>(c.keyLength), c.kind == CdxKeyKind::Binary ? '\0' : ' ');
+  return key;
+}
+
+class CdxSorterTest : public ::testing::TestWithParam<SortCase> {
+ protected:
+  TempDir dir_;
+};
+
+TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
+  const SortCase& c = GetParam();
+  const CdxKeyRules rules(c.kind, c.keyLength, &xbase::collationRank());
+  Model model(rules);
+  const std::string scratch = dir_.file("t.cdx.tmp.sort0");
+  CdxSorter sorter(rules, c.memory, scratch, dir_.file("t.cdx"));
+  std::mt19937 rng(7);
+  for (int i = 1; i <= c.entries; ++i) {
+    const std::string key = keyFor(c, rng);
+    sorter.add(key, static_cast<std::uint32_t>(i));
+    model.add(key, static_cast<std::uint32_t>(i));
+  }
+  EXPECT_EQ(sorter.spilled(), c.spills);
+  // The scratch file is gone from the folder from the moment it is made.
+  EXPECT_FALSE(std::filesystem::exists(scratch));
+  CdxBuilder builder(rules);
+  sorter.drainInto(builder, c.unique);
+  EXPECT_EQ(sorter.size(), 0u);
+
+  auto file = CdxFile::create(dir_.file("t.cdx"), &xbase::collationRank());
+  xbase::CdxTag* tag = file->addTag({"t", "KEY", "", c.kind, c.keyLength, c.unique}, builder);
+  EXPECT_EQ(tag->verify(), "");
+  std::vector<Entry> want;
+  for (const Entry& e : model.sorted()) {
+    if (c.unique && !want.empty() && want.back().key == e.key) continue;
+    want.push_back(e);
+  }
+  EXPECT_EQ(walkForward(*tag), want);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
+
+TEST(CdxSorterFailure, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
+  TempDir dir;
+  const CdxKeyRules rules(CdxKeyKind::Character, 10);
+  CdxSorter sorter(rules, 1, dir.file("missing/t.cdx.tmp.sort0"), dir.file("t.cdx"));
+  const xbase::Failure f = failureOf([&] {
+    for (std::uint32_t r = 1; r <= 1000; ++r) sorter.add("ABCDEFGHIJ", r);
+  });
+  EXPECT_EQ(f.kind, xbase::FailureKind::Write);
+  EXPECT_EQ(f.subcode, xbase::code(xbase::Subcode::Write));
+  EXPECT_EQ(f.fileName, dir.file("t.cdx"));
+  EXPECT_EQ(f.osCode, xbase::oscode::kPathNotFound);
+}
+
+}  // namespace
