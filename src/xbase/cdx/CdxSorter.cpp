@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 
 #include "xbase/base/ByteOrder.h"
@@ -186,13 +187,23 @@ void CdxSorter::sortByBytes(Sorting* a, Sorting* spare, std::size_t n, std::size
     std::array<std::size_t, 257> at{};
     std::size_t low = 255;
     std::size_t high = 0;
+    std::uint64_t differ = 0;  // the bits in which some word differs from the first
     for (std::size_t i = 0; i < n; ++i) {
       const std::size_t c = (a[i].word >> shift) & 0xFF;
       ++at[c + 1];
       low = std::min(low, c);
       high = std::max(high, c);
+      differ |= a[i].word ^ a[0].word;
     }
-    if (low != high) {
+    if (low == high) {
+      // Every key agrees here, and up to the first byte of the word in which one differs.
+      const std::size_t agree =
+          differ == 0 ? 8 : static_cast<std::size_t>(std::countl_zero(differ)) / 8;
+      depth = std::min(base + agree, keyLength_);
+      nextWord(a, n, depth);
+      continue;
+    }
+    {
       for (std::size_t b = low + 1; b <= high + 1; ++b) at[b] += at[b - 1];
       const std::array<std::size_t, 257> start = at;
       for (std::size_t i = 0; i < n; ++i) spare[at[(a[i].word >> shift) & 0xFF]++] = a[i];
@@ -205,8 +216,6 @@ void CdxSorter::sortByBytes(Sorting* a, Sorting* spare, std::size_t n, std::size
       }
       return;
     }
-    ++depth;
-    nextWord(a, n, depth);
   }
 }
 
