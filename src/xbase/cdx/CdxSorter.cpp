@@ -278,6 +278,14 @@ void CdxSorter::scratchFailed(int osCode) {
       makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, reportPath_, "write", osCode));
 }
 
+void CdxSorter::releaseChunk() {
+  chunk_ = CdxEntries(rules_.length());
+  order_ = {};
+  items_ = {};
+  spare_ = {};
+  encoded_ = {};
+}
+
 void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
   std::vector<std::uint8_t> last;
   const auto emit = [&](const std::uint8_t* key, std::uint32_t recNo) {
@@ -292,6 +300,7 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
     for (const std::uint32_t i : sortChunk()) emit(chunk_.key(i), chunk_.recNo(i));
   } else {
     if (chunk_.size() > 0) closeChunk();
+    releaseChunk();  // not needed to merge, while the leaves grow
     std::vector<std::unique_ptr<Reader>> readers;
     for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r));
     // A heap of the runs by their next entry, the least on top. The top's next entry often
@@ -326,12 +335,7 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
       heap[at] = top;
     }
   }
-  // What the chunks took is given back.
-  chunk_ = CdxEntries(rules_.length());
-  order_ = {};
-  items_ = {};
-  spare_ = {};
-  encoded_ = {};
+  releaseChunk();
   runs_.clear();
   inMemory_ = 0;
   scratch_.close();

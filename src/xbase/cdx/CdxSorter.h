@@ -64,6 +64,7 @@ class CdxSorter {
     __builtin_prefetch(chunk_.key(place) + byte);
   }
   void closeChunk();
+  void releaseChunk();  // gives back what the chunks took
   void toScratch(Run& run);
   [[noreturn]] void scratchFailed(int osCode);
 
