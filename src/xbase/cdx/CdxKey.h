@@ -27,64 +27,6 @@ enum class CdxKeyKind {
   Binary,     // numbers and dates; padded with zero bytes; compared bytewise
 };
 
-class CdxKeyRules {
- public:
-  CdxKeyRules() = default;
-  // do not change: on disk
-  static constexpr std::uint8_t kNullMarker = 0x00;
-  static constexpr std::uint8_t kValueMarker = 0x80;
-
-  // REQUIRES: 1 <= length <= 240 (2 with a marker); rank null or a permutation outliving
-  // this object. length counts the marker byte.
-  CdxKeyRules(CdxKeyKind kind, int length, const CollationRank* rank = nullptr,
-              bool nullMarker = false)
-      : kind_(kind),
-        length_(length),
-        rank_(kind == CdxKeyKind::Character ? rank : nullptr),
-        nullMarker_(nullMarker && length > 1) {}
-
-  CdxKeyKind kind() const { return kind_; }
-  int length() const { return length_; }
-  const CollationRank* rank() const { return rank_; }
-  bool nullMarker() const { return nullMarker_; }
-  std::uint8_t fill() const { return kind_ == CdxKeyKind::Character ? 0x20 : 0x00; }
-
-  // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
-  int compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) const {
-    std::size_t i = 0;
-    // Equal stretches eight bytes at a time.
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t x;
-      std::uint64_t y;
-      std::memcpy(&x, a + i, 8);
-      std::memcpy(&y, b + i, 8);
-      if (x != y) break;
-    }
-    for (; i < n; ++i) {
-      if (a[i] != b[i]) {
-        return rank_ ? int((*rank_)[a[i]]) - int((*rank_)[b[i]]) : int(a[i]) - int(b[i]);
-      }
-    }
-    return 0;
-  }
-
-  // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
-  // Logical values index as "T" / "F". With a marker, a null is the null marker and fill.
-  std::string keyOf(const Value& v) const;
-  // keyOf a character value that is not null, into out (which keeps its room from one key to
-  // the next).
-  void keyOfText(std::string_view text, std::string& out) const;
-  // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf;
-  // after the value marker when the tag has markers.
-  std::string seekPrefixOf(const Value& v) const;
-
- private:
-  CdxKeyKind kind_ = CdxKeyKind::Character;
-  int length_ = 1;
-  const CollationRank* rank_ = nullptr;
-  bool nullMarker_ = false;
-};
-
 // How many of the first n bytes of a and b agree (compared eight at a time).
 inline std::size_t cdxSharedLength(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) {
   std::size_t i = 0;
@@ -116,6 +58,52 @@ inline std::size_t cdxKeptLength(const std::uint8_t* key, std::size_t n, std::ui
   while (n > 0 && key[n - 1] == fill) --n;
   return n;
 }
+
+class CdxKeyRules {
+ public:
+  CdxKeyRules() = default;
+  // do not change: on disk
+  static constexpr std::uint8_t kNullMarker = 0x00;
+  static constexpr std::uint8_t kValueMarker = 0x80;
+
+  // REQUIRES: 1 <= length <= 240 (2 with a marker); rank null or a permutation outliving
+  // this object. length counts the marker byte.
+  CdxKeyRules(CdxKeyKind kind, int length, const CollationRank* rank = nullptr,
+              bool nullMarker = false)
+      : kind_(kind),
+        length_(length),
+        rank_(kind == CdxKeyKind::Character ? rank : nullptr),
+        nullMarker_(nullMarker && length > 1) {}
+
+  CdxKeyKind kind() const { return kind_; }
+  int length() const { return length_; }
+  const CollationRank* rank() const { return rank_; }
+  bool nullMarker() const { return nullMarker_; }
+  std::uint8_t fill() const { return kind_ == CdxKeyKind::Character ? 0x20 : 0x00; }
+
+  // Three-way comparison of the first n bytes of two keys. REQUIRES: n <= length().
+  int compare(const std::uint8_t* a, const std::uint8_t* b, std::size_t n) const {
+    const std::size_t i = cdxSharedLength(a, b, n);
+    if (i == n) return 0;
+    return rank_ ? int((*rank_)[a[i]]) - int((*rank_)[b[i]]) : int(a[i]) - int(b[i]);
+  }
+
+  // The key of a value: text cut or blank padded to length(); numbers and dates encoded.
+  // Logical values index as "T" / "F". With a marker, a null is the null marker and fill.
+  std::string keyOf(const Value& v) const;
+  // keyOf a character value that is not null, into out (which keeps its room from one key to
+  // the next).
+  void keyOfText(std::string_view text, std::string& out) const;
+  // The bytes a seek compares: a text as given (cut to length()), anything else as keyOf;
+  // after the value marker when the tag has markers.
+  std::string seekPrefixOf(const Value& v) const;
+
+ private:
+  CdxKeyKind kind_ = CdxKeyKind::Character;
+  int length_ = 1;
+  const CollationRank* rank_ = nullptr;
+  bool nullMarker_ = false;
+};
 
 // The 8-byte big-endian order-preserving form of a double: sign bit set for values >= 0, all
 // bits inverted for negative values; -0 encodes as 0.
