@@ -42,7 +42,7 @@ struct Settings {
   int indexThreads = 0;
   // Bytes the sorts of one such build hold at most, together; beyond them, sorted runs of
   // keys go to scratch files beside the index file.
-  static constexpr std::size_t kIndexMemory = std::size_t{28} << 20;
+  static constexpr std::size_t kIndexMemory = std::size_t{36} << 20;
   std::size_t indexMemory = kIndexMemory;
 };
 

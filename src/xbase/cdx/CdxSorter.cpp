@@ -18,10 +18,10 @@ constexpr std::size_t kReadBuffer = std::size_t{1} << 16;
 constexpr std::size_t kAhead = 16;  // keys fetched ahead of a pass over places
 
 // What one entry of a chunk costs while it is sorted and coded: its key, record number and
-// place in the order, the sort's working room (two sets of sort items for short keys, a second
-// set of places for longer ones) and the most its coding can take.
+// place in the order, two sets of sort items (CdxEntries::sort's for short keys, Sorting for
+// longer ones) and the most its coding can take.
 std::size_t chunkBytesPerEntry(std::size_t keyLength) {
-  return keyLength + 4 + 4 + (keyLength <= 8 ? 32 : 4) + keyLength + 6;
+  return keyLength + 4 + 4 + 2 * 16 + keyLength + 6;
 }
 
 }  // namespace
