@@ -21,7 +21,7 @@ constexpr std::size_t kAhead = 16;  // keys fetched ahead of a pass over places
 // place in the order, two sets of sort items (CdxEntries::sort's for short keys, Sorting for
 // longer ones) and the most its coding can take.
 std::size_t chunkBytesPerEntry(std::size_t keyLength) {
-  return keyLength + 4 + 4 + 2 * 16 + keyLength + 6;
+  return keyLength + 4 + 4 + 2 * std::size_t{16} + keyLength + 6;
 }
 
 }  // namespace
