@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/failure/ErrorLog.h"
+#include "support/FileBytes.h"
 
 namespace app {
 namespace {
@@ -38,10 +39,7 @@ class ErrorLogTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  std::string read() const {
-    std::ifstream in(errorLogPath(dir_), std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
+  std::string read() const { return ::rankdesk::testing::fileBytes(errorLogPath(dir_)); }
 
   std::string dir_;
   RecordingDialogs dialogs_;

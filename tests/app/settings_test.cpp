@@ -14,6 +14,7 @@
 
 #include "app/settings/IniFile.h"
 #include "app/settings/SettingsFile.h"
+#include "support/FileBytes.h"
 
 namespace app {
 namespace {
@@ -49,10 +50,7 @@ class SettingsTest : public ::testing::Test {
   void writeIni(const std::string& bytes) const {
     std::ofstream(iniPath(), std::ios::binary) << bytes;
   }
-  std::string readIni() const {
-    std::ifstream in(iniPath(), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  std::string readIni() const { return ::rankdesk::testing::fileBytes(iniPath()); }
   // A state with recognisable values, so that "nothing changes" can be seen.
   static ModuleState sentinelState() {
     ModuleState s;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/failure/FailureReport.h"
+#include "support/FileBytes.h"
 
 namespace data {
 namespace {
@@ -124,8 +125,7 @@ class TablesTest : public ::testing::Test {
   }
 
   std::string bytes(const std::string& name) const {
-    std::ifstream in(dir_ + "/" + name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+    return ::rankdesk::testing::fileBytes(dir_ + "/" + name);
   }
 
   // Licence, name and club name of every visible player in the active order.

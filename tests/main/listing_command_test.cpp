@@ -15,6 +15,7 @@
 #include "main/ListingCommand.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "support/FileBytes.h"
 #include "ui/GridColumns.h"
 #include "xbase/support/FaultRuns.h"
 
@@ -43,10 +44,7 @@ class AnsweringDialogs : public app::Dialogs {
   std::string answer_;
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 struct Outcome {
   int rc = 0;
@@ -127,7 +125,7 @@ class ListingCommandTest : public ::testing::Test {
       report::RD_HTMLJUG(ws, state, dialogs, shell);
     }
     ws.closeAll();
-    return readFile(dir.file(report::kListingFile));
+    return fileBytes(dir.file(report::kListingFile));
   }
 
   testlists::TempDir dir;
@@ -169,7 +167,7 @@ TEST_F(ListingCommandTest, WritesTheSameBytesAsTheMenuListing) {
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(readFile(dir.file("headless.htm")), expected);
+    EXPECT_EQ(fileBytes(dir.file("headless.htm")), expected);
     EXPECT_EQ(r.out, (fs::path(dir.path()) / "headless.htm").string() + "\n");
   }
 }
@@ -228,19 +226,19 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
                         : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
                                                      c.ranked));
       ws.closeAll();
-      expected = readFile(dir.file("viewer.out"));
+      expected = fileBytes(dir.file("viewer.out"));
     }
     std::vector<std::string> args = {"listing", "--output", "headless.out"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     const Outcome r = run(args);
     EXPECT_EQ(r.rc, 0) << r.err;
-    EXPECT_EQ(readFile(dir.file("headless.out")), expected);
+    EXPECT_EQ(fileBytes(dir.file("headless.out")), expected);
   }
 }
 
 TEST_F(ListingCommandTest, RankAddsAFirstColumnOfPlaces) {
   ASSERT_EQ(run({"listing", "--rank", "--order", "elo", "--first", "2"}).rc, 0);
-  const std::string page = readFile(dir.file(report::kListingFile));
+  const std::string page = fileBytes(dir.file(report::kListingFile));
   const std::string headers =
       "<TD align=center><font size=\"1\"><B>Pos.</B></TD>\r\n"
       "<TD align=center><font size=\"1\"><B>#</B></TD>\r\n"
@@ -257,7 +255,7 @@ TEST_F(ListingCommandTest, CsvGoesToListaEloByDefault) {
   const Outcome r = run({"listing", "--format", "csv", "--order", "elo"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, dir.file(report::kCsvFile) + "\n");
-  const std::string csv = readFile(dir.file(report::kCsvFile));
+  const std::string csv = fileBytes(dir.file(report::kCsvFile));
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_NE(csv.find("\r\nB4,MENDI,1,N,2300,9,UNO,,ESP\r\nB1,"), std::string::npos) << csv;
   EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
@@ -269,7 +267,7 @@ TEST_F(ListingCommandTest, WritesEloZkfInTheCurrentFolderByDefault) {
   const Outcome r = run({"listing"});
   EXPECT_EQ(r.rc, 0) << r.err;
   EXPECT_EQ(r.out, dir.file(report::kListingFile) + "\n");
-  EXPECT_EQ(readFile(dir.file(report::kListingFile)), expected);
+  EXPECT_EQ(fileBytes(dir.file(report::kListingFile)), expected);
 }
 
 TEST_F(ListingCommandTest, RefusesBadArgumentsAndWritesNothing) {
@@ -332,12 +330,12 @@ TEST_F(ListingCommandTest, RefusesToWriteThePageOverAFileItReads) {
   for (const std::string name : {"datos/listaelo.cdx", "datos/../datos/listaelo.dbf",
                                  "./datos/clubs.cdx", "datos/clubs.dbf"}) {
     SCOPED_TRACE(name);
-    const std::string before = readFile(dir.file(name));
+    const std::string before = fileBytes(dir.file(name));
     const Outcome r = run({"listing", "--output", name});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("one of the files the listing reads"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
-    EXPECT_EQ(readFile(dir.file(name)), before);
+    EXPECT_EQ(fileBytes(dir.file(name)), before);
   }
 }
 
@@ -390,7 +388,7 @@ TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
       "1";
   const Outcome r = run({"listing", "--club", utf8Key, "--output", "club.htm"}, "UTF-8");
   EXPECT_EQ(r.rc, 0) << r.err;
-  const std::string page = readFile(dir.file("club.htm"));
+  const std::string page = fileBytes(dir.file("club.htm"));
   EXPECT_NE(page.find("IBA\xD1\x45Z"), std::string::npos);  // the page keeps the tables' bytes
   EXPECT_EQ(page.find("ARANA"), std::string::npos);
 
@@ -400,7 +398,7 @@ TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
                            "--output", "raw.htm"},
                           "UTF-8");
   EXPECT_EQ(raw.rc, 0) << raw.err;
-  EXPECT_EQ(readFile(dir.file("raw.htm")), page);
+  EXPECT_EQ(fileBytes(dir.file("raw.htm")), page);
 
   // Messages come back in the terminal's set.
   const Outcome unknown = run({"listing", "--club",

@@ -27,6 +27,7 @@
 #include "data/GridPort.h"
 #include "main/Program.h"
 #include "main/VersionText.h"
+#include "support/FileBytes.h"
 #include "ui/WindowRules.h"
 #include "xbase/area/Workspace.h"
 
@@ -75,10 +76,7 @@ class NullShell : public Shell {
   void openUrl(const std::string&) override {}
 };
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ::rankdesk::testing::fileBytes;
 
 void writeFile(const fs::path& path, const std::string& bytes) {
   if (path.has_parent_path()) fs::create_directories(path.parent_path());
@@ -365,7 +363,7 @@ TEST_F(StartupTest, MissingTablesAreReportedLoggedAndEndWithOne) {
   EXPECT_EQ(box.text.find("\r\n", main + 2), box.text.size() - 2) << "the entry routine is last";
   EXPECT_FALSE(box.windowsUp.count("frmLista")) << "no main window is shown";
 
-  const std::string log = readFile(dir_ / "bin" / "ErrorLog.htm");
+  const std::string log = fileBytes(dir_ / "bin" / "ErrorLog.htm");
   EXPECT_EQ(count(log, "<p class=\"updated\">Date:07-03-2005  Time: 09:05:01<BR>"), 1);
   EXPECT_EQ(count(log, std::string(kMissingTable) + "</p><BR>\r\n"), 1);
   EXPECT_EQ(count(log, "<HR>\r\n"), 2) << "head rule and one entry";
@@ -449,7 +447,7 @@ TEST(StartupProcess, MissingTablesEndTheRealProgramWithOne) {
   EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
   EXPECT_EQ(process.exitCode(), 1) << err;
   EXPECT_NE(err.find(std::string("Program Error: ") + kMissingTable), std::string::npos) << err;
-  const std::string log = readFile(dir / "bin/ErrorLog.htm");
+  const std::string log = fileBytes(dir / "bin/ErrorLog.htm");
   EXPECT_EQ(count(log, std::string(kMissingTable) + "</p><BR>\r\n"), 1);
   std::error_code ec;
   fs::remove_all(dir, ec);

@@ -16,15 +16,13 @@
 #include "main/support/HeadlessChromium.h"
 #include "report/StatisticsPage.h"
 #include "report/support/HtmlTree.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 struct Outcome {
   int rc = 0;
@@ -68,7 +66,7 @@ class StatsCommandTest : public ::testing::Test {
 
   // The page's element tree; fails the test when it does not parse.
   std::unique_ptr<htmltest::Element> page(const std::string& file) {
-    htmltest::ParseResult parsed = htmltest::parseHtml(readFile(dir.file(file)));
+    htmltest::ParseResult parsed = htmltest::parseHtml(fileBytes(dir.file(file)));
     EXPECT_TRUE(parsed.root) << parsed.error;
     return std::move(parsed.root);
   }

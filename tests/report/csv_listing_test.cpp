@@ -13,15 +13,13 @@
 #include "data/support/ListTables.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "support/FileBytes.h"
 
 namespace {
 
 using testlists::Player;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 // Names with a comma, double quotes, a line break and accented letters (Windows-1252 in the
 // table); record 3 has no birth date and a club key no club has; record 4 is filtered out.
@@ -71,7 +69,7 @@ class CsvListingTest : public ::testing::Test {
     std::string reason;
     EXPECT_TRUE(report::writeCsvListing(ws, kColumns, dir.file("out.csv"), ranked, limit, &reason))
         << reason;
-    return readFile(dir.file("out.csv"));
+    return fileBytes(dir.file("out.csv"));
   }
 
   testlists::TempDir dir;
@@ -121,7 +119,7 @@ TEST_F(CsvListingTest, PythonsCsvReaderReadsItBack) {
   const std::string command =
       "python3 " + script + " " + dir.file("out.csv") + " " + dir.file("rows.txt");
   ASSERT_EQ(std::system(command.c_str()), 0);
-  EXPECT_EQ(readFile(dir.file("rows.txt")),
+  EXPECT_EQ(fileBytes(dir.file("rows.txt")),
             "['C\xC3\xB3"
             "d.ZKF', 'Jugador', 'Cat', 'Prov', 'ELO', 'Partidas', 'Club', "
             "'F.Nacim.', 'Fed']\n"
@@ -157,13 +155,13 @@ TEST_F(CsvListingTest, AFailureIsReportedWithItsReasonAndLosesNothing) {
   EXPECT_FALSE(
       report::writeCsvListing(ws, kColumns, dir.file("taken.csv"), false, std::nullopt, &reason));
   EXPECT_FALSE(reason.empty());
-  EXPECT_EQ(readFile(dir.file("taken.csv/keep.txt")), "kept");
+  EXPECT_EQ(fileBytes(dir.file("taken.csv/keep.txt")), "kept");
   EXPECT_FALSE(std::filesystem::exists(dir.file("taken.csv.part")));
   // Replacing an earlier export works the same way.
   std::ofstream(dir.file("old.csv")) << "old";
   EXPECT_TRUE(
       report::writeCsvListing(ws, kColumns, dir.file("old.csv"), false, std::nullopt, &reason));
-  EXPECT_EQ(readFile(dir.file("old.csv")).substr(0, 3), "\xEF\xBB\xBF");
+  EXPECT_EQ(fileBytes(dir.file("old.csv")).substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_FALSE(std::filesystem::exists(dir.file("old.csv.part")));
 }
 

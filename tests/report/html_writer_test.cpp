@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "report/HtmlWriter.h"
+#include "support/FileBytes.h"
 
 namespace report {
 namespace {
@@ -38,10 +39,7 @@ class HtmlWriterTest : public ::testing::Test {
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
-  static std::string read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-  }
+  static std::string read(const std::string& path) { return ::rankdesk::testing::fileBytes(path); }
   static void write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
   }

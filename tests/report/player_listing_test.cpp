@@ -10,6 +10,7 @@
 #include "data/Tables.h"
 #include "data/support/ListTables.h"
 #include "report/PlayerListing.h"
+#include "support/FileBytes.h"
 
 namespace {
 
@@ -97,10 +98,7 @@ std::string numbered(std::size_t count) {
   return page + kEnd;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 class PlayerListingTest : public ::testing::Test {
  protected:
@@ -145,7 +143,7 @@ class PlayerListingTest : public ::testing::Test {
   }
   void TearDown() override { ws.closeAll(); }
 
-  std::string page() { return readFile(dir.file(report::kListingFile)); }
+  std::string page() { return fileBytes(dir.file(report::kListingFile)); }
   std::string pagePath() const {
     return (std::filesystem::path(dir.path()) / report::kListingFile).string();
   }

@@ -10,13 +10,11 @@
 #include "report/StatisticsPage.h"
 #include "report/SvgBarChart.h"
 #include "report/support/HtmlTree.h"
+#include "support/FileBytes.h"
 
 namespace {
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 std::vector<const htmltest::Element*> bars(const htmltest::Element& svg) {
   return svg.find(
@@ -44,7 +42,7 @@ TEST_F(StatisticsPageTest, ThePageParsesAndHoldsEveryFigureEscaped) {
   const std::string path = dir.file(report::kStatisticsFile);
   std::string reason;
   ASSERT_TRUE(report::writeStatisticsPage(statistics, "Lista Elo ZKF", path, &reason)) << reason;
-  const std::string page = readFile(path);
+  const std::string page = fileBytes(path);
   EXPECT_EQ(page.rfind("<HTML><HEAD><TITLE>Lista Elo ZKF</TITLE><style> body{", 0), 0u);
   EXPECT_EQ(page.find("<H2 Align=Center>Estad\xEDsticas de la lista</H2><BR>\r\n"),
             page.find("<H2"));

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/codepage/TerminalText.h"
+#include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/dbf/DbfTable.h"
@@ -70,8 +71,7 @@ class XbtoolTest : public ::testing::Test {
   }
 
   std::string read(const std::string& name) const {
-    std::ifstream in(dir_.file(name), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+    return ::rankdesk::testing::fileBytes(dir_.file(name));
   }
   void write(const std::string& name, const std::string& bytes) const {
     std::ofstream(dir_.file(name), std::ios::binary | std::ios::trunc) << bytes;

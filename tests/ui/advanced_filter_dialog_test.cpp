@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "ui/AdvancedFilterDialog.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
@@ -178,10 +179,7 @@ TEST(AdvancedFilterDialog, AFieldOfAnotherTypeLeavesItsClauseDisabled) {
   EXPECT_TRUE(answerer.done());
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 TEST(CsvExport, WritesTheVisiblePlayersInTheGridsOrderWhereTheUserSays) {
   ListWindow w(players());
@@ -198,7 +196,7 @@ TEST(CsvExport, WritesTheVisiblePlayersInTheGridsOrderWhereTheUserSays) {
   });
   trigger(w, "mnuCsvJug");
   EXPECT_TRUE(answerer.done());
-  const std::string csv = readFile(path);
+  const std::string csv = fileBytes(path);
   EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
   const std::size_t first = csv.find("\r\n") + 2;
   EXPECT_EQ(csv.substr(first, csv.find("\r\n", first) - first),

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "ui/QtShell.h"
 #include "xbase/support/TempDir.h"
 
@@ -44,10 +45,7 @@ std::string launcher(const xbase::testing::TempDir& dir, const std::string& name
   return path;
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using ::rankdesk::testing::fileBytes;
 
 TEST(QtShell, DocumentsAreHandedOverByAbsolutePath) {
   xbase::testing::TempDir dir;
@@ -56,7 +54,7 @@ TEST(QtShell, DocumentsAreHandedOverByAbsolutePath) {
   const std::string relative = "datos/torneos.htm";
   shell.openDocument(relative);
   ASSERT_TRUE(QTest::qWaitFor([&] { return shell.running() == 0; }, 30000));
-  EXPECT_EQ(readFile(dir.file("opens.arg")), (fs::current_path() / relative).string());
+  EXPECT_EQ(fileBytes(dir.file("opens.arg")), (fs::current_path() / relative).string());
   EXPECT_TRUE(dialogs.boxes.empty());
 }
 
@@ -84,7 +82,7 @@ TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
     EXPECT_EQ(dialogs.boxes[0].title, "");
     EXPECT_EQ(dialogs.boxes[0].text, ui::cannotOpenMessage(page));
     EXPECT_NE(dialogs.boxes[0].text.find("\n" + page), std::string::npos);
-    EXPECT_EQ(readFile(page), "<HTML></HTML>") << "the page stays written";
+    EXPECT_EQ(fileBytes(page), "<HTML></HTML>") << "the page stays written";
   }
 }
 
@@ -98,9 +96,9 @@ TEST(QtShell, ALauncherStillWaitingWhenTheProgramEndsIsLeftRunning) {
   {
     ui::QtShell shell(dialogs, QString::fromStdString(path));
     shell.openDocument(dir.file("EloZKF.htm"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !readFile(path + ".pid").empty(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fileBytes(path + ".pid").empty(); }, 30000));
   }
-  const pid_t pid = std::stoi(readFile(path + ".pid"));
+  const pid_t pid = std::stoi(fileBytes(path + ".pid"));
   EXPECT_EQ(::kill(pid, 0), 0) << "the launcher was stopped with the shell";
   ::kill(pid, SIGKILL);
   QCoreApplication::processEvents();

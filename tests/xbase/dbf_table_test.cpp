@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
@@ -19,10 +20,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using ::rankdesk::testing::fileBytes;
 
 void writeFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
@@ -79,7 +77,7 @@ TEST_F(DbfTableTest, CreatedTableRoundTripsEveryFieldType) {
   EXPECT_EQ(t->fieldValue(r, 2).decimals(), 2);
   EXPECT_EQ(t->fieldValue(r, 3).date(), born);
   EXPECT_TRUE(t->fieldValue(r, 4).logical());
-  EXPECT_EQ(readFile(path).back(), '\x1A');
+  EXPECT_EQ(fileBytes(path).back(), '\x1A');
 }
 
 TEST_F(DbfTableTest, BlankRecordReadsBlankValues) {
@@ -104,7 +102,7 @@ TEST(DbfTableLogical, EveryStoredLetterReadsAsItsValue) {
     ASSERT_TRUE(t);
     for (std::size_t i = 0; i < letters.size(); ++i) t->appendBlank();
   }
-  std::string bytes = readFile(path);
+  std::string bytes = fileBytes(path);
   const std::size_t headerLength = 32 + 32 + 1;  // one field descriptor and the terminator
   for (std::size_t i = 0; i < letters.size(); ++i) bytes[headerLength + 2 * i + 1] = letters[i];
   writeFile(path, bytes);
@@ -124,7 +122,7 @@ TEST_F(DbfTableTest, ValuesThatDoNotFitAreRefusedAndNothingIsStored) {
   ASSERT_TRUE(t);
   ASSERT_EQ(t->appendBlank(), 1u);
   ASSERT_TRUE(t->writeField(1, 1, Value::number(1500)));
-  const std::string before = readFile(path);
+  const std::string before = fileBytes(path);
   struct Case {
     int field;
     Value v;
@@ -141,7 +139,7 @@ TEST_F(DbfTableTest, ValuesThatDoNotFitAreRefusedAndNothingIsStored) {
   for (const Case& c : cases) {
     EXPECT_EQ(failureOf([&] { t->writeField(1, c.field, c.v); }).kind, c.kind) << c.field;
   }
-  EXPECT_EQ(readFile(path), before);
+  EXPECT_EQ(fileBytes(path), before);
 }
 
 TEST_F(DbfTableTest, HeaderDateAndStructuralFlag) {
@@ -155,7 +153,7 @@ TEST_F(DbfTableTest, HeaderDateAndStructuralFlag) {
   const Date before = today();
   ASSERT_TRUE(t->writeField(1, 0, Value::character("x")));
   t.reset();
-  const std::string bytes = readFile(path);
+  const std::string bytes = fileBytes(path);
   EXPECT_EQ(bytes[28], 1);
   const Date written =
       Date::fromYmd(1900 + static_cast<unsigned char>(bytes[1]), bytes[2], bytes[3]);
@@ -173,7 +171,7 @@ TEST_F(DbfTableTest, HeaderYearsOfEveryWriter) {
   const Case cases[] = {{0x03, 126, 2026}, {0x03, 95, 1995}, {0x03, 80, 1980}, {0x03, 11, 2011},
                         {0x30, 11, 2011},  {0x30, 99, 1999}, {0x30, 0, 2000},  {0x30, 111, 2011},
                         {0xF5, 79, 2079},  {0xF5, 255, 2155}};
-  const std::string sound = readFile(path);
+  const std::string sound = fileBytes(path);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << int(c.version) << "/" << int(c.year));
     std::string bytes = sound;
@@ -288,7 +286,7 @@ TEST(DbfTableOpen, DamageIsReportedAsCorruptionNamingTheFile) {
     t->appendBlank();
     t->appendBlank();
   }
-  const std::string bytes = readFile(good);
+  const std::string bytes = fileBytes(good);
   auto patched = [&](std::size_t at, std::string with) {
     std::string b = bytes;
     b.replace(at, with.size(), with);
@@ -346,7 +344,7 @@ TEST(DbfTableMemo, MemoTextsRoundTripAndBadBlocksAreCorruption) {
   t.reset();
 
   // A memo reference past the end of the memo file.
-  std::string bytes = readFile(path);
+  std::string bytes = fileBytes(path);
   const std::size_t rec1 = bytes.size() - 1 - 2 * 10 + 6;  // field NOTES of record 1
   bytes.replace(rec1, 4, std::string("\xFF\xFF\x00\x00", 4));
   writeFile(path, bytes);

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "support/FileBytes.h"
 #include "support/NullableTable.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
@@ -18,14 +19,11 @@ namespace {
 
 using testing::TempDir;
 
-std::string readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
+using ::rankdesk::testing::fileBytes;
 
 // The _NullFlags byte of a record, read straight from the file.
 int nullFlagsOf(const std::string& path, std::uint32_t recNo) {
-  const std::string b = readFile(path);
+  const std::string b = fileBytes(path);
   const int header = static_cast<unsigned char>(b[8]) | static_cast<unsigned char>(b[9]) << 8;
   return static_cast<unsigned char>(b[static_cast<std::size_t>(header) + recNo * 20 - 1]);
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
@@ -17,10 +18,7 @@ namespace {
 
 using testing::TempDir;
 
-std::string fileBytes(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 const std::vector<FieldInfo> kFields = {{"NAME", 'C', 10, 0},
                                         {"ELO", 'N', 4, 0},

@@ -10,6 +10,7 @@
 #include <random>
 #include <thread>
 
+#include "support/FileBytes.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
@@ -37,10 +38,7 @@ const std::vector<TagDefinition> kTags = {
     {"other", "clubs->Name + Lic", "", false},     // reads another area
 };
 
-std::string contents(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using ::rankdesk::testing::fileBytes;
 
 class TagBuildsTest : public ::testing::Test {
  protected:
@@ -93,7 +91,7 @@ class TagBuildsTest : public ::testing::Test {
     WorkArea* a = ws.use(dir_.file("t.dbf"), "t");
     a->reindex(tags);
     ws.closeAll();
-    return contents(dir_.file("t.cdx"));
+    return fileBytes(dir_.file("t.cdx"));
   }
 
   TempDir dir_;
@@ -142,7 +140,7 @@ TEST_F(TagBuildsTest, AKeyFailingOnAThreadIsRaisedAsWithOneThread) {
   EXPECT_EQ(four.file, one.file);
 
   // Raised by the handler: the build stops and the index file stays as it was.
-  const std::string before = contents(dir_.file("t.cdx"));
+  const std::string before = fileBytes(dir_.file("t.cdx"));
   for (const int threads : {1, 4}) {
     SCOPED_TRACE(threads);
     try {
@@ -151,7 +149,7 @@ TEST_F(TagBuildsTest, AKeyFailingOnAThreadIsRaisedAsWithOneThread) {
     } catch (const xbase::FailureError& e) {
       EXPECT_EQ(e.failure().subcode, xbase::code(xbase::Subcode::NotLogical));
     }
-    EXPECT_EQ(contents(dir_.file("t.cdx")), before);
+    EXPECT_EQ(fileBytes(dir_.file("t.cdx")), before);
   }
 }
 
