@@ -68,9 +68,9 @@ std::string openFileNamed(const xbase::Workspace& workspace, const std::string& 
 
 }  // namespace
 
-bool rawRequested(int argc, char** argv) {
+bool optionGiven(int argc, char** argv, std::string_view option) {
   for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--raw") return true;
+    if (argv[i] == option) return true;
   }
   return false;
 }

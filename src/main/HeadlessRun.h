@@ -12,6 +12,7 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "app/codepage/TerminalText.h"
 #include "app/core/ModuleState.h"
@@ -19,10 +20,11 @@
 
 namespace cli {
 
-// Whether "--raw" is among argv[2..]: texts given and messages printed are then the tables'
-// own bytes rather than the terminal's set.
+// Whether option is among argv[2..], the command's own arguments. "--help" asks for the
+// usage; with "--raw", texts given and messages printed are the tables' own bytes rather than
+// the terminal's set.
 // REQUIRES: argv holds argc entries.
-bool rawRequested(int argc, char** argv);
+bool optionGiven(int argc, char** argv, std::string_view option);
 
 // The command's work on the open tables, ending in the file written at the output path: the
 // problem that stopped it, empty when the file was written.

@@ -151,14 +151,12 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
     err << usage();
     return 1;
   }
-  for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      out << usage();
-      return 0;
-    }
+  if (cli::optionGiven(argc, argv, "--help")) {
+    out << usage();
+    return 0;
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
-  const app::TerminalText& set = cli::rawRequested(argc, argv) ? bytes : terminal;
+  const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
   const std::string problem = parse(argc, argv, set, options);
   if (!problem.empty()) {

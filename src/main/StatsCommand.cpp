@@ -75,14 +75,12 @@ bool isStatsCommand(int argc, char** argv) { return argc >= 2 && std::string(arg
 
 int runStatsCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                     const app::TerminalText& terminal) {
-  for (int i = 2; i < argc; ++i) {
-    if (std::string(argv[i]) == "--help") {
-      out << usage();
-      return 0;
-    }
+  if (cli::optionGiven(argc, argv, "--help")) {
+    out << usage();
+    return 0;
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
-  const app::TerminalText& set = cli::rawRequested(argc, argv) ? bytes : terminal;
+  const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
   if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
     err << problem << "\n\n" << usage();
