@@ -1,12 +1,16 @@
 // BenchGrid: the window-less stand-ins the benchmark programs drive the viewer's logic with: the
-// grid's page of rows over the player table, as Browse_1 keeps it, and dialogs that answer
-// nothing. Header only; each lives as long as the benchmark that makes it.
+// grid's page of rows over the player table, as Browse_1 keeps it, the list opened with that
+// page over it, and dialogs that answer nothing. Header only; each lives as long as the benchmark
+// that makes it.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "BenchList.h"
+#include "app/core/ModuleState.h"
 #include "app/core/Ports.h"
 #include "app/core/TableAliases.h"
 #include "data/GridPort.h"
@@ -30,6 +34,18 @@ class PageGrid : public data::GridPort {
 
  private:
   data::RowWindow rows_;
+};
+
+// The list opened as start-up opens it, with the grid's page over it, for one benchmark.
+struct OpenedList {
+  xbase::Workspace ws;
+  app::ModuleState state;
+  PageGrid grid{ws};
+
+  explicit OpenedList(const std::filesystem::path& folder) { openList(ws, state, folder); }
+  ~OpenedList() { ws.closeAll(); }
+  OpenedList(const OpenedList&) = delete;
+  OpenedList& operator=(const OpenedList&) = delete;
 };
 
 class NoDialogs : public app::Dialogs {

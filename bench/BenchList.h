@@ -7,9 +7,12 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "ListGenerator.h"
 #include "app/core/ModuleState.h"
@@ -44,6 +47,22 @@ struct GeneratedFolder {
   GeneratedFolder& operator=(const GeneratedFolder&) = delete;
 };
 
+// The key of the generator's last club, which has 20 players, padding included.
+inline std::string lastClubKey(const std::filesystem::path& folder) {
+  xbase::Workspace ws;
+  xbase::WorkArea& clubs = *ws.use((folder / "clubs").string(), "clubs");
+  clubs.goTo(clubs.recCount());
+  std::string key = clubs.field("CLAVE").text();
+  ws.closeAll();
+  return key;
+}
+
+// A rankdesk.ini in folder naming the list there, for the commands that read one.
+inline void writeSettings(const std::filesystem::path& folder) {
+  std::ofstream((folder / "rankdesk.ini").string())
+      << "[LISTA]\r\nLISTA=BENCH\r\n[BENCH]\r\nPATHFICHS=.\r\nTITLISTA=Bench\r\n";
+}
+
 // Opens the list's tables as start-up does: base filter, relation and index files included.
 // REQUIRES: none of the list's tables is open in ws.
 inline void openList(xbase::Workspace& ws, app::ModuleState& state,
@@ -58,6 +77,20 @@ inline void buildIndexes(const std::filesystem::path& folder) {
   app::ModuleState state;
   openList(ws, state, folder);
   ws.closeAll();
+}
+
+// 256 beginnings (1 to 4 letters) of names of the table's players, the same on every run: what
+// a user types to find a player.
+inline std::vector<std::string> namePrefixes(const std::string& table) {
+  xbase::Workspace ws;
+  xbase::WorkArea* a = ws.use(table, "listaelo");
+  std::mt19937 rng(3);
+  std::vector<std::string> out;
+  for (int i = 0; i < 256; ++i) {
+    a->goTo(1 + rng() % a->recCount());
+    out.push_back(a->field("Jug").text().substr(0, 1 + rng() % 4));
+  }
+  return out;
 }
 
 }  // namespace bench

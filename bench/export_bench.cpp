@@ -48,12 +48,9 @@ const GeneratedList& list() {
   return generated;
 }
 
-struct OpenList {
-  xbase::Workspace ws;
-  app::ModuleState state;
-  PageGrid grid{ws};
-  OpenList() { bench::openList(ws, state, list().folder); }
-  ~OpenList() { ws.closeAll(); }
+// The list opened for one benchmark.
+struct OpenList : bench::OpenedList {
+  OpenList() : OpenedList(list().folder) {}
 };
 
 void BM_AdvancedFilterOkEloRangeOf1Percent(benchmark::State& st) {

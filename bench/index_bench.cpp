@@ -40,13 +40,7 @@ struct PlayerList : bench::GeneratedFolder {
     table = (folder / "listaelo.dbf").string();
     index = (folder / "listaelo.cdx").string();
     build();
-    xbase::Workspace ws;
-    xbase::WorkArea* a = ws.use(table, "listaelo");
-    std::mt19937 rng(3);
-    for (int i = 0; i < 256; ++i) {
-      a->goTo(1 + rng() % a->recCount());
-      prefixes.push_back(a->field("Jug").text().substr(0, 1 + rng() % 4));
-    }
+    prefixes = bench::namePrefixes(table);
   }
   void build() const {
     fs::remove(index);

@@ -36,13 +36,8 @@ struct GeneratedList : bench::GeneratedFolder {
   std::string clubOf20;  // key of the generator's last club, padding included
 
   GeneratedList() : GeneratedFolder("rankdesk-bench") {
-    xbase::Workspace ws;
-    xbase::WorkArea& clubs = *ws.use((folder / "clubs").string(), "clubs");
-    clubs.goTo(clubs.recCount());
-    clubOf20 = clubs.field("CLAVE").text();
-    ws.closeAll();
-    std::ofstream((folder / "rankdesk.ini").string())
-        << "[LISTA]\r\nLISTA=BENCH\r\n[BENCH]\r\nPATHFICHS=.\r\nTITLISTA=Bench\r\n";
+    clubOf20 = bench::lastClubKey(folder);
+    bench::writeSettings(folder);
     bench::buildIndexes(folder);
   }
 };
@@ -52,13 +47,9 @@ const GeneratedList& list() {
   return generated;
 }
 
-struct OpenList {
-  xbase::Workspace ws;
-  app::ModuleState state;
-  PageGrid grid{ws};
-
-  OpenList() { bench::openList(ws, state, list().folder); }
-  ~OpenList() { ws.closeAll(); }
+// The list opened for one benchmark.
+struct OpenList : bench::OpenedList {
+  OpenList() : OpenedList(list().folder) {}
 
   int clubPosition() const {
     for (std::size_t i = 0; i < state.aClaves.size(); ++i) {

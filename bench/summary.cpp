@@ -114,23 +114,10 @@ struct List : bench::GeneratedFolder {
   std::vector<std::string> prefixes;
 
   List() : GeneratedFolder("rankdesk-summary") {
-    {
-      xbase::Workspace ws;
-      xbase::WorkArea& clubs = *ws.use((folder / "clubs").string(), "clubs");
-      clubs.goTo(clubs.recCount());  // the generator's last club has 20 players
-      clubOf20 = clubs.field("CLAVE").text();
-      ws.closeAll();
-    }
-    std::ofstream((folder / "rankdesk.ini").string())
-        << "[LISTA]\r\nLISTA=BENCH\r\n[BENCH]\r\nPATHFICHS=.\r\nTITLISTA=Bench\r\n";
+    clubOf20 = bench::lastClubKey(folder);
+    bench::writeSettings(folder);
     bench::buildIndexes(folder);
-    xbase::Workspace ws;
-    xbase::WorkArea* a = ws.use(table, "listaelo");
-    std::mt19937 rng(3);
-    for (int i = 0; i < 256; ++i) {
-      a->goTo(1 + rng() % a->recCount());
-      prefixes.push_back(a->field("Jug").text().substr(0, 1 + rng() % 4));
-    }
+    prefixes = bench::namePrefixes(table);
   }
 
   // The four player tags as the first start builds them.
