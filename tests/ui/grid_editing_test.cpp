@@ -17,13 +17,8 @@
 
 namespace {
 
+using uitest::doubleClickCell;
 using uitest::ListWindow;
-
-void doubleClickCell(ui::Browse& grid, int row, int column) {
-  const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-}
 
 // Replaces the editor's text and presses key in it.
 uitest::ModalAnswerer::Action type(const QString& text, Qt::Key key, QString* initial = nullptr) {

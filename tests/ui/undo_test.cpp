@@ -15,13 +15,8 @@
 
 namespace {
 
+using uitest::doubleClickCell;
 using uitest::ListWindow;
-
-void doubleClickCell(ui::Browse& grid, int row, int column) {
-  const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
-  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
-  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
-}
 
 // Edits one cell as a user does: double click, type over the text, Enter.
 void edit(ListWindow& w, int row, int column, const QString& typed) {

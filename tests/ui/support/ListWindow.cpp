@@ -1,6 +1,7 @@
 #include "ui/support/ListWindow.h"
 
 #include <QApplication>
+#include <QTest>
 #include <fstream>
 #include <iterator>
 
@@ -10,6 +11,12 @@
 #include "xbase/text/Text.h"
 
 namespace uitest {
+
+void doubleClickCell(ui::Browse& grid, int row, int column) {
+  const QPoint at = grid.visualRect(grid.model()->index(row, column)).center();
+  QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, at);
+  QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, at);
+}
 
 std::vector<testlists::Player> samplePlayers() {
   std::vector<testlists::Player> p(7);

@@ -37,6 +37,9 @@ class RecordingShell : public app::Shell {
 std::vector<testlists::Player> samplePlayers();
 std::vector<testlists::Club> sampleClubs();
 
+// Opens the cell's editor as the user does: a click, then a double click on it.
+void doubleClickCell(ui::Browse& grid, int row, int column);
+
 class ListWindow {
  public:
   explicit ListWindow(const std::vector<testlists::Player>& players = samplePlayers(),
