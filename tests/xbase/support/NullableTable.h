@@ -29,6 +29,10 @@ inline std::vector<NullableRow> nullableRows() {
 // Writes path (a .dbf): version 0x30, fields NAME, ELO, CLUB and the hidden _NullFlags, whose
 // bit 0 is NAME's and bit 1 ELO's. With withIndex the structural index beside it holds the tag
 // NAME on "name" (key length 11: the marker and the name).
+// The last-update date its header holds, fixed so that what reads it back does not depend on the
+// day the tests run.
+inline constexpr int kNullableTableYear = 2026, kNullableTableMonth = 12, kNullableTableDay = 22;
+
 inline void writeNullableTable(const std::string& path, bool withIndex) {
   struct Field {
     const char* name;
@@ -45,9 +49,9 @@ inline void writeNullableTable(const std::string& path, bool withIndex) {
   const int headerLength = 32 + 32 * 4 + 1 + 263;
   std::string b(static_cast<std::size_t>(headerLength), '\0');
   b[0] = 0x30;
-  b[1] = 126;  // 2026-12-22
-  b[2] = 12;
-  b[3] = 22;
+  b[1] = static_cast<char>(kNullableTableYear - 1900);
+  b[2] = kNullableTableMonth;
+  b[3] = kNullableTableDay;
   b[4] = static_cast<char>(rows.size());
   b[8] = static_cast<char>(headerLength & 0xFF);
   b[9] = static_cast<char>(headerLength >> 8);
