@@ -95,11 +95,13 @@ int runOnTables(const char* routine, const char* reader, const std::string& outp
     }
     guard.at(__LINE__);
     const std::string problem = work(workspace, state);
-    data::CERRARFICHEROS(workspace);
     if (!problem.empty()) {
+      // The output's failure is the one told, not a later one of closing on the same full disk.
+      closeAfterFailure(workspace);
       err << problem << '\n';
       return 1;
     }
+    data::CERRARFICHEROS(workspace);
   } catch (const app::ChainedFailure& failure) {
     closeAfterFailure(workspace);
     err << app::failureMessage(failure.failure(), failure.chain());

@@ -12,6 +12,8 @@
 #include <map>
 #include <utility>
 
+#include "xbase/base/FileFaults.h"
+
 namespace report {
 namespace {
 
@@ -43,8 +45,21 @@ void noteFailure(int h, int err, std::string reason) {
 }
 
 // Writes all of `first` and then all of `second` to fd; returns 0 or the errno of the failed
-// write.
+// write. Each call passes the file layer's fault point (a write that dies or fails there writes
+// half of its bytes first), so that tests can fill the disk at any write of a page.
 int writeAll(int fd, std::string_view first, std::string_view second = {}) {
+  const xbase::FileFaults::Action action = xbase::FileFaults::next();
+  if (action != xbase::FileFaults::Action::Proceed) {
+    std::size_t half = (first.size() + second.size()) / 2;
+    const std::string_view head = first.substr(0, std::min(half, first.size()));
+    half -= head.size();
+    const std::string_view tail = second.substr(0, half);
+    if (::write(fd, head.data(), head.size()) < 0 || ::write(fd, tail.data(), tail.size()) < 0) {
+      // Cut short anyway.
+    }
+    if (action == xbase::FileFaults::Action::Die) xbase::FileFaults::die();
+    return ENOSPC;
+  }
   while (!first.empty() || !second.empty()) {
     iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
                       {const_cast<char*>(second.data()), second.size()}};
