@@ -328,7 +328,15 @@ TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
     EXPECT_NE(o.err.find("usage: xbtool " + c.usage + "\n"), std::string::npos) << o.err;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus"}, {"frob"}, {"--raw"}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
   }
   // Asked for, the usage goes to stdout.
   const Outcome help = run({"seek", "--help"});
@@ -472,9 +480,10 @@ TEST_F(XbtoolTest, NullableFieldsOfVisualFoxPro) {
       {"InfoListsTheUsersFields",
        {"info", "p.dbf"},
        0,
-       "file\tp.dbf\nversion\t0x30\nupdated\t" + xbase::dateText(xbase::Date::fromYmd(xbase::testing::kNullableTableYear,
-                                                          xbase::testing::kNullableTableMonth,
-                                                          xbase::testing::kNullableTableDay)) +
+       "file\tp.dbf\nversion\t0x30\nupdated\t" +
+           xbase::dateText(xbase::Date::fromYmd(xbase::testing::kNullableTableYear,
+                                                xbase::testing::kNullableTableMonth,
+                                                xbase::testing::kNullableTableDay)) +
            "\nrecords\t3\nheader length\t424\n"
            "record length\t20\nflags\t1\nfields\t3\n"
            "NAME\tC\t10\t0\nELO\tN\t4\t0\nCLUB\tC\t4\t0\n",
