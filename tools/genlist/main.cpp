@@ -8,6 +8,7 @@
 
 #include "ListGenerator.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
@@ -22,12 +23,7 @@ bool number(const char* text, long long min, long long& out) {
   return end != text && *end == '\0' && out >= min;
 }
 
-int thisYear() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return local.tm_year + 1900;
-}
+int thisYear() { return xbase::os::localTime(std::time(nullptr)).tm_year + 1900; }
 
 }  // namespace
 
