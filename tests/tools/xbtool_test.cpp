@@ -472,9 +472,10 @@ TEST_F(XbtoolTest, NullableFieldsOfVisualFoxPro) {
       {"InfoListsTheUsersFields",
        {"info", "p.dbf"},
        0,
-       "file\tp.dbf\nversion\t0x30\nupdated\t" + xbase::dateText(xbase::Date::fromYmd(xbase::testing::kNullableTableYear,
-                                                          xbase::testing::kNullableTableMonth,
-                                                          xbase::testing::kNullableTableDay)) +
+       "file\tp.dbf\nversion\t0x30\nupdated\t" +
+           xbase::dateText(xbase::Date::fromYmd(xbase::testing::kNullableTableYear,
+                                                xbase::testing::kNullableTableMonth,
+                                                xbase::testing::kNullableTableDay)) +
            "\nrecords\t3\nheader length\t424\n"
            "record length\t20\nflags\t1\nfields\t3\n"
            "NAME\tC\t10\t0\nELO\tN\t4\t0\nCLUB\tC\t4\t0\n",
