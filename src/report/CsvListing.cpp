@@ -97,11 +97,22 @@ void appendCsvField(std::string& out, std::string_view cp1252) {
   out += '"';
 }
 
+// A spreadsheet runs a cell that begins with one of these as a formula; an apostrophe in
+// front makes it text again (a name like "=HYPERLINK(...)" must not become a link).
+bool startsFormula(char c) {
+  return std::string_view("=+-@\t\r").find(c) != std::string_view::npos;
+}
+
+void quoteFormulaStart(std::string& text) {
+  if (!text.empty() && startsFormula(text.front())) text.insert(text.begin(), '\'');
+}
+
 // The cell's text (Windows-1252) in place of what text held.
 void cellText(std::string& text, const xbase::Value& value, char fieldType) {
   text.clear();
   if (fieldType == 'M') {
     if (value.isCharacter()) text = value.text();
+    quoteFormulaStart(text);
     return;
   }
   switch (value.type()) {
@@ -134,6 +145,7 @@ void cellText(std::string& text, const xbase::Value& value, char fieldType) {
       return;
     case xbase::ValueType::Character:
       text = xbase::rTrimView(value.text());
+      quoteFormulaStart(text);
       return;
   }
 }
@@ -228,9 +240,14 @@ class CellReader {
       const Source& s = sources_[i];
       if (s.index < 0) continue;
       const xbase::Value value = s.area->field(s.index);
-      // A text cell is the field's own bytes, trimmed: no copy of them is needed.
-      if (s.type != 'M' && value.type() == xbase::ValueType::Character) {
-        appendCsvField(out, xbase::rTrimView(value.text()));
+      // A text cell is the field's own bytes, trimmed: no copy of them is needed, unless it
+      // must be kept from running as a formula.
+      const std::string_view text = value.type() == xbase::ValueType::Character
+                                        ? xbase::rTrimView(value.text())
+                                        : std::string_view();
+      if (s.type != 'M' && value.type() == xbase::ValueType::Character &&
+          (text.empty() || !startsFormula(text.front()))) {
+        appendCsvField(out, text);
       } else {
         cellText(scratch, value, s.type);
         appendCsvField(out, scratch);
