@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <utility>
 
-#include "xbase/base/FailureCodes.h"
+#include "xbase/base/Os.h"
 #include "xbase/base/OsFile.h"
 
 namespace report {
@@ -14,20 +14,19 @@ std::string osCodeText(int osCode) { return " (DOS Error " + std::to_string(osCo
 
 }  // namespace
 
-std::string withOsCode(const std::string& text, int err, const std::string& path) {
-  if (err == 0) return text;
-  return text + osCodeText(xbase::osCodeOf(err, path));
+std::string withOsCode(const std::string& text, int osCode) {
+  return osCode == 0 ? text : text + osCodeText(osCode);
 }
 
 FileReplacement::FileReplacement(std::string target) : target_(std::move(target)) {
   namespace fs = std::filesystem;
   std::error_code ec;
   // A link is followed: the file it leads to is the one replaced, the link stays.
-  if (fs::is_symlink(target_, ec)) {
-    const fs::path real = fs::canonical(target_, ec);
-    if (!ec) target_ = real.string();
+  if (fs::is_symlink(xbase::os::fsPath(target_), ec)) {
+    const fs::path real = fs::canonical(xbase::os::fsPath(target_), ec);
+    if (!ec) target_ = xbase::os::utf8Path(real);
   }
-  const fs::file_status status = fs::status(target_, ec);
+  const fs::file_status status = fs::status(xbase::os::fsPath(target_), ec);
   // A device or a pipe (/dev/stdout) cannot be replaced: it is written as it is.
   direct_ = fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
   part_ = direct_ ? target_ : target_ + ".part";

@@ -14,9 +14,9 @@
 
 namespace report {
 
-// text followed by the Windows-numbered code of errno value err: "text (DOS Error 112)"; text
-// alone when err is 0.
-std::string withOsCode(const std::string& text, int err, const std::string& path);
+// text followed by an OS code (FailureCodes.h, oscode) as the engine's messages show it:
+// "text (DOS Error 112)"; text alone when the code is 0.
+std::string withOsCode(const std::string& text, int osCode);
 
 class FileReplacement {
  public:

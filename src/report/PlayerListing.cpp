@@ -214,8 +214,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   state.CFICHHTM = HTML_INI1(file.partPath(), state.cTitLista, kHeading);
   const int doc = state.CFICHHTM;
   if (doc < 0) {
-    if (reason != nullptr)
-      *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument), path);
+    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
   }
   OpenDocument document(doc);
@@ -247,7 +246,7 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc), path);
+    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
   return file.commit(reason);

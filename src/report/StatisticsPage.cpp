@@ -5,13 +5,14 @@
 #include "report/HtmlWriter.h"
 #include "report/PlayerListing.h"
 #include "report/StatisticsSections.h"
-#include "report/SvgBarChart.h"
+#include "report/SvgChart.h"
 
 namespace report {
 
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr ChartSize kPageChart{400, 220};
 
 // Texts are Windows-1252 bytes, as everywhere in the program; the declaration lies within the
 // first 1,024 bytes, where browsers look for it.
@@ -51,7 +52,8 @@ std::string section(const StatisticsSection& s) {
   if (s.bars.empty()) {
     out += table(s);
   } else {
-    out += "<TABLE><TR><TD valign=\"top\">" + svgBarChart("cht" + s.id, s.bars) + "</TD>" + kCrLf +
+    out += "<TABLE><TR><TD valign=\"top\">" +
+           svgChart("cht" + s.id, layOutBarChart(s.bars, kPageChart)) + "</TD>" + kCrLf +
            "<TD valign=\"top\">" + table(s) + "</TD></TR></TABLE>";
   }
   return out + "</DIV>" + kCrLf;
@@ -66,8 +68,7 @@ bool writeStatisticsPage(const data::ListStatistics& statistics, const std::stri
   FileReplacement file(path);
   const int doc = HTML_INI1(file.partPath(), title, app::I18N("Estad\xEDsticas de la lista"));
   if (doc < 0) {
-    if (reason != nullptr)
-      *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument), path);
+    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
   }
   HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
@@ -75,7 +76,7 @@ bool writeStatisticsPage(const data::ListStatistics& statistics, const std::stri
   HTML_END(doc);
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc), path);
+    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
   return file.commit(reason);

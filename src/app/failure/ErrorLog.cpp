@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "app/core/HtmlText.h"
+#include "xbase/base/Os.h"
 #include "xbase/base/OsFile.h"
 
 namespace app {
@@ -42,8 +43,7 @@ std::string logLine(std::string text) {
 
 LogTime LogTime::now() {
   std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = xbase::os::localTime(t);
   return LogTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                  local.tm_hour,        local.tm_min,     local.tm_sec};
 }
@@ -106,7 +106,7 @@ LogOutcome appendErrorLog(const std::string& folder, const std::string& guiVersi
       return LogOutcome::CannotWrite;
     }
     log.close();
-  } else if (xbase::fileExists(path) || xbase::folderExists(path)) {
+  } else if (xbase::os::kindOf(path) != xbase::os::Kind::None) {
     untold(log.osCode());
     return LogOutcome::CannotOpen;
   }

@@ -4,7 +4,7 @@
 // or the error log names one cause. 1001 is fixed by the error log's documented example; the
 // others keep the numbers they have always shown where they did not clash.
 // oscode: operating-system codes in the Windows numbering the messages show ("DOS Error 2"),
-// and the one mapping from POSIX errno values to them.
+// and the one mapping from the system's error numbers to them (Os.h).
 #pragma once
 
 #include <string>
@@ -25,6 +25,8 @@ enum class Subcode : int {
   Corruption = 1012,      // a table, memo or index file is damaged
   WrongType = 1020,       // a value of the wrong type for its field
   TooWide = 1021,         // a value or key that does not fit its field
+  NotInCodePage = 1022,   // a text with a character its table's code page cannot hold
+  ReadOnlyField = 1023,   // a field of a type that is read but never written
   NotLogical = 1066,      // a condition whose value is not logical
   ExpressionType = 1071,  // operands of the wrong types in an expression
   NoVariable = 1083,      // a name that is neither a field nor a variable
@@ -53,8 +55,12 @@ constexpr int kSharingViolation = 32;
 constexpr int kDiskFull = 112;
 }  // namespace oscode
 
-// The OS code of an errno value (0 gives kNone). When path is given, a missing file whose folder
-// is missing too gives kPathNotFound rather than kFileNotFound.
+// The OS code of this system's error number (errno, or GetLastError's value; 0 gives kNone). When
+// path is given, a missing file whose folder is missing too gives kPathNotFound rather than
+// kFileNotFound.
 int osCodeOf(int err, const std::string& path = {});
+
+// What an OS code means, in English, for a reason told beside a failure.
+std::string osCodeText(int osCode);
 
 }  // namespace xbase
