@@ -8,6 +8,7 @@
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
+#include "app/failure/ErrorLogPlace.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
 #include "app/settings/SettingsFile.h"
@@ -133,9 +134,15 @@ void Program::reportFailure(const xbase::FailureError& e) {
   const auto* chained = dynamic_cast<const ChainedFailure*>(&e);
   const std::string message =
       failureMessage(e.failure(), chained ? chained->chain() : std::vector<Frame>{});
-  appendErrorLog(ports_.logFolder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
+  const LogPlace place = errorLogPlace(ports_.logFolder, ports_.stateFolder);
+  if (place.fallback) makeLogFolder(place.folder);
+  const LogOutcome logged =
+      appendErrorLog(place.folder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
   closeTablesQuietly();
-  ports_.dialogs->stop(message, "Program Error");
+  // A log outside the program's folder is where nobody would look: the box says where it is.
+  const bool named = place.fallback && logged == LogOutcome::Written;
+  ports_.dialogs->stop(named ? message + "\r\nError log: " + errorLogPath(place.folder) : message,
+                       "Program Error");
   // Exit code 1: a run that ended in a failure must not look like a normal end.
   end(1);
 }
