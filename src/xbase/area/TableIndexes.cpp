@@ -469,6 +469,21 @@ std::vector<TagInfo> TableIndexes::tags() const {
   return out;
 }
 
+bool TableIndexes::outOfRecordedOrder(std::string_view tag) {
+  const std::string upperName = cdxTagName(tag);
+  for (OpenFile& f : impl_->files) {
+    for (const auto& t : f.tags) {
+      if (t->tag->name() != upperName) continue;
+      try {
+        return t->tag->outOfRecordedOrder();
+      } catch (FailureError& e) {
+        reraiseNaming(e, f.file->path());
+      }
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<Order> TableIndexes::orderFor(std::string_view tag) {
   const std::string upperName = cdxTagName(tag);
   for (OpenFile& f : impl_->files) {
