@@ -118,6 +118,12 @@ bool OsFile::lockExclusive() {
   return false;
 }
 
+bool OsFile::lockShared() {
+  if (::flock(fd_, LOCK_SH | LOCK_NB) == 0) return true;
+  osCode_ = osCodeOf(errno, path_);
+  return false;
+}
+
 std::uint64_t OsFile::diskSize() {
   struct stat st;
   if (::fstat(fd_, &st) != 0) return 0;

@@ -36,6 +36,9 @@ class OsFile {
   // Takes an exclusive non-blocking lock for the life of the descriptor; another descriptor
   // of the same file, in this process or any other, cannot take it meanwhile.
   bool lockExclusive();
+  // Takes a shared non-blocking lock for the life of the descriptor: others may share it,
+  // nobody may hold the file exclusively meanwhile. false when someone does.
+  bool lockShared();
   void close();
 
   bool isOpen() const { return fd_ >= 0; }
