@@ -74,7 +74,7 @@ bool hasLicenceTag(const xbase::WorkArea& players) {
 struct ListHistory::Opened {
   xbase::Workspace workspace;
   xbase::WorkArea* players = nullptr;
-  int lic = -1, elo = -1, games = -1;
+  int lic = -1, elo = -1, games = -1, name = -1;
   bool licenceTag = false;
 };
 
@@ -113,6 +113,7 @@ ListHistory ListHistory::open(const app::IniFile& ini, const std::string& inForc
       list->lic = players.fieldIndex("lic");
       list->elo = players.fieldIndex("elo");
       list->games = players.fieldIndex("n_par");
+      list->name = players.fieldIndex("jug");
       if (list->lic < 0 || list->elo < 0) {
         history.notes_.push_back(c.list.section + ": the player table " + players.path() +
                                  " has no LIC or ELO field");
@@ -202,6 +203,7 @@ std::vector<HistoryPoint> ListHistory::playerHistory(std::string_view licence) c
       p.list = i;
       p.elo = players.field(list.elo).number();
       p.games = list.games >= 0 ? players.field(list.games).number() : 0;
+      if (list.name >= 0) p.name = xbase::rTrim(players.field(list.name).text());
       points.push_back(p);
     } catch (const xbase::FailureError&) {
       // A list whose index turns out damaged shows no point; the list itself stays.

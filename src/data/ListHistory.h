@@ -48,6 +48,7 @@ struct HistoryPoint {
   std::size_t list = 0;  // index in ListHistory::lists()
   double elo = 0;
   double games = 0;
+  std::string name;  // JUG, trailing blanks removed
 };
 
 class ListHistory {

@@ -1,4 +1,5 @@
-// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk stats ...`, `rankdesk --help`
+// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk stats ...`, `rankdesk history
+// ...`, `rankdesk compare ...`, `rankdesk --help`
 // and `--version` run without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see
 // AutoConfirmDialogs.h): the language window's Ok is pressed at once and message boxes go to
 // stderr.
@@ -13,6 +14,7 @@
 #include "main/Application.h"
 #include "main/AutoConfirmDialogs.h"
 #include "main/DisplayGuard.h"
+#include "main/HistoryCommand.h"
 #include "main/InstalledFiles.h"
 #include "main/ListingCommand.h"
 #include "main/Program.h"
@@ -28,6 +30,9 @@ int main(int argc, char** argv) {
   app::initCatalogueFromEnvironment();
   if (report::isStatsCommand(argc, argv)) {
     return report::runStatsCommand(argc, argv, std::cout, std::cerr);
+  }
+  if (report::isHistoryCommand(argc, argv)) {
+    return report::runHistoryCommand(argc, argv, std::cout, std::cerr);
   }
   if (report::isListingCommand(argc, argv)) {
     return report::runListingCommand(argc, argv, std::cout, std::cerr);
