@@ -1,5 +1,5 @@
 // genlist: writes a sample Elo list into a folder.
-//   genlist FOLDER [--players N] [--clubs N] [--seed S]
+//   genlist FOLDER [--players N] [--clubs N] [--seed S] [--period P]
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -10,7 +10,7 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S]\n";
+  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S] [--period P]\n";
   return 2;
 }
 
@@ -27,6 +27,7 @@ int main(int argc, char** argv) {
   long long players = genlist::kDefaultPlayers;
   long long clubs = genlist::kDefaultClubs;
   long long seed = static_cast<long long>(genlist::kDefaultSeed);
+  long long period = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
       if (!number(argv[++i], 0, players) || players > 10000000) return usage();
     } else if (arg == "--clubs" && hasValue) {
       if (!number(argv[++i], genlist::kMinClubs, clubs) || clubs > 99999) return usage();
+    } else if (arg == "--period" && hasValue) {
+      if (!number(argv[++i], 0, period) || period > 100) return usage();
     } else if (arg == "--seed" && hasValue) {
       if (!number(argv[++i], 0, seed)) return usage();
     } else if (folder.empty() && !arg.empty() && arg[0] != '-') {
@@ -45,7 +48,7 @@ int main(int argc, char** argv) {
   if (folder.empty()) return usage();
   try {
     genlist::writeList(folder, static_cast<int>(players), static_cast<int>(clubs),
-                       static_cast<std::uint64_t>(seed));
+                       static_cast<std::uint64_t>(seed), static_cast<int>(period));
   } catch (const xbase::FailureError& e) {
     std::cerr << "genlist: " << e.failure().description << ": " << e.failure().fileName << "\n";
     return 1;
