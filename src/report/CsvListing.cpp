@@ -51,11 +51,20 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
+// A spreadsheet runs a cell that begins with one of these as a formula; an apostrophe in
+// front makes it text again (a name like "=HYPERLINK(...)" must not become a link).
+void quoteFormulaStart(std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    text.insert(text.begin(), '\'');
+  }
+}
+
 // The cell's text (Windows-1252) in place of what text held.
 void cellText(std::string& text, const xbase::Value& value, char fieldType) {
   text.clear();
   if (fieldType == 'M') {
     if (value.isCharacter()) text = value.text();
+    quoteFormulaStart(text);
     return;
   }
   switch (value.type()) {
@@ -88,6 +97,7 @@ void cellText(std::string& text, const xbase::Value& value, char fieldType) {
       return;
     case xbase::ValueType::Character:
       text = xbase::rTrimView(value.text());
+      quoteFormulaStart(text);
       return;
   }
 }

@@ -29,6 +29,7 @@ class UnusedWorkArea : public WorkArea {
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }
+  bool outOfRecordedOrder(std::string_view) override { return fail(false); }
   void reindex(const std::vector<TagDefinition>&) override { fail(0); }
   void setOrder(std::string_view) override { fail(0); }
   std::string order() const override { return fail(std::string()); }

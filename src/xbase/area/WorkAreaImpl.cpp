@@ -661,6 +661,10 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
 
 std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
 
+bool WorkAreaImpl::outOfRecordedOrder(std::string_view tag) {
+  return indexes_->outOfRecordedOrder(tag);
+}
+
 void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
   if (refusedAsReadOnly("reindex")) return;
   setOrder("");

@@ -63,6 +63,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void createTag(const std::string& indexPath, const std::string& tag,
                  const std::string& keyExpr) override;
   std::vector<TagInfo> tags() const override;
+  bool outOfRecordedOrder(std::string_view tag) override;
   void reindex(const std::vector<TagDefinition>& tags) override;
   void setOrder(std::string_view tag) override;
   std::string order() const override { return orderName_; }

@@ -112,6 +112,11 @@ class WorkArea {
   virtual void createTag(const std::string& indexPath, const std::string& tag,
                          const std::string& keyExpr) = 0;
   virtual std::vector<TagInfo> tags() const = 0;
+  // Whether the named open tag holds character keys out of the order its header declares,
+  // as earlier Rankdesk builds wrote them (collation order, recorded nowhere): such a tag is
+  // to be built anew before it is used. Walks the tag's keys (only of tags that record no
+  // order); false for a name no open tag has. Raises corruption on damage met on the way.
+  virtual bool outOfRecordedOrder(std::string_view tag) = 0;
   // Writes the table's own index file anew with exactly these tags, as createTag() writes an
   // index file (whole or not at all), replacing what the file held, damaged or not. No tag is
   // active afterwards; the table goes to its first visible record.

@@ -1,9 +1,8 @@
 #include "xbase/base/FileFaults.h"
 
-#include <signal.h>
-#include <unistd.h>
-
 #include <atomic>
+
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -47,9 +46,6 @@ FileFaults::Action FileFaults::next() {
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 
-void FileFaults::die() {
-  ::kill(::getpid(), SIGKILL);
-  ::_exit(137);  // not reached
-}
+void FileFaults::die() { os::killSelf(); }
 
 }  // namespace xbase

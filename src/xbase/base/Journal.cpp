@@ -16,12 +16,12 @@
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <filesystem>
 #include <random>
 
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -69,8 +69,8 @@ std::uint64_t getLe(const std::string& in, std::size_t at, int bytes) {
 
 std::string folderOf(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
-  return p.parent_path().string();
+  std::filesystem::path p = std::filesystem::absolute(os::fsPath(path), ec).lexically_normal();
+  return os::utf8Path(p.parent_path());
 }
 
 struct Entry {
@@ -148,8 +148,7 @@ void Journal::recover() {
   const std::string folder = folderOf(path_);
   std::vector<std::pair<std::string, OsFile>> files;
   for (const Entry& e : entries) {
-    const std::string target =
-        std::filesystem::path(e.name).is_absolute() ? e.name : folder + "/" + e.name;
+    const std::string target = os::fsPath(e.name).is_absolute() ? e.name : folder + "/" + e.name;
     auto it =
         std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == target; });
     if (it == files.end()) {
@@ -167,7 +166,7 @@ void Journal::recover() {
   for (auto& [target, f] : files) {
     if (!f.sync()) fail(target, f.osCode());
   }
-  if (!removeFile(path_)) fail(path_, osCodeOf(errno, path_));
+  if (int os = 0; !removeFile(path_, os)) fail(path_, os);
   syncFolderOf(path_);
 }
 
@@ -176,7 +175,7 @@ void Journal::enlist(OsFile& file) {
   // The name the file has on disk, whatever case it was asked for in.
   const std::string found = findPath(file.path());
   const std::string folder = folderOf(found);
-  const std::string base = std::filesystem::path(found).filename().string();
+  const std::string base = os::utf8Path(os::fsPath(found).filename());
   std::string name = folder == folderOf(path_) ? base : folder + "/" + base;
   members_.push_back(Member{&file, std::move(name), false});
 }
