@@ -304,7 +304,9 @@ bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::s
   std::vector<std::string> cells;
   for (std::size_t r = 0; r < rows.size() && file.ok(); ++r) {
     cells = rows[r];
-    (void)textColumns;  // the rules of texts apply to the text columns' cells
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c >= textColumns.size() || textColumns[c]) quoteFormulaStart(cells[c]);
+    }
     row.clear();
     appendCsvRecord(row, cells);
     file.append(row);
