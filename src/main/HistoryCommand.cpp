@@ -10,6 +10,7 @@
 #include "data/ListChanges.h"
 #include "data/ListHistory.h"
 #include "data/Tables.h"
+#include "main/CommandLine.h"
 #include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/HistoryPages.h"
@@ -19,11 +20,10 @@ namespace report {
 
 namespace {
 
-const char* const kHistoryUsage =
-    "Usage:\n"
-    "  rankdesk history --lic CODE [options]\n"
-    "                           write a player's Elo in every list the settings file names\n"
-    "                           (one row per list in which the licence appears)\n"
+const char* const kHistoryHead =
+    "Usage: rankdesk [-C DIR] history --lic CODE [options]\n"
+    "  Writes a player's Elo in every list the settings file names (one row per list in\n"
+    "  which the licence appears), without a window, and prints its path.\n"
     "\n"
     "Options:\n"
     "  --lic CODE               the player's licence (Cod.ZKF)\n"
@@ -32,16 +32,18 @@ const char* const kHistoryUsage =
     "  --output FILE            write FILE instead of Historial.csv (Historial.htm for html)\n"
     "                           in the current folder\n"
     "  --raw                    take the texts given and print messages in the tables' bytes\n"
-    "                           (Windows-1252), not in the terminal's character set\n"
+    "                           (Windows-1252), not in the terminal's character set\n";
+
+const char* const kHistoryTail =
     "\n"
     "The lists are the sections of rankdesk.ini in the current folder that have PATHFICHS,\n"
-    "dated by their FECHA key (dd-mm-yyyy) or else by their player table; they are only read.\n";
+    "dated by their FECHA key (dd-mm-yyyy) or else by their player table; they are only read.\n"
+    "Exit status: 0 written, 1 a failure, 2 a wrong command line.\n";
 
 const char* const kCompareHead =
-    "Usage:\n"
-    "  rankdesk compare [options]\n"
-    "                           write the players added, gone and whose Elo changed between\n"
-    "                           the previous list and the one in force\n"
+    "Usage: rankdesk [-C DIR] compare [options]\n"
+    "  Writes the players added, gone and whose Elo changed between the previous list and\n"
+    "  the one in force, without a window, and prints its path.\n"
     "\n"
     "Options (those of rankdesk listing that narrow the list):\n";
 
@@ -54,10 +56,18 @@ const char* const kCompareTail =
     "\n"
     "The lists are the sections of rankdesk.ini in the current folder that have PATHFICHS,\n"
     "dated by their FECHA key (dd-mm-yyyy) or else by their player table; the previous one\n"
-    "is only read.\n";
+    "is only read.\n"
+    "Exit status: 0 written, 1 a failure, 2 a wrong command line.\n";
 
 const std::string& compareUsage() {
-  static const std::string text = std::string(kCompareHead) + cli::kListFilterUsage + kCompareTail;
+  static const std::string text =
+      std::string(kCompareHead) + cli::kListFilterUsage + cli::kFolderOptionUsage + kCompareTail;
+  return text;
+}
+
+const std::string& historyUsage() {
+  static const std::string text =
+      std::string(kHistoryHead) + cli::kFolderOptionUsage + kHistoryTail;
   return text;
 }
 
@@ -67,6 +77,7 @@ struct Options {
   cli::ListFilterOptions filter;
   bool html = false;
   std::optional<std::string> output;
+  std::vector<std::string> folders;  // -C
 
   std::string outputPath() const {
     if (output) return *output;
@@ -78,7 +89,7 @@ struct Options {
 std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   cli::ListFilterOptions ignored;
   std::string problem = cli::parseCommandOptions(
-      argc, argv, terminal, options.compare ? options.filter : ignored,
+      argc, argv, terminal, options.compare ? options.filter : ignored, options.folders,
       [&](const std::string& arg, int& i) -> std::string {
         const bool takesValue =
             arg == "--format" || arg == "--output" || (!options.compare && arg == "--lic");
@@ -124,7 +135,9 @@ std::string listFileNamed(const data::ListHistory& history, const std::string& p
 }
 
 void tellNotes(const data::ListHistory& history, std::ostream& err) {
-  for (const std::string& note : history.notes()) err << "list left out: " << note << '\n';
+  for (const std::string& note : history.notes()) {
+    cli::tell(err) << "list left out: " << note << '\n';
+  }
 }
 
 // Prints the absolute path of what was written.
@@ -136,18 +149,23 @@ void tellWritten(const std::string& output, std::ostream& out) {
 
 int runHistory(const Options& options, const app::TerminalText& set, std::ostream& out,
                std::ostream& messages) {
+  cli::WorkingFolder place;
+  if (const std::string problem = place.enter(options.folders); !problem.empty()) {
+    cli::tell(messages) << set.toCp1252(problem).value_or(problem) << '\n';
+    return cli::kExitFailure;
+  }
   const std::string path = options.outputPath();
   const data::ListHistory history = data::ListHistory::openFromSettings();
   tellNotes(history, messages);
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
-    messages << "cannot write " << set.toCp1252(path).value_or(path) << ": it is "
-             << set.toCp1252(file).value_or(file) << ", one of the files of a list\n";
-    return 1;
+    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": it is "
+                        << set.toCp1252(file).value_or(file) << ", one of the files of a list\n";
+    return cli::kExitFailure;
   }
   const std::vector<data::HistoryPoint> points = history.playerHistory(options.licence);
   if (points.empty()) {
-    messages << "no list holds the licence " << options.licence << '\n';
-    return 1;
+    cli::tell(messages) << "no list holds the licence " << options.licence << '\n';
+    return cli::kExitFailure;
   }
   const std::vector<HistoryRow> rows = historyRows(history, points);
   const std::string player = points.back().name + " (" + options.licence + ")";
@@ -158,11 +176,12 @@ int runHistory(const Options& options, const app::TerminalText& set, std::ostrea
   const bool written = options.html ? writeHistoryPage(rows, title, player, path, &reason)
                                     : writeHistoryCsv(rows, path, &reason);
   if (!written) {
-    messages << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason << '\n';
-    return 1;
+    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason
+                        << '\n';
+    return cli::kExitFailure;
   }
   tellWritten(path, out);
-  return 0;
+  return cli::kExitDone;
 }
 
 // The comparison's work on the open tables of the list in force.
@@ -207,33 +226,26 @@ std::string writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
 
 }  // namespace
 
-bool isHistoryCommand(int argc, char** argv) {
-  if (argc < 2) return false;
-  const std::string command = argv[1];
-  return command == "history" || command == "compare";
-}
-
 int runHistoryCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                       const app::TerminalText& terminal) {
   Options options;
   options.compare = std::string(argv[1]) == "compare";
-  const std::string& usage = options.compare ? compareUsage() : std::string(kHistoryUsage);
+  const std::string& usage = options.compare ? compareUsage() : historyUsage();
   if (cli::optionGiven(argc, argv, "--help")) {
     out << usage;
-    return 0;
+    return cli::kExitDone;
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
-    err << problem << "\n\n" << usage;
-    return 1;
+    return cli::usageProblem(err, problem, usage);
   }
   // The messages of the tables and the settings are the tables' text.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);
   std::ostream messages(&converted);
   if (!options.compare) return runHistory(options, set, out, messages);
   return cli::runOnTables(
-      "COMPARE", "compare command", options.outputPath(), set,
+      "COMPARE", "compare command", options.folders, options.outputPath(), set,
       [&](xbase::Workspace& workspace, app::ModuleState& state) {
         return writeChanges(workspace, state, options, set, messages);
       },

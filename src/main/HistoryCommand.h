@@ -6,9 +6,9 @@
 // does, puts the listing's filter options in force on it and compares it with the list
 // before it. Lists that cannot be opened are told on err as notes and left out. The file goes
 // to Historial.csv / Cambios.csv (Historial.htm / Cambios.htm for --format html) in the
-// current folder or to --output, and its absolute path is printed on out. Exit code 0 when
-// the file is written, 1 otherwise (the reason on err). Texts given (the licence, a club key)
-// and messages are in the terminal's character set; --raw takes and prints the tables' bytes.
+// current folder (or the -C folder) or to --output, and its absolute path is printed on out.
+// Exit codes and messages keep the manners of main/CommandLine.h. Texts given (the licence, a club
+// key) and messages are in the terminal's character set; --raw takes and prints the tables' bytes.
 #pragma once
 
 #include <iosfwd>
@@ -17,10 +17,8 @@
 
 namespace report {
 
-// Whether argv asks for "history" or "compare". REQUIRES: argv holds argc entries.
-bool isHistoryCommand(int argc, char** argv);
-
-// Runs it; returns the process's exit code. REQUIRES: isHistoryCommand(argc, argv).
+// Runs "history" or "compare" (argv[1]); returns the process's exit code (main/CommandLine.h).
+// REQUIRES: argv holds argc entries; argv[1] is "history" or "compare".
 int runHistoryCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                       const app::TerminalText& terminal = app::TerminalText::fromLocale());
 

@@ -111,7 +111,8 @@ TEST_F(HistoryCommandTest, ListsLeftOutAreNotesAndTheRestIsWritten) {
   fs::remove(dir.file("p1/listaelo.dbf"));
   const Outcome r = run({"history", "--lic", "1001"});
   ASSERT_EQ(r.rc, 0) << r.err;
-  EXPECT_NE(r.err.find("list left out: P1: no player table in p1"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("rankdesk: list left out: P1: no player table in p1"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("list left out: FALTA: "), std::string::npos) << r.err;
   EXPECT_EQ(fileBytes(dir.file("Historial.csv")).find("Enero 2003"), std::string::npos);
 }
@@ -119,21 +120,25 @@ TEST_F(HistoryCommandTest, ListsLeftOutAreNotesAndTheRestIsWritten) {
 TEST_F(HistoryCommandTest, Refusals) {
   struct Case {
     std::vector<std::string> args;
+    int rc;
     std::string err;
   };
   const Case cases[] = {
-      {{"history"}, "missing --lic CODE"},
-      {{"history", "--lic", "K001"}, "no list holds the licence K001"},
-      {{"history", "--lic", "9999"}, "no list holds the licence 9999"},
-      {{"history", "--lic", "1001", "--province", "G"}, "history takes no filter options"},
-      {{"history", "--lic", "1001", "--format", "pdf"}, "--format needs csv or html: pdf"},
-      {{"compare", "--lic", "1001"}, "unknown option: --lic"},
-      {{"history", "--lic", "1001", "--output", "p1/listaelo.dbf"}, "one of the files of a list"},
-      {{"compare", "--output", "p2/listaelo.dbf"}, "one of the files of a list"},
+      {{"history"}, 2, "rankdesk: missing --lic CODE"},
+      {{"history", "--lic", "1001", "--province", "G"}, 2, "rankdesk: history takes no filter"},
+      {{"history", "--lic", "1001", "--format", "pdf"}, 2, "rankdesk: --format needs csv or html"},
+      {{"compare", "--lic", "1001"}, 2, "rankdesk: unknown option: --lic"},
+      {{"history", "--lic", "K001"}, 1, "rankdesk: no list holds the licence K001"},
+      {{"history", "--lic", "9999"}, 1, "rankdesk: no list holds the licence 9999"},
+      {{"history", "--lic", "1001", "--output", "p1/listaelo.dbf"},
+       1,
+       "one of the files of a list"},
+      {{"compare", "--output", "p2/listaelo.dbf"}, 1, "one of the files of a list"},
+      {{"history", "--lic", "1001", "-C", "no-such-folder"}, 1, "rankdesk: cannot change to"},
   };
   for (const Case& c : cases) {
     const Outcome r = run(c.args);
-    EXPECT_EQ(r.rc, 1) << c.args.back();
+    EXPECT_EQ(r.rc, c.rc) << c.args.back();
     EXPECT_NE(r.err.find(c.err), std::string::npos) << r.err;
     EXPECT_EQ(r.out, "");
   }
@@ -144,8 +149,21 @@ TEST_F(HistoryCommandTest, Refusals) {
          "[P2]\r\nPATHFICHS=p2\r\nFECHA=01-07-2003\r\n";
   const Outcome first = run({"compare"});
   EXPECT_EQ(first.rc, 1);
+  EXPECT_EQ(first.err.rfind("rankdesk: ", 0), 0u) << first.err;
   EXPECT_NE(first.err.find("no list comes before the list in force (P1)"), std::string::npos)
       << first.err;
+}
+
+TEST_F(HistoryCommandTest, MinusCWorksInTheFolderNamed) {
+  fs::create_directory(dir.file("elsewhere"));
+  testlists::CurrentFolder away(dir.file("elsewhere"));
+  const Outcome h = run({"history", "-C", "..", "--lic", "1002", "--output", "h.csv"});
+  ASSERT_EQ(h.rc, 0) << h.err;
+  EXPECT_EQ(h.out, fs::absolute(dir.file("h.csv")).string() + "\n");
+  const Outcome c = run({"compare", "-C", dir.path()});
+  ASSERT_EQ(c.rc, 0) << c.err;
+  EXPECT_TRUE(fs::exists(dir.file("Cambios.csv")));
+  EXPECT_EQ(fs::current_path(), fs::path(dir.file("elsewhere")));
 }
 
 TEST_F(HistoryCommandTest, HelpNamesTheOptions) {

@@ -357,7 +357,15 @@ TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
     EXPECT_NE(o.err.find("usage: xbtool " + c.usage + "\n"), std::string::npos) << o.err;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus"}, {"frob"}, {"--raw"}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
   }
   // Asked for, the usage goes to stdout.
   const Outcome help = run({"seek", "--help"});

@@ -103,8 +103,8 @@ inline std::string periodsSettings() {
          "[P2]\r\nPATHFICHS=p2\r\nTITLISTA=Julio 2003\r\nFECHA=01-07-2003\r\n";
 }
 
-// Writes the three periods and rankdesk.ini under root.
-inline void writePeriods(const std::string& root) {
+// Writes the three periods and rankdesk.ini under root, anew.
+inline void buildPeriods(const std::string& root) {
   for (const Period& p : periods()) {
     const std::string dir = root + "/" + p.folder;
     std::filesystem::create_directories(dir);
@@ -119,6 +119,17 @@ inline void writePeriods(const std::string& root) {
     setHeaderDate(dir + "/listaelo.dbf", p.headerYear, p.headerMonth, p.headerDay);
   }
   std::ofstream(root + "/rankdesk.ini", std::ios::binary) << periodsSettings();
+}
+
+// The same as buildPeriods(), copied from the one set the process builds first: every change
+// of the engine is made durable on its own, so building is slow on a busy disk.
+inline void writePeriods(const std::string& root) {
+  static const TempDir built;
+  static const bool done = (buildPeriods(built.path()), true);
+  (void)done;
+  std::filesystem::copy(
+      built.path(), root,
+      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
 }
 
 // The model's view of one period: licence -> player, for the records the viewer shows.
