@@ -56,6 +56,7 @@ class UnusedWorkArea : public WorkArea {
             const std::function<void(std::uint32_t, bool, const Value&)>&) override {
     fail(0);
   }
+  std::uint32_t countHolding(const Expression&) override { return fail(0u); }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
   ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());

@@ -90,6 +90,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   double fraction() const override;
   void goFraction(double f) override;
 
+  std::uint32_t countHolding(const Expression& condition) override;
   void scan(const Expression& expression,
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }
@@ -133,6 +134,9 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void followParent(const Value& key);  // as a relation's child
   void forgetSeeks() { seekMemo_.clear(); }
   bool testCurrent(const Expression& condition);
+  // Whether neither the current record nor any visible one meets the condition, known without a
+  // doubt from the bytes alone; false when that cannot be told so.
+  bool noRecordCanPass(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
   // Raises "Error de escritura" (OS code 5) for a change of a table opened read-only.

@@ -177,6 +177,10 @@ class WorkArea {
   // only this area (other areas would be read on their current records).
   virtual void scan(const Expression& expression,
                     const std::function<void(std::uint32_t, bool, const Value&)>& visit) = 0;
+  // How many records of the table the condition holds on, deleted ones left out while
+  // deleted records are hidden; the area's filter plays no part. Nothing moves. REQUIRES: as
+  // for scan(); the condition is logical.
+  virtual std::uint32_t countHolding(const Expression& condition) = 0;
   // Grows with every write, append and deletion through this area; what was computed from the
   // records holds while it stays the same.
   virtual std::uint64_t changeCount() const = 0;
