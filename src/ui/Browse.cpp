@@ -272,6 +272,14 @@ bool Browse::storeValue(int row, int column, const xbase::Value& value) {
     if (historyListener_) historyListener_();
     return true;
   } catch (const xbase::FailureError& e) {
+    // A letter the table's code page lacks, or a field of a type that is only read: the edit
+    // is refused with the engine's reason, and the table is as before.
+    const int subcode = e.failure().subcode;
+    if (subcode == xbase::code(xbase::Subcode::NotInCodePage) ||
+        subcode == xbase::code(xbase::Subcode::ReadOnlyField)) {
+      dialogs_.information(e.failure().description, "");
+      return false;
+    }
     if (e.failure().kind != xbase::FailureKind::DataWidth) throw;
   }
   dialogs_.information("El valor no cabe en el campo " + rows_->fieldInfo(column).name, "");
