@@ -22,8 +22,9 @@ namespace ui {
 namespace {
 
 constexpr const char kTooltip[] =
-    "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
-    "N\xFAmero de partidas en la lista";
+    "Pincha en la cabecera de una columna para ordenar por ella; un segundo clic invierte "
+    "el orden salvo en Jugador, C\xF3"
+    "d.ZKF, ELO y Partidas";
 constexpr int kWheelRows = 3;
 
 QStringList headers() {
@@ -303,10 +304,10 @@ Browse::EditOutcome Browse::editCell(int row, int column) {
   } else {
     CellEditor editor(
         field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this);
-    const QRect cell = visualRect(model_->index(row, column));
+    // Over its cell and no further: not over the next row, nor the scroll bar.
+    const QRect cell = visualRect(model_->index(row, column)).intersected(viewport()->rect());
     editor.move(viewport()->mapToGlobal(cell.topLeft()));
-    editor.resize(std::max(cell.width(), editor.sizeHint().width() / 2),
-                  std::max(cell.height(), editor.sizeHint().height()));
+    editor.setFixedSize(cell.size());
     stored = editor.exec() == QDialog::Accepted;
   }
   if (stored) refresh();
