@@ -28,10 +28,12 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// One pwrite loop; half of the bytes when the fault point says this write dies or fails.
+// One pwrite loop. When the fault point says this write dies or fails, only the whole 512-byte
+// blocks of the file in its first half are written: a disk tears a write between blocks.
 bool writeLoop(int fd, std::uint64_t offset, const void* data, std::size_t n, int& err) {
   const FileFaults::Action action = FileFaults::next();
-  if (action != FileFaults::Action::Proceed) n /= 2;
+  if (action != FileFaults::Action::Proceed) n = FileFaults::tornLength(offset, n);
+  FileFaults::beforeWrite(fd, offset, n);
   const auto* p = static_cast<const char*>(data);
   while (n > 0) {
     const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
@@ -83,7 +85,9 @@ void OsFile::close() {
 bool OsFile::openWith(const std::string& path, int flags) {
   close();
   path_ = path;
-  fd_ = ::open(findPath(path).c_str(), flags | O_CLOEXEC, 0644);
+  const std::string found = findPath(path);
+  if (flags & O_CREAT) FileFaults::beforeCreate(found);
+  fd_ = ::open(found.c_str(), flags | O_CLOEXEC, 0644);
   if (fd_ < 0) osCode_ = osCodeOf(errno, path);
   return fd_ >= 0;
 }
@@ -154,6 +158,22 @@ bool OsFile::readAt(std::uint64_t offset, void* data, std::size_t n) {
   return true;
 }
 
+bool OsFile::readThrough(std::uint64_t offset, void* data, std::size_t n) {
+  auto* p = static_cast<char*>(data);
+  while (n > 0) {
+    const ssize_t got = ::pread(fd_, p, n, static_cast<off_t>(offset));
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      osCode_ = got < 0 ? osCodeOf(errno, path_) : 0;
+      return false;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 bool OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
   if (!journal_) return writeThrough(offset, data, n);
   if (journal_->inChange()) {
@@ -182,12 +202,16 @@ bool OsFile::sync() {
     osCode_ = osCodeOf(ENOSPC, path_);
     return false;
   }
-  if (::fdatasync(fd_) == 0) return true;
+  if (::fdatasync(fd_) == 0) {
+    FileFaults::synced(fd_);
+    return true;
+  }
   osCode_ = osCodeOf(errno, path_);
   return false;
 }
 
 bool OsFile::truncate(std::uint64_t size) {
+  FileFaults::beforeTruncate(fd_, size);
   if (::ftruncate(fd_, static_cast<off_t>(size)) == 0) return true;
   osCode_ = osCodeOf(errno, path_);
   return false;
@@ -196,6 +220,13 @@ bool OsFile::truncate(std::uint64_t size) {
 bool OsFile::reserve(std::uint64_t end) {
   const std::uint64_t now = diskSize();
   if (end <= now) return true;
+  // Under the fault point like a write: a full disk is found here first.
+  const FileFaults::Action action = FileFaults::next();
+  if (action == FileFaults::Action::Die) FileFaults::die();
+  if (action == FileFaults::Action::Fail) {
+    osCode_ = osCodeOf(ENOSPC, path_);
+    return false;
+  }
   if (::fallocate(fd_, FALLOC_FL_KEEP_SIZE, static_cast<off_t>(now),
                   static_cast<off_t>(end - now)) == 0) {
     return true;
@@ -227,16 +258,21 @@ bool syncFolderOf(const std::string& path) {
   if (action == FileFaults::Action::Die) FileFaults::die();
   const bool ok = action == FileFaults::Action::Proceed && ::fsync(fd) == 0;
   ::close(fd);
+  if (ok) FileFaults::folderSynced(parentOf(path));
   return ok;
 }
 
 bool renameFile(const std::string& from, const std::string& to, int& osCode) {
+  FileFaults::beforeRename(from, to);
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   osCode = osCodeOf(errno, to);
   return false;
 }
 
-bool removeFile(const std::string& path) { return ::unlink(path.c_str()) == 0; }
+bool removeFile(const std::string& path) {
+  FileFaults::beforeRemove(path);
+  return ::unlink(path.c_str()) == 0;
+}
 
 bool copyFile(const std::string& from, const std::string& to, int& osCode) {
   OsFile in;
@@ -254,6 +290,7 @@ bool copyFile(const std::string& from, const std::string& to, int& osCode) {
     osCode = out.osCode();
     return false;
   }
+  FileFaults::beforeWrite(out.fd(), 0, size);
   std::uint64_t done = 0;
   std::vector<char> buffer;
   while (done < size) {
