@@ -4,6 +4,7 @@
 
 #include "data/AgeCategory.h"
 #include "data/Tables.h"
+#include "main/CommandLine.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -42,10 +43,16 @@ const char* const kListFilterUsage =
     "  --name-contains TEXT     only players whose name contains TEXT (any letter case)\n";
 
 std::string parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
-                                ListFilterOptions& options, const OtherOption& other) {
+                                ListFilterOptions& options, std::vector<std::string>& folders,
+                                const OtherOption& other) {
   std::vector<std::string> seen;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
+    // Each -C is taken from the folder of the one before, so it may come more than once.
+    if (std::string problem; takeFolderOption(argc, argv, i, folders, problem)) {
+      if (!problem.empty()) return problem;
+      continue;
+    }
     for (const std::string& s : seen) {
       if (s == arg) return "option given twice: " + arg;
     }

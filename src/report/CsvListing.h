@@ -4,10 +4,12 @@
 // The caller names the columns (the grid's, in the viewer and headless alike), each with its
 // title and its source, optionally after a first column "Pos." holding 1, 2, 3, ... in the
 // listing's order. Cells are the grid's texts except that dates are yyyy-mm-dd (empty for the empty
-// date) and numbers plain digits; the club is the name the relation finds. The file is UTF-8
-// with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC 4180 says
-// (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over the
-// player table's visible records in its active order and filter, as the HTML listings do, and
+// date) and numbers plain digits (a negative number keeps its minus sign), and a text that a
+// spreadsheet would run as a formula (beginning with =, +, -, @, a tab or CR) gets a leading
+// apostrophe, in the file and the clipboard alike; the club is the name the relation finds. The
+// file is UTF-8 with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC
+// 4180 says (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over
+// the player table's visible records in its active order and filter, as the HTML listings do, and
 // leaves the table where it stopped. Nothing is kept between calls.
 #pragma once
 

@@ -1,16 +1,11 @@
 #include "report/HtmlWriter.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <sys/uio.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
 #include <map>
 #include <utility>
+
+#include "xbase/base/FailureCodes.h"
+#include "xbase/base/OsFile.h"
 
 namespace report {
 namespace {
@@ -24,9 +19,16 @@ struct Status {
   std::string reason;
 };
 
+struct Document {
+  xbase::OsFile file;
+  std::uint64_t end = 0;  // where the next bytes go
+  std::string pending;    // bytes not yet written
+};
+
 struct Writer {
-  std::map<int, std::string> open;  // handle -> bytes not yet written
-  std::map<int, Status> status;     // handles of the last HTML_INI1 and of open documents
+  std::map<int, Document> open;  // handle -> its document
+  std::map<int, Status> status;  // handles of the last HTML_INI1 and of open documents
+  int last = 0;                  // handles are never reused
 };
 
 Writer& writer() {
@@ -42,30 +44,21 @@ void noteFailure(int h, int err, std::string reason) {
   s.reason = std::move(reason);
 }
 
-// Writes all of `first` and then all of `second` to fd; returns 0 or the errno of the failed
-// write.
-int writeAll(int fd, std::string_view first, std::string_view second = {}) {
-  while (!first.empty() || !second.empty()) {
-    iovec parts[2] = {{const_cast<char*>(first.data()), first.size()},
-                      {const_cast<char*>(second.data()), second.size()}};
-    const ssize_t n = first.empty() ? ::writev(fd, parts + 1, 1) : ::writev(fd, parts, 2);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    auto done = static_cast<std::size_t>(n);
-    const std::size_t fromFirst = std::min(done, first.size());
-    first.remove_prefix(fromFirst);
-    second.remove_prefix(done - fromFirst);
-  }
+// Writes bytes at the document's end; returns 0 or the OS code of the failed write.
+int writeAll(Document& d, std::string_view bytes) {
+  if (bytes.empty()) return 0;
+  if (!d.file.writeThrough(d.end, bytes.data(), bytes.size())) return d.file.osCode();
+  d.end += bytes.size();
   return 0;
 }
 
 // Writes what is pending, then `more`, and empties the buffer.
-void flush(int h, std::string& buffer, std::string_view more = {}) {
-  if (buffer.empty() && more.empty()) return;
-  if (const int err = writeAll(h, buffer, more)) noteFailure(h, err, std::strerror(err));
-  buffer.clear();
+void flush(int h, Document& d, std::string_view more = {}) {
+  if (d.pending.empty() && more.empty()) return;
+  int err = writeAll(d, d.pending);
+  if (err == 0) err = writeAll(d, more);
+  if (err != 0) noteFailure(h, err, xbase::osCodeText(err));
+  d.pending.clear();
 }
 
 // Appends to the open document `h`; a handle not open is ignored. A text that fills the
@@ -73,8 +66,9 @@ void flush(int h, std::string& buffer, std::string_view more = {}) {
 void append(int h, std::string_view bytes) {
   auto it = writer().open.find(h);
   if (it == writer().open.end()) return;
-  if (it->second.size() + bytes.size() >= kFlushThreshold) return flush(h, it->second, bytes);
-  it->second.append(bytes);
+  Document& d = it->second;
+  if (d.pending.size() + bytes.size() >= kFlushThreshold) return flush(h, d, bytes);
+  d.pending.append(bytes);
 }
 
 int failCreate(int err, std::string reason) {
@@ -90,24 +84,29 @@ int HTML_INI1(const std::string& file, const std::string& title, const std::stri
     it = w.open.count(it->first) ? std::next(it) : w.status.erase(it);
   }
 
-  // Opened without O_TRUNC: a file someone else holds must keep its contents.
-  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-  if (fd < 0) return failCreate(errno, std::strerror(errno));
-  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    const int err = errno;
-    ::close(fd);
-    if (err == EWOULDBLOCK) return failCreate(err, "the file is in use by another program");
-    return failCreate(err, std::strerror(err));
+  // Opened without emptying it: a file someone else holds must keep its contents.
+  Document d;
+  if (xbase::folderExists(file)) {
+    return failCreate(xbase::oscode::kAccessDenied,
+                      xbase::osCodeText(xbase::oscode::kAccessDenied));
   }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || (S_ISREG(st.st_mode) && ::ftruncate(fd, 0) != 0)) {
-    const int err = errno;
-    ::close(fd);
-    return failCreate(err, std::strerror(err));
+  if (!d.file.openOrCreate(file))
+    return failCreate(d.file.osCode(), xbase::osCodeText(d.file.osCode()));
+  if (!d.file.lockExclusive()) {
+    const int err = d.file.osCode();
+    if (err == xbase::oscode::kSharingViolation) {
+      return failCreate(err, "the file is in use by another program");
+    }
+    return failCreate(err, xbase::osCodeText(err));
+  }
+  // A device in the file's place (/dev/null) has nothing to empty.
+  if (d.file.diskSize() > 0 && !d.file.truncate(0)) {
+    return failCreate(d.file.osCode(), xbase::osCodeText(d.file.osCode()));
   }
 
-  w.open[fd].clear();
-  w.status[fd] = Status{};
+  const int h = ++w.last;
+  w.open.emplace(h, std::move(d));
+  w.status[h] = Status{};
   std::string head;
   head.reserve(512 + 2 * title.size() + heading.size());
   head += "<HTML><HEAD><TITLE>";
@@ -122,8 +121,8 @@ int HTML_INI1(const std::string& file, const std::string& title, const std::stri
   head += heading;
   head += "</H2><BR>";
   head += kCrLf;
-  append(fd, head);
-  return fd;
+  append(h, head);
+  return h;
 }
 
 bool HTML_TEXT(int h, std::string_view text) {
@@ -137,10 +136,9 @@ bool HTML_END(int h) {
   Writer& w = writer();
   auto it = w.open.find(h);
   if (it == w.open.end()) return true;
-  it->second.append("</BODY></HTML>");
+  it->second.pending.append("</BODY></HTML>");
   flush(h, it->second);
   w.open.erase(it);
-  if (::close(h) != 0) noteFailure(h, errno, std::strerror(errno));
   return true;
 }
 

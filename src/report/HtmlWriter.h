@@ -48,7 +48,7 @@ bool htmlFailed(int h);
 // The reason of the first failure of `h` as htmlFailed() defines it, or "" when none.
 std::string htmlError(int h);
 
-// The errno value of that failure, or 0.
+// The OS code of that failure (FailureCodes.h, oscode), or 0.
 int htmlErrorCode(int h);
 
 }  // namespace report

@@ -4,13 +4,14 @@
 #include "report/HtmlWriter.h"
 #include "report/PlayerListing.h"
 #include "report/StatisticsSections.h"
-#include "report/SvgBarChart.h"
+#include "report/SvgChart.h"
 
 namespace report {
 
 namespace {
 
 constexpr const char* kCrLf = "\r\n";
+constexpr ChartSize kPageChart{400, 220};
 
 // Texts are Windows-1252 bytes, as everywhere in the program; the declaration lies within the
 // first 1,024 bytes, where browsers look for it.
@@ -50,7 +51,8 @@ std::string section(const StatisticsSection& s) {
   if (s.bars.empty()) {
     out += table(s);
   } else {
-    out += "<TABLE><TR><TD valign=\"top\">" + svgBarChart("cht" + s.id, s.bars) + "</TD>" + kCrLf +
+    out += "<TABLE><TR><TD valign=\"top\">" +
+           svgChart("cht" + s.id, layOutBarChart(s.bars, kPageChart)) + "</TD>" + kCrLf +
            "<TD valign=\"top\">" + table(s) + "</TD></TR></TABLE>";
   }
   return out + "</DIV>" + kCrLf;

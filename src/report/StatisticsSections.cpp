@@ -1,10 +1,6 @@
 #include "report/StatisticsSections.h"
 
-#include <cmath>
-
 #include "app/i18n/Catalogue.h"
-#include "xbase/text/NumberText.h"
-#include "xbase/text/Text.h"
 
 namespace report {
 
@@ -24,18 +20,13 @@ StatisticsSection countSection(const char* id, const char* title, const char* gr
 
 }  // namespace
 
-std::string figureText(double value) {
-  const int decimals = value == std::floor(value) ? 0 : 1;
-  return xbase::allTrim(xbase::numberText(value, 30, decimals));
-}
-
 std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st) {
   std::vector<StatisticsSection> out;
 
   StatisticsSection summary{"Resumen", app::I18N("Resumen"), {}, {}, {}};
   summary.rows = {{app::I18N("Jugadores"), count(st.players)},
-                  {app::I18N("Elo medio"), figureText(st.meanElo)},
-                  {app::I18N("Elo mediano"), figureText(st.medianElo)},
+                  {app::I18N("Elo medio"), meanText(st.meanElo)},
+                  {app::I18N("Elo mediano"), meanText(st.medianElo)},
                   {app::I18N("Elo m\xE1s alto"), figureText(st.highestElo)}};
   out.push_back(std::move(summary));
 
@@ -78,7 +69,7 @@ std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st
                               {},
                               {}};
   for (const data::ClubFigure& c : st.strongestClubs) {
-    strongest.rows.push_back({c.name, count(c.players), figureText(c.bestMean)});
+    strongest.rows.push_back({c.name, count(c.players), meanText(c.bestMean)});
   }
   out.push_back(std::move(strongest));
 

@@ -12,13 +12,10 @@
 #include <vector>
 
 #include "data/ListStatistics.h"
+#include "report/ChartLayout.h"
+#include "report/FigureText.h"
 
 namespace report {
-
-struct ChartBar {
-  std::string label;
-  double value = 0;
-};
 
 struct StatisticsSection {
   std::string id;     // a name for the section's widgets and elements: "Histograma", ...
@@ -30,10 +27,8 @@ struct StatisticsSection {
 };
 
 // The summary first, then the histogram, the three count charts, the two club tables and the
-// largest gains.
+// largest gains. Figures as report/FigureText.h writes them: means and the median (a mean of
+// two ratings for an even count) with one decimal, counts and ratings whole.
 std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& statistics);
-
-// A figure as shown: a whole number without decimals, any other with one.
-std::string figureText(double value);
 
 }  // namespace report

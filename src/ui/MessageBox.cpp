@@ -12,6 +12,9 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
                                            const QString& text, const QString& title,
                                            QMessageBox::StandardButtons buttons) {
   QMessageBox box(icon, QString(), text, buttons, owner);
+  // The text often carries what the user or a file supplied (folder names, table bytes):
+  // never read as markup.
+  box.setTextFormat(Qt::PlainText);
   setExactWindowTitle(&box, title);
   box.setWindowModality(Qt::ApplicationModal);
   if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(qs(app::I18N("S\xED")));

@@ -3,7 +3,8 @@
 // Every box is application modal over its owner, keeps its title exactly as given (an empty
 // title stays empty on the desktop too), and captions its Yes and No buttons in the interface
 // language through the catalogue ("Sí" / "No"), since Qt's own captions follow the system's
-// language instead. The box lives for the call.
+// language instead. The text is shown as plain text, never as markup. The box lives for the
+// call.
 #pragma once
 
 #include <QMessageBox>

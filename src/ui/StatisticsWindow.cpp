@@ -1,10 +1,5 @@
 #include "ui/StatisticsWindow.h"
 
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -14,10 +9,8 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollArea>
-#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
-#include <QValueAxis>
 #include <algorithm>
 #include <memory>
 
@@ -25,6 +18,7 @@
 #include "data/AdvancedFilter.h"
 #include "report/StatisticsPage.h"
 #include "report/StatisticsSections.h"
+#include "ui/ChartWidget.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
@@ -34,72 +28,30 @@ namespace {
 QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
 
 constexpr int kChartWidth = 460;
-constexpr int kChartHeight = 300;
-// Values in the bars only while they leave room for each other; turned names below them once
-// upright ones would be cut.
-constexpr std::size_t kMaxLabelledBars = 12;
-constexpr std::size_t kMaxUprightNames = 5;
+constexpr int kChartHeight = 280;
 
-// Category names must differ and not be empty, and the axis reads them as rich text. Long
-// ones are cut; the table beside the chart holds them whole.
-QStringList categoryNames(const std::vector<report::ChartBar>& bars) {
-  constexpr qsizetype kLongest = 18;
-  QStringList names;
-  QSet<QString> seen;
-  for (const report::ChartBar& b : bars) {
-    QString name = b.label.empty() ? QStringLiteral("-") : qs(b.label);
-    if (name.size() > kLongest) name = name.left(kLongest - 2) + QStringLiteral("..");
-    const QString base = name;
-    for (int n = 2; seen.contains(name); ++n) name = base + QStringLiteral(" (%1)").arg(n);
-    seen.insert(name);
-    names << name.toHtmlEscaped();
-  }
-  return names;
+ChartWidget* chartOf(const report::StatisticsSection& s, QWidget* parent) {
+  auto* chart = new ChartWidget(
+      [bars = s.bars](report::ChartSize size, const report::TextWidth& width) {
+        return report::layOutBarChart(bars, size, width);
+      },
+      QSize(kChartWidth, kChartHeight), parent);
+  chart->setObjectName(QStringLiteral("cht") + qs(s.id));
+  chart->setFixedSize(kChartWidth, kChartHeight);
+  return chart;
 }
 
-QFont smaller(QFont font) {
-  font.setPointSizeF(std::max(6.0, font.pointSizeF() - 1));
-  return font;
-}
-
-QChartView* chartView(const report::StatisticsSection& s, QWidget* parent) {
-  auto* set = new QBarSet(qs(s.title));
-  double highest = 0;
-  for (const report::ChartBar& b : s.bars) {
-    *set << b.value;
-    highest = std::max(highest, b.value);
-  }
-  set->setColor(QColor(0x33, 0x66, 0xcc));
-  auto* series = new QBarSeries;
-  series->append(set);
-  set->setLabelColor(Qt::white);
-  series->setLabelsVisible(s.bars.size() <= kMaxLabelledBars);
-  series->setLabelsPosition(QAbstractBarSeries::LabelsInsideEnd);
-
-  auto* chart = new QChart;
-  chart->setTitle(qs(s.title).toHtmlEscaped());
-  chart->addSeries(series);
-  chart->legend()->hide();
-  chart->setAnimationOptions(QChart::NoAnimation);
-  auto* categories = new QBarCategoryAxis;
-  categories->append(categoryNames(s.bars));
-  categories->setLabelsFont(smaller(categories->labelsFont()));
-  categories->setTruncateLabels(false);
-  if (s.bars.size() > kMaxUprightNames) categories->setLabelsAngle(-90);
-  chart->addAxis(categories, Qt::AlignBottom);
-  series->attachAxis(categories);
-  auto* values = new QValueAxis;
-  values->setRange(0, std::max(1.0, highest));
-  values->applyNiceNumbers();
-  values->setLabelFormat(QStringLiteral("%.0f"));
-  chart->addAxis(values, Qt::AlignLeft);
-  series->attachAxis(values);
-
-  auto* view = new QChartView(chart, parent);
-  view->setObjectName(QStringLiteral("cht") + qs(s.id));
-  view->setRenderHint(QPainter::Antialiasing);
-  view->setMinimumSize(kChartWidth, kChartHeight);
-  return view;
+// Every row shows: the window's one scroll area scrolls them all.
+void fitToRows(QTableWidget* table) {
+  table->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  table->resizeRowsToContents();
+  int height = 2 * table->frameWidth();
+  if (!table->horizontalHeader()->isHidden())
+    height += table->horizontalHeader()->sizeHint().height();
+  for (int r = 0; r < table->rowCount(); ++r) height += table->rowHeight(r);
+  table->setFixedHeight(height);
+  table->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 }
 
 QTableWidget* tableOf(const report::StatisticsSection& s, QWidget* parent) {
@@ -126,6 +78,7 @@ QTableWidget* tableOf(const report::StatisticsSection& s, QWidget* parent) {
   }
   table->resizeColumnsToContents();
   table->horizontalHeader()->setStretchLastSection(true);
+  fitToRows(table);
   return table;
 }
 
@@ -154,14 +107,13 @@ StatisticsWindow::StatisticsWindow(const data::ListStatistics& statistics, app::
     group->setObjectName(QStringLiteral("grp") + qs(s.id));
     auto* row = new QHBoxLayout(group);
     if (!s.bars.empty()) {
-      charts_.push_back(chartView(s, group));
-      row->addWidget(charts_.back());
+      charts_.push_back(chartOf(s, group));
+      row->addWidget(charts_.back(), 0, Qt::AlignTop);
     }
-    QTableWidget* table = tableOf(s, group);
-    if (!s.bars.empty()) table->setMaximumHeight(kChartHeight);
-    row->addWidget(table, 1);
+    row->addWidget(tableOf(s, group), 1, Qt::AlignTop);
     sections->addWidget(group);
   }
+  sections->addStretch(1);
   scroll->setWidget(content);
   layout->addWidget(scroll, 1);
 
@@ -192,20 +144,17 @@ StatisticsWindow::StatisticsWindow(const data::ListStatistics& statistics, app::
 QImage StatisticsWindow::chartsImage() const {
   constexpr int kAbreast = 2;
   QSize cell(0, 0);
-  std::vector<QPixmap> pictures;
-  for (QChartView* chart : charts_) {
-    pictures.push_back(chart->grab());
-    cell = cell.expandedTo(pictures.back().size() / pictures.back().devicePixelRatio());
-  }
-  const int rows = static_cast<int>((pictures.size() + kAbreast - 1) / kAbreast);
+  for (const ChartWidget* chart : charts_) cell = cell.expandedTo(chart->size());
+  const int rows = static_cast<int>((charts_.size() + kAbreast - 1) / kAbreast);
   QImage image(cell.width() * kAbreast, cell.height() * rows, QImage::Format_RGB32);
   image.fill(Qt::white);
   QPainter painter(&image);
-  for (std::size_t i = 0; i < pictures.size(); ++i) {
-    const int x = static_cast<int>(i % kAbreast) * cell.width();
-    const int y = static_cast<int>(i / kAbreast) * cell.height();
-    painter.drawPixmap(QRect(QPoint(x, y), pictures[i].size() / pictures[i].devicePixelRatio()),
-                       pictures[i]);
+  for (std::size_t i = 0; i < charts_.size(); ++i) {
+    painter.save();
+    painter.translate(static_cast<int>(i % kAbreast) * cell.width(),
+                      static_cast<int>(i / kAbreast) * cell.height());
+    paintChart(painter, charts_[i]->drawing(), charts_[i]->font());
+    painter.restore();
   }
   return image;
 }

@@ -1,8 +1,9 @@
 // StatisticsWindow: the window "frmEstadisticas" with the list's statistics as charts, and
 // RD_ESTADISTICAS, the "Listados" command that opens it.
 //
-// The window shows the sections of report/StatisticsSections.h in a scrolling column: each
-// count as a bar chart (Qt Charts) with its table beside it, the other figures as tables.
+// The window shows the sections of report/StatisticsSections.h in one scrolling column: each
+// count as a bar chart (ui/ChartWidget, laid out as the page's) with its table beside it, the
+// other figures as tables; every table at the height of all its rows.
 // "Guardar gráficos como PNG..." writes every chart into one PNG image; "Cerrar" and Escape
 // close the window; its close box is refused like every window's. It owns its widgets and a
 // copy of the figures; the dialogs object belongs to the caller and must outlive it.
@@ -17,9 +18,9 @@
 #include "data/ListStatistics.h"
 #include "xbase/area/Workspace.h"
 
-class QChartView;
-
 namespace ui {
+
+class ChartWidget;
 
 class StatisticsWindow : public QDialog {
  public:
@@ -37,7 +38,7 @@ class StatisticsWindow : public QDialog {
   void askAndSave();
 
   app::Dialogs& dialogs_;
-  std::vector<QChartView*> charts_;
+  std::vector<ChartWidget*> charts_;
 };
 
 // Computes the statistics of the visible players (a busy pointer meanwhile) and runs the

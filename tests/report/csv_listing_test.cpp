@@ -166,3 +166,51 @@ TEST_F(CsvListingTest, AFailureIsReportedWithItsReasonAndLosesNothing) {
 }
 
 }  // namespace
+
+// Texts a spreadsheet would run as formulas get a leading apostrophe, in the file and in the
+// clipboard; numbers (a negative one too) stay numbers, and a sign inside a text is left alone.
+TEST(CsvListingFormulaCells, TextsThatWouldRunAsFormulasStartWithAnApostrophe) {
+  const std::vector<Player> players = {
+      {.lic = "F1", .jug = "=HYPERLINK(\"http://x\",\"y\")", .club = "C1", .varElo = -12},
+      {.lic = "F2", .jug = "+34 600", .club = "C9"},
+      {.lic = "F3", .jug = "-X", .club = "C9"},
+      {.lic = "F4", .jug = "@SUM(A1)", .club = "C9"},
+      {.lic = "F5", .jug = "\tTab", .club = "C9"},
+      {.lic = "F6", .jug = "\rCr", .club = "C9"},
+      {.lic = "F7",
+       .jug = "Ana-Mar\xED"
+              "a =1",
+       .club = "C9"},
+  };
+  testlists::TempDir dir;
+  testlists::writePlayers(dir.path(), players);
+  testlists::writeClubs(dir.path(), {{"C1", "=1+1"}});
+  xbase::Workspace ws;
+  app::ModuleState state;
+  state.cPathFichs = dir.path();
+  data::ABRIRFICHEROS(ws, state);
+  ws.require("listaelo").setOrder("lic");
+  const std::vector<report::ExportColumn> columns = {
+      {"Lic", "Lic"}, {"Jugador", "Jug"}, {"Var", "VAR_ELO"}, {"Club", "clubs->club"}};
+  std::string reason;
+  ASSERT_TRUE(
+      report::writeCsvListing(ws, columns, dir.file("out.csv"), false, std::nullopt, &reason))
+      << reason;
+  EXPECT_EQ(fileBytes(dir.file("out.csv")),
+            "\xEF\xBB\xBFLic,Jugador,Var,Club\r\n"
+            "F1,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",-12,'=1+1\r\n"
+            "F2,'+34 600,0,\r\n"
+            "F3,'-X,0,\r\n"
+            "F4,'@SUM(A1),0,\r\n"
+            "F5,'\tTab,0,\r\n"
+            "F6,\"'\rCr\",0,\r\n"
+            "F7,Ana-Mar\xC3\xAD"
+            "a =1,0,\r\n");
+  ws.require("listaelo").goTop();
+  EXPECT_EQ(report::clipboardRows(ws, columns),
+            "Lic\tJugador\tVar\tClub\n"
+            "F1\t'=HYPERLINK(\"http://x\",\"y\")\t-12\t'=1+1\n");
+  ws.require("listaelo").goTo(5);
+  EXPECT_EQ(report::clipboardRows(ws, columns), "Lic\tJugador\tVar\tClub\nF5\t' Tab\t0\t\n");
+  ws.closeAll();
+}

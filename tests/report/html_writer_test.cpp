@@ -13,6 +13,7 @@
 
 #include "report/HtmlWriter.h"
 #include "support/FileBytes.h"
+#include "xbase/base/FailureCodes.h"
 
 namespace report {
 namespace {
@@ -161,7 +162,7 @@ TEST_F(HtmlWriterTest, FileHeldElsewhereFailsAndKeepsItsContents) {
 
   EXPECT_EQ(h, kNoDocument);
   EXPECT_TRUE(htmlFailed(kNoDocument));
-  EXPECT_EQ(htmlErrorCode(kNoDocument), EWOULDBLOCK);
+  EXPECT_EQ(htmlErrorCode(kNoDocument), xbase::oscode::kSharingViolation);
   EXPECT_FALSE(htmlError(kNoDocument).empty());
   EXPECT_EQ(read(file_), "page the browser shows");
 }
@@ -172,9 +173,9 @@ TEST_F(HtmlWriterTest, UncreatableFileGivesMinusOneAndTheRestIsHarmless) {
     std::string path;
     int err;
   } cases[] = {
-      {"MissingFolder", (dir_ / "no" / "EloZKF.htm").string(), ENOENT},
-      {"FolderInThePlace", dir_.string(), EISDIR},
-      {"EmptyName", "", ENOENT},
+      {"MissingFolder", (dir_ / "no" / "EloZKF.htm").string(), xbase::oscode::kPathNotFound},
+      {"FolderInThePlace", dir_.string(), xbase::oscode::kAccessDenied},
+      {"EmptyName", "", xbase::oscode::kFileNotFound},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -205,7 +206,7 @@ TEST_F(HtmlWriterTest, WriteFailureIsRemembered) {
   HTML_TEXT(h, "row");
   EXPECT_TRUE(HTML_END(h));
   EXPECT_TRUE(htmlFailed(h));
-  EXPECT_EQ(htmlErrorCode(h), ENOSPC);
+  EXPECT_EQ(htmlErrorCode(h), xbase::oscode::kDiskFull);
   EXPECT_FALSE(htmlError(h).empty());
 }
 

@@ -8,7 +8,7 @@
 #include "data/Tables.h"
 #include "data/support/StatisticsList.h"
 #include "report/StatisticsPage.h"
-#include "report/SvgBarChart.h"
+#include "report/SvgChart.h"
 #include "report/support/HtmlTree.h"
 #include "support/FileBytes.h"
 
@@ -81,11 +81,11 @@ TEST_F(StatisticsPageTest, ThePageParsesAndHoldsEveryFigureEscaped) {
 
   // Tables: the summary's figures, and a club name from the table escaped wherever it shows.
   const std::string summary = doc.byId("secResumen")->allText();
-  for (const char* figure : {"Jugadores14", "Elo medio1691.7", "Elo mediano1700", "2300"}) {
+  for (const char* figure : {"Jugadores14", "Elo medio1.691,7", "Elo mediano1.700,0", "2.300"}) {
     EXPECT_NE(summary.find(figure), std::string::npos) << figure;
   }
-  EXPECT_NE(doc.byId("secClubesElo")->allText().find("UNO61846.8"), std::string::npos);
-  EXPECT_NE(doc.byId("secSubidas")->allText().find("B14MENDIA&amp;B &lt;3&gt;61950+40"),
+  EXPECT_NE(doc.byId("secClubesElo")->allText().find("UNO61.846,8"), std::string::npos);
+  EXPECT_NE(doc.byId("secSubidas")->allText().find("B14MENDIA&amp;B &lt;3&gt;61.950+40"),
             std::string::npos);
   EXPECT_EQ(page.find("A&B"), std::string::npos);
 }
@@ -96,9 +96,10 @@ TEST_F(StatisticsPageTest, AFileThatCannotBeCreatedIsReportedWithItsReason) {
   EXPECT_FALSE(reason.empty());
 }
 
-TEST(SvgBarChartTest, BarsScaleToTheHighestAndLabelsAreEscaped) {
-  const std::string svg = report::svgBarChart("chtX", {{"a<b", 2}, {"cero", 0}, {"c&d", 4}},
-                                              {.width = 344, .height = 280});
+TEST(SvgChartTest, BarsScaleToTheHighestAndLabelsAreEscaped) {
+  const std::string svg = report::svgChart(
+      "chtX",
+      report::layOutBarChart({{"a<b", 2}, {"cero", 0}, {"c&d", 4}}, {.width = 344, .height = 280}));
   const htmltest::ParseResult parsed = htmltest::parseHtml(svg);
   ASSERT_TRUE(parsed.root) << parsed.error;
   const std::vector<const htmltest::Element*> rects = bars(*parsed.root);

@@ -70,6 +70,31 @@ TEST(QtDialogs, MessageBoxesShowTheirIconTitleAndText) {
   EXPECT_EQ(seen.title, QStringLiteral("Es este?"));
 }
 
+// A folder name or a table's bytes in the text are shown as they are, never read as markup.
+TEST(QtDialogs, MessageBoxesShowTheirTextAsPlainText) {
+  ui::QtDialogs dialogs;
+  const std::vector<std::function<void()>> shows = {
+      [&] { dialogs.information("/datos/<script>x<&amp;>/", "<b>t</b>"); },
+      [&] { dialogs.stop("/datos/<script>x<&amp;>/", "<b>t</b>"); },
+      [&] { dialogs.question("/datos/<script>x<&amp;>/", "<b>t</b>"); },
+  };
+  for (const auto& show : shows) {
+    uitest::BoxSeen seen;
+    uitest::ModalAnswerer answers;
+    answers.on([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
+               [&](QWidget* w) {
+                 auto* box = qobject_cast<QMessageBox*>(w);
+                 seen = {box->icon(), box->windowTitle(), box->text(), box->textFormat()};
+                 box->done(QMessageBox::Ok);
+               },
+               QStringLiteral("message box"));
+    show();
+    EXPECT_EQ(seen.text, QStringLiteral("/datos/<script>x<&amp;>/"));
+    EXPECT_EQ(seen.textFormat, Qt::PlainText);
+    EXPECT_EQ(seen.title, QStringLiteral("<b>t</b>"));
+  }
+}
+
 TEST(QtDialogs, YesAndNoAreCaptionedInTheInterfaceLanguage) {
   struct Case {
     const char* language;

@@ -3,11 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QBarCategoryAxis>
-#include <QBarSeries>
-#include <QBarSet>
-#include <QChart>
-#include <QChartView>
 #include <QFileDialog>
 #include <QImage>
 #include <QPushButton>
@@ -17,6 +12,7 @@
 
 #include "data/FilterCondition.h"
 #include "data/support/StatisticsList.h"
+#include "ui/ChartWidget.h"
 #include "ui/StatisticsWindow.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
@@ -32,15 +28,12 @@ struct Bars {
 };
 
 Bars barsOf(QWidget* window, const char* chart) {
-  auto* view = window->findChild<QChartView*>(QString::fromLatin1(chart));
-  if (view == nullptr) return {};
-  auto* series = qobject_cast<QBarSeries*>(view->chart()->series().value(0));
-  if (series == nullptr || series->barSets().size() != 1) return {};
+  auto* widget = window->findChild<ui::ChartWidget*>(QString::fromLatin1(chart));
+  if (widget == nullptr) return {};
   Bars out;
-  QBarSet* set = series->barSets()[0];
-  for (int i = 0; i < set->count(); ++i) out.values << set->at(i);
-  if (auto* axis = qobject_cast<QBarCategoryAxis*>(view->chart()->axes(Qt::Horizontal).value(0))) {
-    out.labels = axis->categories();
+  for (const report::ChartMark& m : widget->drawing().marks) {
+    out.labels << QString::fromLatin1(m.label.c_str());
+    out.values << m.value;
   }
   return out;
 }
@@ -75,14 +68,22 @@ TEST_F(StatisticsWindowTest, ListadosOpensTheChartsOfTheListAndEscapeClosesThem)
     EXPECT_EQ(barsOf(window, "chtSexos").values, (QList<qreal>{4, 9, 1}));
     EXPECT_EQ(barsOf(window, "chtCategorias").values.size(), 10);  // by this year's ages
     const Bars clubs = barsOf(window, "chtClubesJugadores");
-    EXPECT_EQ(clubs.labels, (QStringList{"UNO", "DOS", "A&amp;B &lt;3&gt;"}));  // rich text
+    EXPECT_EQ(clubs.labels, (QStringList{"UNO", "DOS", "A&B <3>"}));
     EXPECT_EQ(clubs.values, (QList<qreal>{6, 5, 1}));
     // The tables beside the charts, and those without one.
     EXPECT_EQ(column(window, "grdHistograma", 0).value(6), QStringLiteral("1600-1699"));
-    EXPECT_EQ(column(window, "grdResumen", 1), (QStringList{"14", "1691.7", "1700", "2300"}));
-    EXPECT_EQ(column(window, "grdClubesElo", 2), (QStringList{"1846.8", "1670"}));
+    EXPECT_EQ(column(window, "grdResumen", 1), (QStringList{"14", "1.691,7", "1.700,0", "2.300"}));
+    EXPECT_EQ(column(window, "grdClubesElo", 2), (QStringList{"1.846,8", "1.670,0"}));
     EXPECT_EQ(column(window, "grdSubidas", 1).value(0), QStringLiteral("MENDI"));
     EXPECT_EQ(column(window, "grdSubidas", 5).value(0), QStringLiteral("+40"));
+    // Every table shows all its rows; only the window scrolls.
+    for (QTableWidget* table : window->findChildren<QTableWidget*>()) {
+      SCOPED_TRACE(table->objectName().toStdString());
+      int rows = 0;
+      for (int r = 0; r < table->rowCount(); ++r) rows += table->rowHeight(r);
+      EXPECT_GE(table->viewport()->height(), rows);
+      EXPECT_EQ(table->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+    }
     QTest::keyClick(window, Qt::Key_Escape);
   });
   w.child<QAction>("mnuEstadisticas")->trigger();
@@ -119,7 +120,7 @@ TEST_F(StatisticsWindowTest, TheChartsAreSavedAsOnePngAndAFailureIsTold) {
   };
   QSize cell;
   answers.onNamed("frmEstadisticas", [&](QWidget* window) {
-    for (QChartView* chart : window->findChildren<QChartView*>())
+    for (ui::ChartWidget* chart : window->findChildren<ui::ChartWidget*>())
       cell = cell.expandedTo(chart->size());
     auto* button = window->findChild<QPushButton*>(QStringLiteral("btnGuardarPng"));
     saveAs(saved);
@@ -136,6 +137,7 @@ TEST_F(StatisticsWindowTest, TheChartsAreSavedAsOnePngAndAFailureIsTold) {
   EXPECT_TRUE(answers.done());
 
   const QImage image(saved);
+
   ASSERT_FALSE(image.isNull());
   EXPECT_EQ(image.size(), QSize(cell.width() * 2, cell.height() * 3));  // five, two abreast
   int blue = 0;

@@ -142,6 +142,16 @@ xbase::Date randomDate(Random& rnd, int fromYear, int toYear) {
                               rnd.between(1, 28));
 }
 
+// A birth date giving every age category players in listYear: about a third juniors (6 to 19
+// years old), half adults and the rest veterans (65 to 90).
+xbase::Date birthDate(Random& rnd, int listYear) {
+  const int kind = rnd.below(100);
+  const int age = kind < 30   ? rnd.between(6, 19)
+                  : kind < 80 ? rnd.between(20, 64)
+                              : rnd.between(65, 90);
+  return xbase::Date::fromYmd(listYear - age, rnd.between(1, 12), rnd.between(1, 28));
+}
+
 }  // namespace
 
 std::vector<xbase::FieldInfo> playerFields() {
@@ -151,7 +161,8 @@ std::vector<xbase::FieldInfo> playerFields() {
           {"FED", 'C', 3, 0},     {"FECHA_ULT", 'D', 8, 0}, {"SEXO", 'C', 1, 0}};
 }
 
-void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed) {
+void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed,
+               int listYear) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -224,9 +235,9 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
     if (rnd.percent(10)) sexo = lower(sexo);
 
     const int province = clubRows[club].province;
-    const xbase::Date born = rnd.percent(4) ? xbase::Date{} : randomDate(rnd, 1930, 2000);
+    const xbase::Date born = rnd.percent(4) ? xbase::Date{} : birthDate(rnd, listYear);
     const xbase::Date last =
-        games == 0 && rnd.percent(50) ? xbase::Date{} : randomDate(rnd, 1998, 2006);
+        games == 0 && rnd.percent(50) ? xbase::Date{} : randomDate(rnd, 1998, listYear);
 
     area->appendBlank();
     put(*area, 0, Value::character(lic));

@@ -1,16 +1,19 @@
 // genlist: writes a sample Elo list into a folder.
-//   genlist FOLDER [--players N] [--clubs N] [--seed S]
+//   genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y]
+// The list is of this year unless --year names another.
 #include <cstdlib>
+#include <ctime>
 #include <iostream>
 #include <string>
 
 #include "ListGenerator.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
 int usage() {
-  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S]\n";
+  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y]\n";
   return 2;
 }
 
@@ -20,6 +23,8 @@ bool number(const char* text, long long min, long long& out) {
   return end != text && *end == '\0' && out >= min;
 }
 
+int thisYear() { return xbase::os::localTime(std::time(nullptr)).tm_year + 1900; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -27,6 +32,7 @@ int main(int argc, char** argv) {
   long long players = genlist::kDefaultPlayers;
   long long clubs = genlist::kDefaultClubs;
   long long seed = static_cast<long long>(genlist::kDefaultSeed);
+  long long year = thisYear();
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -36,6 +42,8 @@ int main(int argc, char** argv) {
       if (!number(argv[++i], genlist::kMinClubs, clubs) || clubs > 99999) return usage();
     } else if (arg == "--seed" && hasValue) {
       if (!number(argv[++i], 0, seed)) return usage();
+    } else if (arg == "--year" && hasValue) {
+      if (!number(argv[++i], 1998, year) || year > 9000) return usage();
     } else if (folder.empty() && !arg.empty() && arg[0] != '-') {
       folder = arg;
     } else {
@@ -45,7 +53,7 @@ int main(int argc, char** argv) {
   if (folder.empty()) return usage();
   try {
     genlist::writeList(folder, static_cast<int>(players), static_cast<int>(clubs),
-                       static_cast<std::uint64_t>(seed));
+                       static_cast<std::uint64_t>(seed), static_cast<int>(year));
   } catch (const xbase::FailureError& e) {
     std::cerr << "genlist: " << e.failure().description << ": " << e.failure().fileName << "\n";
     return 1;

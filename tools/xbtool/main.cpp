@@ -64,6 +64,7 @@ int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& t
   }
   // Whatever went to stdout comes before the message.
   out.flush();
+  if (message.empty() && code == 2) message = "wrong arguments for " + c.name;
   if (!message.empty()) std::cerr << "xbtool: " << message << '\n';
   if (code == 2) commandUsage(std::cerr, c);
   return code;
@@ -77,11 +78,12 @@ int main(int argc, char** argv) {
   const bool bytes = raw != given.end();
   if (bytes) given.erase(raw);
   if (given.empty()) {
+    std::cerr << "xbtool: a command is needed\n";
     usage(std::cerr);
     return 2;
   }
   const std::string name = given.front();
-  if (name == "help" || name == "--help") {
+  if (name == "help" || name == "--help" || name == "-h") {
     usage(std::cout);
     return 0;
   }
@@ -91,7 +93,7 @@ int main(int argc, char** argv) {
   }
   const xbtool::Command* c = find(name);
   if (!c) {
-    std::cerr << "xbtool: unknown command " << name << '\n';
+    std::cerr << "xbtool: unknown " << (name[0] == '-' ? "option " : "command ") << name << '\n';
     usage(std::cerr);
     return 2;
   }

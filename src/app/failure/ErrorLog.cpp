@@ -1,12 +1,11 @@
 #include "app/failure/ErrorLog.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
 
 #include "app/core/HtmlText.h"
+#include "xbase/base/Os.h"
 
 namespace app {
 
@@ -47,8 +46,7 @@ bool writeAll(std::FILE* file, const std::string& bytes) {
 
 LogTime LogTime::now() {
   std::time_t t = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&t, &local);
+  const std::tm local = xbase::os::localTime(t);
   return LogTime{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
                  local.tm_hour,        local.tm_min,     local.tm_sec};
 }
@@ -88,19 +86,18 @@ std::string errorLogEntry(const std::string& message, const LogTime& when) {
 LogOutcome appendErrorLog(const std::string& folder, const std::string& guiVersion,
                           const std::string& message, const LogTime& when, Dialogs& dialogs) {
   const std::string path = errorLogPath(folder);
-  struct stat info {};
-  const bool exists = ::stat(path.c_str(), &info) == 0;
+  const bool exists = xbase::os::kindOf(path) != xbase::os::Kind::None;
 
   std::FILE* file = nullptr;
   std::string bytes;
   if (exists) {
-    file = std::fopen(path.c_str(), "r+b");
+    file = xbase::os::openStream(path, "r+b");
     if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) {
       if (file != nullptr) std::fclose(file);
       return LogOutcome::CannotOpen;
     }
   } else {
-    file = std::fopen(path.c_str(), "wb");
+    file = xbase::os::openStream(path, "wb");
     if (file == nullptr) {
       dialogs.stop("Can`t open errorlog file " + path, "Error");
       return LogOutcome::CannotCreate;

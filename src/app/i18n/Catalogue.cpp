@@ -1,16 +1,14 @@
 #include "app/i18n/Catalogue.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <utility>
 
+#include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
+#include "xbase/base/OsFile.h"
 
 namespace app {
 namespace {
@@ -145,25 +143,25 @@ std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* e
 std::optional<Catalogue> Catalogue::load(const std::string& path, std::string* error) {
   // Non-blocking, and regular files only: a pipe or device in the file's place must not hang
   // or flood the start-up.
-  const int fd = ::open(xbase::findPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) {
-    setError(error, "cannot open " + path + ": " + std::strerror(errno));
+  xbase::OsFile file;
+  if (xbase::folderExists(path) || !file.openReadOnly(path)) {
+    const int osCode =
+        file.isOpen() || xbase::folderExists(path) ? xbase::oscode::kAccessDenied : file.osCode();
+    setError(error, "cannot open " + path + ": " + xbase::osCodeText(osCode));
     return std::nullopt;
   }
   std::string bytes;
   std::string why;
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    why = "not a regular file: " + path;
-  } else if (static_cast<std::uintmax_t>(st.st_size) > kMaxCatalogueFileBytes) {
+  const std::uint64_t size = file.diskSize();
+  if (size > kMaxCatalogueFileBytes) {
     why = "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
   } else {
     char buf[65536];
+    int osCode = 0;
     for (;;) {
-      const ssize_t n = ::read(fd, buf, sizeof buf);
-      if (n < 0 && errno == EINTR) continue;
+      const long long n = xbase::os::readAt(file.handle(), bytes.size(), buf, sizeof buf, osCode);
       if (n < 0) {
-        why = "read error in " + path + ": " + std::strerror(errno);
+        why = "read error in " + path + ": " + xbase::osCodeText(osCode);
         break;
       }
       if (n == 0) break;
@@ -174,7 +172,7 @@ std::optional<Catalogue> Catalogue::load(const std::string& path, std::string* e
       }
     }
   }
-  ::close(fd);
+  file.close();
   if (!why.empty()) {
     setError(error, why);
     return std::nullopt;
@@ -215,7 +213,8 @@ std::string Catalogue::translate(const std::string& text) const {
 }
 
 std::string catalogueFilePath(const std::string& code, const std::string& baseFolder) {
-  return (std::filesystem::path(baseFolder) / kCatalogueFolder / (code + ".hit")).string();
+  return xbase::os::utf8Path(xbase::os::fsPath(baseFolder) / kCatalogueFolder /
+                             xbase::os::fsPath(code + ".hit"));
 }
 
 namespace {
@@ -237,9 +236,9 @@ bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
     return true;
   }
   std::string path = catalogueFilePath(code, baseFolder);
-  std::error_code ec;
-  if (!installedFolder().empty() && !std::filesystem::exists(xbase::findPath(path), ec)) {
-    path = (std::filesystem::path(installedFolder()) / (code + ".hit")).string();
+  if (!installedFolder().empty() && !xbase::fileExists(path) && !xbase::folderExists(path)) {
+    path = xbase::os::utf8Path(xbase::os::fsPath(installedFolder()) /
+                               xbase::os::fsPath(code + ".hit"));
   }
   std::optional<Catalogue> loaded = Catalogue::load(path);
   if (!loaded) return false;

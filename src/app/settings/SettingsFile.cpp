@@ -1,41 +1,23 @@
 #include "app/settings/SettingsFile.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <filesystem>
 
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
+#include "xbase/base/OsFile.h"
 
 namespace app {
 namespace {
 
-// Closes the descriptor on every path out of openIniFile.
-class FdGuard {
- public:
-  explicit FdGuard(int fd) : fd_(fd) {}
-  ~FdGuard() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FdGuard(const FdGuard&) = delete;
-  FdGuard& operator=(const FdGuard&) = delete;
-
- private:
-  int fd_;
-};
-
-IniOpenResult failure(int err) {
+IniOpenResult failure(int osCode) {
   IniOpenResult r;
-  r.osCode = xbase::osCodeOf(err);
+  r.osCode = osCode;
   return r;
 }
 
 std::string joinPath(const std::string& folder, const char* name) {
-  return (std::filesystem::path(folder) / name).string();
+  return xbase::os::utf8Path(xbase::os::fsPath(folder) / name);
 }
 
 }  // namespace
@@ -49,24 +31,18 @@ std::string iniOpenErrorText(int osCode) {
 }
 
 IniOpenResult openIniFile(const std::string& path) {
-  const int fd = ::open(xbase::findPath(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return failure(errno);
-  FdGuard guard(fd);
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) return failure(errno);
-  if (S_ISDIR(st.st_mode)) return failure(EISDIR);
+  if (xbase::folderExists(path)) return failure(xbase::oscode::kAccessDenied);
+  xbase::OsFile file;
+  if (!file.openReadOnly(path)) return failure(file.osCode());
   // A program holding the file exclusively shares it with nobody.
-  if (::flock(fd, LOCK_SH | LOCK_NB) != 0) return failure(errno);
+  if (!file.lockShared()) return failure(file.osCode());
 
   std::string text;
   char buf[8192];
+  int osCode = 0;
   while (text.size() < IniFile::kMaxFileBytes) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return failure(errno);
-    }
+    const long long n = xbase::os::readAt(file.handle(), text.size(), buf, sizeof buf, osCode);
+    if (n < 0) return failure(osCode);
     if (n == 0) break;
     text.append(buf, static_cast<std::size_t>(n));
   }
@@ -77,8 +53,7 @@ IniOpenResult openIniFile(const std::string& path) {
 
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder) {
   const std::string path = joinPath(folder, kSettingsFileName);
-  std::error_code ec;
-  if (!std::filesystem::exists(xbase::findPath(path), ec)) return;
+  if (xbase::os::kindOf(xbase::findPath(path)) == xbase::os::Kind::None) return;
 
   IniOpenResult opened = openIniFile(path);
   if (!opened.ini) {

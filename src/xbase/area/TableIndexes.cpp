@@ -1,7 +1,5 @@
 #include "xbase/area/TableIndexes.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <filesystem>
 
@@ -9,6 +7,8 @@
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
+#include "xbase/base/Os.h"
+#include "xbase/base/OsFile.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
@@ -78,17 +78,20 @@ bool samePath(const std::string& rawA, const std::string& rawB) {
   const std::string a = findPath(rawA);
   const std::string b = findPath(rawB);
   std::error_code ec;
-  if (std::filesystem::equivalent(a, b, ec)) return true;
-  return std::filesystem::absolute(a, ec).lexically_normal() ==
-         std::filesystem::absolute(b, ec).lexically_normal();
+  if (std::filesystem::equivalent(os::fsPath(a), os::fsPath(b), ec)) return true;
+  return std::filesystem::absolute(os::fsPath(a), ec).lexically_normal() ==
+         std::filesystem::absolute(os::fsPath(b), ec).lexically_normal();
 }
 
 // Where a new index file is built before it replaces path.
 std::string temporaryPath(const std::string& path) { return path + ".tmp"; }
 
 bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
-  const std::string p = std::filesystem::absolute(findPath(path)).lexically_normal().string();
-  const std::string own = std::filesystem::absolute(ownPath).lexically_normal().string();
+  std::error_code ec;
+  const std::string p =
+      os::utf8Path(std::filesystem::absolute(os::fsPath(findPath(path)), ec).lexically_normal());
+  const std::string own =
+      os::utf8Path(std::filesystem::absolute(os::fsPath(ownPath), ec).lexically_normal());
   return std::equal(p.begin(), p.end(), own.begin(), own.end(), [](char x, char y) {
     const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
     return lower(x) == lower(y);
@@ -261,7 +264,7 @@ struct TableIndexes::Impl {
   OpenFile& open(const std::string& path, bool own) {
     OpenFile f;
     f.own = own;
-    if (::access(findPath(path).c_str(), W_OK) != 0) {
+    if (!isWritable(path)) {
       // A table whose index cannot be kept in step with it is not to be written at all.
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
                                 oscode::kAccessDenied));
@@ -407,9 +410,8 @@ bool TableIndexes::openOwn() {
   // Left by a build that did not finish.
   if (fileExists(temporaryPath(own))) removeFile(temporaryPath(own));
   if (impl_->find(own)) return true;
-  std::error_code ec;
-  if (!std::filesystem::is_regular_file(findPath(own), ec)) return true;
-  if (::access(findPath(own).c_str(), W_OK) != 0) {
+  if (!fileExists(own)) return true;
+  if (!isWritable(own)) {
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, own, "open index",
                       oscode::kSharingViolation, true));
     return false;
@@ -435,8 +437,7 @@ bool TableIndexes::createTag(const std::string& indexPath, const std::string& ta
   const bool own = samePath(path, m.ownPath) || path == m.ownPath;
   m.closeOthers(own ? std::string() : path);
   std::vector<NewTag> tag = m.build(path, {TagDefinition{tagName, keyExpr, "", false}});
-  std::error_code ec;
-  const bool existed = m.find(path) || std::filesystem::is_regular_file(findPath(path), ec);
+  const bool existed = m.find(path) || fileExists(path);
   m.replace(path, own, existed, tag);
   return own && !existed;
 }
@@ -466,6 +467,21 @@ std::vector<TagInfo> TableIndexes::tags() const {
     }
   }
   return out;
+}
+
+bool TableIndexes::outOfRecordedOrder(std::string_view tag) {
+  const std::string upperName = cdxTagName(tag);
+  for (OpenFile& f : impl_->files) {
+    for (const auto& t : f.tags) {
+      if (t->tag->name() != upperName) continue;
+      try {
+        return t->tag->outOfRecordedOrder();
+      } catch (FailureError& e) {
+        reraiseNaming(e, f.file->path());
+      }
+    }
+  }
+  return false;
 }
 
 std::unique_ptr<Order> TableIndexes::orderFor(std::string_view tag) {

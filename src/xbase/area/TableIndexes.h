@@ -74,6 +74,8 @@ class TableIndexes {
   // (it may be damaged), and opens it.
   void rebuildOwn(const std::vector<TagDefinition>& tags);
   std::vector<TagInfo> tags() const;
+  // WorkArea::outOfRecordedOrder.
+  bool outOfRecordedOrder(std::string_view tag);
   // A new cursor over the named tag (case-insensitive); null when no open tag has that name.
   std::unique_ptr<Order> orderFor(std::string_view tag);
 

@@ -400,10 +400,39 @@ bool WorkAreaImpl::scanForLocate() {
   return found_ = false;
 }
 
+bool WorkAreaImpl::noRecordCanPass(const Expression& condition) {
+  // Only conditions and filters decided on the bytes: neither can fail, so passing over the
+  // records they would have been asked about is not seen.
+  const RecordTest* bytes = condition.byteTest();
+  if (bytes == nullptr || bytes->area() != this) return false;
+  if (filter_ && (filter_->byteTest() == nullptr || filter_->byteTest()->area() != this)) {
+    return false;
+  }
+  prepareCache();
+  const std::uint32_t n = table_->recCount();
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    // The current record is tested whether visible or not, as the walk starts on it.
+    if (bytes->holds(table_->record(r)) && (r == recNo_ || visible(r))) {
+      restoreLoaded();
+      return false;
+    }
+  }
+  restoreLoaded();
+  return true;
+}
+
 bool WorkAreaImpl::locate(ExpressionPtr condition, bool fromCurrent) {
   locate_ = std::move(condition);
   if (!locate_) return found_ = false;
   if (!fromCurrent) goTop();
+  // A condition that no visible record meets ends where the walk in the active order would:
+  // past the last record, reached from the last visible one. One pass over the table's bytes
+  // in record order tells it, much faster than that walk.
+  if (!eof_ && noRecordCanPass(*locate_)) {
+    goBottom();
+    if (!eof_) skip(1);
+    return found_ = false;
+  }
   return scanForLocate();
 }
 
@@ -638,6 +667,10 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
 
 std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
 
+bool WorkAreaImpl::outOfRecordedOrder(std::string_view tag) {
+  return indexes_->outOfRecordedOrder(tag);
+}
+
 void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
   setOrder("");
   indexes_->rebuildOwn(tags);
@@ -685,17 +718,40 @@ void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>
 void WorkAreaImpl::scan(const Expression& expression,
                         const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
   const std::uint32_t n = table_->recCount();
+  // A condition decided on the bytes gives the tree's value without the tree.
+  const RecordTest* bytes = expression.byteTest();
+  if (bytes != nullptr && bytes->area() != this) bytes = nullptr;
   try {
     for (std::uint32_t r = 1; r <= n; ++r) {
       loaded_ = r;
-      const bool deleted = DbfTable::isDeleted(loadedRecord());
-      visit(r, deleted, expression.evaluate());
+      const std::uint8_t* record = loadedRecord();
+      const bool deleted = DbfTable::isDeleted(record);
+      visit(r, deleted,
+            bytes != nullptr ? Value::logical(bytes->holds(record)) : expression.evaluate());
     }
   } catch (...) {
     restoreLoaded();
     throw;
   }
   restoreLoaded();
+}
+
+std::uint32_t WorkAreaImpl::countHolding(const Expression& condition) {
+  const bool hidden = workspace_.settings().deletedHidden;
+  std::uint32_t count = 0;
+  // A condition decided on the bytes is tested on the table's records as they lie.
+  if (const RecordTest* bytes = condition.byteTest(); bytes != nullptr && bytes->area() == this) {
+    const std::uint32_t n = table_->recCount();
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const std::uint8_t* record = table_->record(r);
+      if (!(hidden && DbfTable::isDeleted(record)) && bytes->holds(record)) ++count;
+    }
+    return count;
+  }
+  scan(condition, [&](std::uint32_t, bool deleted, const Value& holds) {
+    if (holds.logical() && !(hidden && deleted)) ++count;
+  });
+  return count;
 }
 
 // --- scroll position ---

@@ -1,7 +1,5 @@
 #include "xbase/area/Workspace.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 
 #include "xbase/area/WorkAreaImpl.h"

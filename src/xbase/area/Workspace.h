@@ -111,6 +111,11 @@ class WorkArea {
   virtual void createTag(const std::string& indexPath, const std::string& tag,
                          const std::string& keyExpr) = 0;
   virtual std::vector<TagInfo> tags() const = 0;
+  // Whether the named open tag holds character keys out of the order its header declares,
+  // as earlier Rankdesk builds wrote them (collation order, recorded nowhere): such a tag is
+  // to be built anew before it is used. Walks the tag's keys (only of tags that record no
+  // order); false for a name no open tag has. Raises corruption on damage met on the way.
+  virtual bool outOfRecordedOrder(std::string_view tag) = 0;
   // Writes the table's own index file anew with exactly these tags, as createTag() writes an
   // index file (whole or not at all), replacing what the file held, damaged or not. No tag is
   // active afterwards; the table goes to its first visible record.
@@ -171,6 +176,10 @@ class WorkArea {
   // only this area (other areas would be read on their current records).
   virtual void scan(const Expression& expression,
                     const std::function<void(std::uint32_t, bool, const Value&)>& visit) = 0;
+  // How many records of the table the condition holds on, deleted ones left out while
+  // deleted records are hidden; the area's filter plays no part. Nothing moves. REQUIRES: as
+  // for scan(); the condition is logical.
+  virtual std::uint32_t countHolding(const Expression& condition) = 0;
   // Grows with every write, append and deletion through this area; what was computed from the
   // records holds while it stays the same.
   virtual std::uint64_t changeCount() const = 0;

@@ -1,22 +1,8 @@
 #include "xbase/base/FailureCodes.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
+#include "xbase/base/Os.h"
 
 namespace xbase {
-
-namespace {
-
-bool folderExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  const std::string folder = slash == 0 ? "/" : path.substr(0, slash);
-  struct stat st;
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-}  // namespace
 
 const char* subcodeMeaning(Subcode s) {
   switch (s) {
@@ -64,35 +50,29 @@ const char* subcodeMeaning(Subcode s) {
   return "";
 }
 
-int osCodeOf(int err, const std::string& path) {
-  switch (err) {
-    case 0:
-      return oscode::kNone;
-    case ENOENT:
-      return path.empty() || folderExists(path) ? oscode::kFileNotFound : oscode::kPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return oscode::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return oscode::kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return oscode::kAccessDenied;
-    case ENOMEM:
-      return oscode::kNotEnoughMemory;
-    case EIO:
-      return oscode::kReadFault;
-    case EWOULDBLOCK:
-      return oscode::kSharingViolation;
-    case ENOSPC:
-    case EDQUOT:
-      return oscode::kDiskFull;
+int osCodeOf(int err, const std::string& path) { return os::osCodeOf(err, path); }
+
+std::string osCodeText(int osCode) {
+  switch (osCode) {
+    case oscode::kNone:
+      return "Success";
+    case oscode::kFileNotFound:
+    case oscode::kPathNotFound:
+      return "No such file or directory";
+    case oscode::kTooManyOpenFiles:
+      return "Too many open files";
+    case oscode::kAccessDenied:
+      return "Permission denied";
+    case oscode::kNotEnoughMemory:
+      return "Cannot allocate memory";
+    case oscode::kReadFault:
+      return "Input/output error";
+    case oscode::kSharingViolation:
+      return "the file is in use by another program";
+    case oscode::kDiskFull:
+      return "No space left on device";
     default:
-      return oscode::kGenFailure;
+      return "the operation failed (DOS error " + std::to_string(osCode) + ")";
   }
 }
 

@@ -4,7 +4,7 @@
 // or the error log names one cause. 1001 is fixed by the error log's documented example; the
 // others keep the numbers they have always shown where they did not clash.
 // oscode: operating-system codes in the Windows numbering the messages show ("DOS Error 2"),
-// and the one mapping from POSIX errno values to them.
+// and the one mapping from the system's error numbers to them (Os.h).
 #pragma once
 
 #include <string>
@@ -53,8 +53,12 @@ constexpr int kSharingViolation = 32;
 constexpr int kDiskFull = 112;
 }  // namespace oscode
 
-// The OS code of an errno value (0 gives kNone). When path is given, a missing file whose folder
-// is missing too gives kPathNotFound rather than kFileNotFound.
+// The OS code of this system's error number (errno, or GetLastError's value; 0 gives kNone). When
+// path is given, a missing file whose folder is missing too gives kPathNotFound rather than
+// kFileNotFound.
 int osCodeOf(int err, const std::string& path = {});
+
+// What an OS code means, in English, for a reason told beside a failure.
+std::string osCodeText(int osCode);
 
 }  // namespace xbase

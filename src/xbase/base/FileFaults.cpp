@@ -1,10 +1,5 @@
 #include "xbase/base/FileFaults.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -12,6 +7,9 @@
 #include <mutex>
 #include <utility>
 #include <vector>
+
+#include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -21,10 +19,9 @@ constexpr std::uint64_t kBlock = 512;
 
 // What a file held when it was last synced, for the blocks written since.
 struct Unsynced {
-  int fd = -1;  // a descriptor of its own: the file may be closed, renamed or removed since
+  os::Handle h = os::kNoHandle;  // a handle of its own: the file may be closed or renamed since
   std::uint64_t syncedSize = 0;
-  std::map<std::uint64_t, std::string>
-      blocks;  // block number -> its bytes then (shorter at the end)
+  std::map<std::uint64_t, std::string> blocks;  // block number -> its bytes then
 };
 
 // A name made since its folder was last synced.
@@ -33,7 +30,7 @@ struct NameChange {
   std::string folder;
   std::string path;    // created, removed, or renamed to
   std::string from;    // renamed from
-  std::string backup;  // a second name of what was removed or replaced
+  std::string backup;  // a copy of what was removed or replaced
 };
 
 // Counted from several threads when tags are built together.
@@ -44,8 +41,8 @@ struct State {
   std::atomic<std::uint64_t> count{0};
   FileFaults::Loss loss = FileFaults::Loss::Drop;
 
-  std::mutex mutex;  // of what follows
-  std::map<std::pair<dev_t, ino_t>, Unsynced> files;
+  std::mutex mutex;                       // of what follows
+  std::map<std::string, Unsynced> files;  // by the file's full path
   std::vector<NameChange> names;
   int backups = 0;
 
@@ -60,10 +57,11 @@ struct State {
   }
   void forget() {
     std::lock_guard lock(mutex);
-    for (auto& [key, f] : files) ::close(f.fd);
+    for (auto& [path, f] : files) os::close(f.h);
     files.clear();
+    int ignored = 0;
     for (const NameChange& c : names) {
-      if (!c.backup.empty()) ::unlink(c.backup.c_str());
+      if (!c.backup.empty()) os::removeFile(c.backup, ignored);
     }
     names.clear();
   }
@@ -75,14 +73,25 @@ State& state() {
   return s;
 }
 
-std::string folderOf(const std::string& path) {
+std::string fullPath(const std::string& path) {
   std::error_code ec;
-  return std::filesystem::absolute(path, ec).lexically_normal().parent_path().string();
+  return os::utf8Path(std::filesystem::absolute(os::fsPath(findPath(path)), ec).lexically_normal());
 }
 
-void writeAll(int fd, std::uint64_t offset, const char* p, std::size_t n) {
+std::string folderOf(const std::string& path) {
+  return os::utf8Path(os::fsPath(fullPath(path)).parent_path());
+}
+
+std::uint64_t sizeOf(os::Handle h) {
+  std::uint64_t bytes = 0;
+  int ignored = 0;
+  return os::size(h, bytes, ignored) ? bytes : 0;
+}
+
+void writeAll(os::Handle h, std::uint64_t offset, const char* p, std::size_t n) {
+  int ignored = 0;
   while (n > 0) {
-    const ssize_t put = ::pwrite(fd, p, n, static_cast<off_t>(offset));
+    const long long put = os::writeAt(h, offset, p, n, ignored);
     if (put <= 0) return;
     p += put;
     n -= static_cast<std::size_t>(put);
@@ -90,18 +99,27 @@ void writeAll(int fd, std::uint64_t offset, const char* p, std::size_t n) {
   }
 }
 
+std::string readAll(os::Handle h, std::uint64_t offset, std::size_t n) {
+  std::string bytes(n, '\0');
+  std::size_t got = 0;
+  int ignored = 0;
+  while (got < n) {
+    const long long r = os::readAt(h, offset + got, bytes.data() + got, n - got, ignored);
+    if (r <= 0) break;
+    got += static_cast<std::size_t>(r);
+  }
+  bytes.resize(got);
+  return bytes;
+}
+
 // Leaves the file as the disk held it at its last sync, but for the blocks the loss keeps.
 void restore(Unsynced& f, FileFaults::Loss loss) {
-  struct stat st;
-  if (::fstat(f.fd, &st) != 0) return;
-  const auto now = static_cast<std::uint64_t>(st.st_size);
-  const auto kept = [&](std::uint64_t block) {
-    return loss == FileFaults::Loss::Tear && block % 2 == 0;
-  };
+  const std::uint64_t now = sizeOf(f.h);
+  const bool torn = loss == FileFaults::Loss::Tear;
+  const auto kept = [&](std::uint64_t block) { return torn && block % 2 == 0; };
   std::uint64_t size = f.syncedSize;
   if (now < f.syncedSize) {
-    // Cut short since: torn, the cut stays.
-    if (loss == FileFaults::Loss::Tear) size = now;
+    if (torn) size = now;  // cut short since: torn, the cut stays
   } else {
     for (const auto& [block, bytes] : f.blocks) {
       if (kept(block)) size = std::max(size, std::min(now, (block + 1) * kBlock));
@@ -110,47 +128,70 @@ void restore(Unsynced& f, FileFaults::Loss loss) {
   for (const auto& [block, bytes] : f.blocks) {
     if (kept(block) && now >= f.syncedSize) continue;
     const std::uint64_t at = block * kBlock;
-    writeAll(f.fd, at, bytes.data(), bytes.size());
+    writeAll(f.h, at, bytes.data(), bytes.size());
     // Past the size it had, a lost block below a kept one reads as zeros.
     const std::uint64_t end = std::min(size, at + kBlock);
     if (at + bytes.size() < end) {
       const std::string zeros(end - at - bytes.size(), '\0');
-      writeAll(f.fd, at + bytes.size(), zeros.data(), zeros.size());
+      writeAll(f.h, at + bytes.size(), zeros.data(), zeros.size());
     }
   }
-  if (::ftruncate(f.fd, static_cast<off_t>(size)) != 0) return;
+  int ignored = 0;
+  os::truncate(f.h, size, ignored);
+}
+
+// The record of the file at full path, made on its first write since its last sync.
+// REQUIRES: the state's mutex is held.
+Unsynced* unsynced(const std::string& full) {
+  State& s = state();
+  auto it = s.files.find(full);
+  if (it != s.files.end()) return &it->second;
+  int ignored = 0;
+  Unsynced f;
+  f.h = os::open(full, os::Open::ReadWrite, ignored);
+  if (f.h == os::kNoHandle) return nullptr;  // a file no name leads to: gone at the cut anyway
+  f.syncedSize = sizeOf(f.h);
+  return &s.files.emplace(full, std::move(f)).first->second;
 }
 
 // Records what the blocks [first, last] of the file held at its last sync.
-void remember(int fd, std::uint64_t first, std::uint64_t last) {
-  State& s = state();
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
-  std::lock_guard lock(s.mutex);
-  auto it = s.files.find({st.st_dev, st.st_ino});
-  if (it == s.files.end()) {
-    Unsynced f;
-    f.fd = ::dup(fd);
-    f.syncedSize = static_cast<std::uint64_t>(st.st_size);
-    it = s.files.emplace(std::make_pair(st.st_dev, st.st_ino), std::move(f)).first;
-  }
-  Unsynced& f = it->second;
+void remember(Unsynced& f, std::uint64_t first, std::uint64_t last) {
   for (std::uint64_t b = first; b <= last; ++b) {
     if (f.blocks.count(b)) continue;
     const std::uint64_t at = b * kBlock;
-    std::string bytes;
-    if (at < f.syncedSize) {
-      bytes.resize(std::min(kBlock, f.syncedSize - at));
-      const ssize_t got = ::pread(fd, bytes.data(), bytes.size(), static_cast<off_t>(at));
-      bytes.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
-    }
-    f.blocks.emplace(b, std::move(bytes));
+    f.blocks.emplace(
+        b, at < f.syncedSize ? readAll(f.h, at, std::min(kBlock, f.syncedSize - at)) : "");
   }
 }
 
-std::string backupName(const std::string& path) {
+// A copy of the file at full path, under a new name beside it, for a cut to bring back after
+// it was removed or replaced; its unsynced blocks go back in the copy. Empty when it cannot be
+// made. REQUIRES: the state's mutex is held.
+std::string backUp(const std::string& full) {
   State& s = state();
-  return path + ".power-cut-" + std::to_string(::getpid()) + "-" + std::to_string(++s.backups);
+  int ignored = 0;
+  const os::Handle in = os::open(full, os::Open::ReadOnly, ignored);
+  if (in == os::kNoHandle) return {};
+  const std::string backup = full + ".power-cut-" + std::to_string(++s.backups);
+  const os::Handle out = os::open(backup, os::Open::Create, ignored);
+  if (out == os::kNoHandle) {
+    os::close(in);
+    return {};
+  }
+  const std::string bytes = readAll(in, 0, sizeOf(in));
+  writeAll(out, 0, bytes.data(), bytes.size());
+  os::close(in);
+  auto it = s.files.find(full);
+  if (it != s.files.end()) {
+    os::close(it->second.h);
+    it->second.h = out;
+    Unsynced f = std::move(it->second);
+    s.files.erase(it);
+    s.files.emplace(backup, std::move(f));
+  } else {
+    os::close(out);
+  }
+  return backup;
 }
 
 }  // namespace
@@ -176,14 +217,10 @@ FileFaults::Action FileFaults::next() {
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 
-void FileFaults::die() {
-  ::kill(::getpid(), SIGKILL);
-  ::_exit(137);  // not reached
-}
+void FileFaults::die() { os::killSelf(); }
 
 std::size_t FileFaults::tornLength(std::uint64_t offset, std::size_t n) {
-  const std::uint64_t half = offset + n / 2;
-  const std::uint64_t cut = half / kBlock * kBlock;
+  const std::uint64_t cut = (offset + n / 2) / kBlock * kBlock;
   return cut > offset ? static_cast<std::size_t>(cut - offset) : 0;
 }
 
@@ -191,23 +228,24 @@ void FileFaults::cutPower() {
   State& s = state();
   if (!s.cutting()) return;
   std::lock_guard lock(s.mutex);
-  for (auto& [key, f] : s.files) {
+  int ignored = 0;
+  for (auto& [path, f] : s.files) {
     restore(f, s.loss);
-    ::fsync(f.fd);
-    ::close(f.fd);
+    os::syncData(f.h, ignored);
+    os::close(f.h);
   }
   s.files.clear();
   for (auto c = s.names.rbegin(); c != s.names.rend(); ++c) {
     switch (c->kind) {
       case NameChange::Created:
-        ::unlink(c->path.c_str());
+        os::removeFile(c->path, ignored);
         break;
       case NameChange::Renamed:
-        ::rename(c->path.c_str(), c->from.c_str());
-        if (!c->backup.empty()) ::rename(c->backup.c_str(), c->path.c_str());
+        os::replaceFile(c->path, c->from, ignored);
+        if (!c->backup.empty()) os::replaceFile(c->backup, c->path, ignored);
         break;
       case NameChange::Removed:
-        ::rename(c->backup.c_str(), c->path.c_str());
+        if (!c->backup.empty()) os::replaceFile(c->backup, c->path, ignored);
         break;
     }
   }
@@ -215,83 +253,93 @@ void FileFaults::cutPower() {
   s.armed = false;
 }
 
-void FileFaults::beforeWrite(int fd, std::uint64_t offset, std::size_t n) {
-  if (!state().cutting() || n == 0) return;
-  remember(fd, offset / kBlock, (offset + n - 1) / kBlock);
+void FileFaults::beforeWrite(const std::string& path, std::uint64_t offset, std::size_t n) {
+  State& s = state();
+  if (!s.cutting() || n == 0) return;
+  const std::string full = fullPath(path);
+  std::lock_guard lock(s.mutex);
+  if (Unsynced* f = unsynced(full)) remember(*f, offset / kBlock, (offset + n - 1) / kBlock);
 }
 
-void FileFaults::beforeTruncate(int fd, std::uint64_t size) {
-  if (!state().cutting()) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
-  const auto now = static_cast<std::uint64_t>(st.st_size);
-  // Also for a file that grows: its size then is what a lost cut goes back to.
-  if (now <= size) {
-    remember(fd, size / kBlock, size / kBlock);
-    return;
-  }
-  remember(fd, size / kBlock, (now - 1) / kBlock);
-}
-
-void FileFaults::synced(int fd) {
+void FileFaults::beforeTruncate(const std::string& path, std::uint64_t size) {
   State& s = state();
   if (!s.cutting()) return;
-  struct stat st;
-  if (::fstat(fd, &st) != 0) return;
+  const std::string full = fullPath(path);
   std::lock_guard lock(s.mutex);
-  auto it = s.files.find({st.st_dev, st.st_ino});
+  Unsynced* f = unsynced(full);
+  if (!f) return;
+  const std::uint64_t now = sizeOf(f->h);
+  remember(*f, size / kBlock, std::max(now, size + 1) / kBlock);
+}
+
+void FileFaults::synced(const std::string& path) {
+  State& s = state();
+  if (!s.cutting()) return;
+  const std::string full = fullPath(path);
+  std::lock_guard lock(s.mutex);
+  auto it = s.files.find(full);
   if (it == s.files.end()) return;
-  ::close(it->second.fd);
+  os::close(it->second.h);
   s.files.erase(it);
 }
 
 void FileFaults::beforeCreate(const std::string& path) {
   State& s = state();
   if (!s.cutting()) return;
-  struct stat st;
-  if (::stat(path.c_str(), &st) == 0) {
-    // Made anew over an existing file: its name stays, its bytes go.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-      beforeTruncate(fd, 0);
-      ::close(fd);
-    }
+  if (os::kindOf(path) == os::Kind::File) {
+    // Made anew over an existing file: its name stays, its bytes may go.
+    beforeTruncate(path, 0);
     return;
   }
+  const std::string full = fullPath(path);
   std::lock_guard lock(s.mutex);
-  s.names.push_back(NameChange{NameChange::Created, folderOf(path), path, {}, {}});
+  s.names.push_back(NameChange{NameChange::Created, folderOf(full), full, {}, {}});
 }
 
 void FileFaults::beforeRename(const std::string& from, const std::string& to) {
   State& s = state();
   if (!s.cutting()) return;
+  const std::string fullFrom = fullPath(from);
+  const std::string fullTo = fullPath(to);
   std::lock_guard lock(s.mutex);
-  NameChange c{NameChange::Renamed, folderOf(to), to, from, {}};
-  struct stat st;
-  if (::stat(to.c_str(), &st) == 0) {
-    c.backup = backupName(to);
-    if (::link(to.c_str(), c.backup.c_str()) != 0) c.backup.clear();
+  NameChange c{NameChange::Renamed, folderOf(fullTo), fullTo, fullFrom, {}};
+  if (os::kindOf(fullTo) == os::Kind::File) c.backup = backUp(fullTo);
+  // The renamed file's unsynced blocks go with it.
+  auto it = s.files.find(fullFrom);
+  if (it != s.files.end()) {
+    Unsynced f = std::move(it->second);
+    s.files.erase(it);
+    s.files.emplace(fullTo, std::move(f));
   }
   s.names.push_back(std::move(c));
 }
 
 void FileFaults::beforeRemove(const std::string& path) {
   State& s = state();
-  if (!s.cutting()) return;
+  if (!s.cutting() || os::kindOf(path) != os::Kind::File) return;
+  const std::string full = fullPath(path);
   std::lock_guard lock(s.mutex);
-  NameChange c{NameChange::Removed, folderOf(path), path, {}, backupName(path)};
-  if (::link(path.c_str(), c.backup.c_str()) != 0) return;
+  NameChange c{NameChange::Removed, folderOf(full), full, {}, backUp(full)};
   s.names.push_back(std::move(c));
 }
 
 void FileFaults::folderSynced(const std::string& folder) {
   State& s = state();
   if (!s.cutting()) return;
-  const std::string f = std::filesystem::absolute(folder).lexically_normal().string();
+  std::error_code ec;
+  const std::string f =
+      os::utf8Path(std::filesystem::absolute(os::fsPath(folder), ec).lexically_normal());
   std::lock_guard lock(s.mutex);
+  int ignored = 0;
   std::erase_if(s.names, [&](const NameChange& c) {
     if (c.folder != f) return false;
-    if (!c.backup.empty()) ::unlink(c.backup.c_str());
+    if (!c.backup.empty()) {
+      if (auto it = s.files.find(c.backup); it != s.files.end()) {
+        os::close(it->second.h);
+        s.files.erase(it);
+      }
+      os::removeFile(c.backup, ignored);
+    }
     return true;
   });
 }

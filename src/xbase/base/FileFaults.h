@@ -6,10 +6,12 @@
 // or fails as a full disk does (ENOSPC), or cuts the power: every byte written since its file
 // was last synced and every file name created, renamed or removed since its folder was last
 // synced is lost (or, in the torn variant, every other 512-byte block of the unsynced bytes is
-// kept), then the process ends. A write that dies or fails first writes the whole 512-byte
-// blocks of its first half, so that torn writes are tried too. Tests arm it in a child process
-// made by fork() and loop N over every position (POSIX only). The state belongs to the
-// process; disarmed, next() only counts and the hooks do nothing.
+// kept), then the process ends. The power cut works on second handles of the files written and
+// on copies of the files removed or replaced, made only while it is armed. A write that dies or
+// fails first writes the whole 512-byte blocks of its first half, so that torn writes are tried
+// too. Tests arm it in a child process made by fork() and loop N over every position (so they
+// are POSIX only). The state belongs to the process; disarmed, next() only counts and the hooks
+// do nothing.
 #pragma once
 
 #include <cstddef>
@@ -45,10 +47,11 @@ class FileFaults {
   // Power cut mode: leaves the files as the power cut would, now (armed as PowerCut only).
   static void cutPower();
 
-  // Hooks of the file layer, for the power cut; each before the operation it names.
-  static void beforeWrite(int fd, std::uint64_t offset, std::size_t n);
-  static void beforeTruncate(int fd, std::uint64_t size);
-  static void synced(int fd);  // after a successful sync
+  // Hooks of the file layer, for the power cut; each before the operation it names, files by
+  // the paths they were opened by.
+  static void beforeWrite(const std::string& path, std::uint64_t offset, std::size_t n);
+  static void beforeTruncate(const std::string& path, std::uint64_t size);
+  static void synced(const std::string& path);  // after a successful sync
   static void beforeCreate(const std::string& path);
   static void beforeRename(const std::string& from, const std::string& to);
   static void beforeRemove(const std::string& path);

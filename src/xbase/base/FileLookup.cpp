@@ -1,19 +1,15 @@
 #include "xbase/base/FileLookup.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <memory>
+#include <vector>
+
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
 namespace {
 
-bool exists(const std::string& path) {
-  struct stat st;
-  return ::stat(path.c_str(), &st) == 0;
-}
+bool exists(const std::string& path) { return os::kindOf(path) != os::Kind::None; }
 
 // A name folded to lower case: ASCII letters, Windows-1252 accented capitals (0xC0-0xDE but
 // the multiplication sign), and the UTF-8 forms of those same capitals (0xC3 0x80-0x9E).
@@ -39,15 +35,12 @@ std::string folded(const std::string& name) {
 
 // The one entry of folder whose name matches name ignoring case; empty when none or several.
 std::string matchIn(const std::string& folder, const std::string& name) {
-  std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(folder.empty() ? "." : folder.c_str()),
-                                          ::closedir);
-  if (!dir) return {};
+  std::vector<std::string> names;
+  if (!os::listFolder(folder, names)) return {};
   const std::string want = folded(name);
   std::string found;
   int matches = 0;
-  while (const dirent* e = ::readdir(dir.get())) {
-    const std::string entry = e->d_name;
-    if (entry == "." || entry == "..") continue;
+  for (const std::string& entry : names) {
     if (folded(entry) == want) {
       found = entry;
       ++matches;

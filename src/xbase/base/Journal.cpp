@@ -20,17 +20,15 @@
 //                         'W' offset 8, length 4, the bytes the file holds there after it
 #include "xbase/base/Journal.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <random>
 
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -88,8 +86,8 @@ std::uint64_t getLe(const std::string& in, std::size_t at, int bytes) {
 
 std::string folderOf(const std::string& path) {
   std::error_code ec;
-  std::filesystem::path p = std::filesystem::absolute(path, ec).lexically_normal();
-  return p.parent_path().string();
+  std::filesystem::path p = std::filesystem::absolute(os::fsPath(path), ec).lexically_normal();
+  return os::utf8Path(p.parent_path());
 }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
@@ -314,9 +312,7 @@ bool holdsOnlyJournalBytes(OsFile& file, const FileRecord& rec, int id,
 }
 
 std::string timeStamp() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = os::localTime(std::time(nullptr));
   char out[32];
   std::strftime(out, sizeof out, "%Y%m%d-%H%M%S", &local);
   return out;
@@ -328,7 +324,7 @@ std::string Journal::pathFor(const std::string& tablePath) { return tablePath + 
 
 Journal::Journal(const std::string& tablePath) : path_(pathFor(tablePath)) {
   tableFolder_ = folderOf(tablePath);
-  tableName_ = std::filesystem::path(tablePath).filename().string();
+  tableName_ = os::utf8Path(os::fsPath(tablePath).filename());
   const auto dot = tableName_.rfind('.');
   tableStem_ = dot == std::string::npos ? tableName_ : tableName_.substr(0, dot);
 }
@@ -398,7 +394,7 @@ void Journal::recover(const std::string& identity) {
   for (auto& [id, f] : files) {
     if (!f.second.sync()) fail(f.first, f.second.osCode());
   }
-  if (!removeFile(path_)) fail(path_, osCodeOf(errno, path_));
+  if (int os = 0; !removeFile(path_, os)) fail(path_, os);
   syncFolderOf(path_);
 }
 
@@ -408,7 +404,7 @@ void Journal::enlist(OsFile& file) {
   // a journal never names a file but as one of its table's.
   const std::string found = findPath(file.path());
   const std::string folder = folderOf(found);
-  const std::string base = std::filesystem::path(found).filename().string();
+  const std::string base = os::utf8Path(os::fsPath(found).filename());
   Member m{&file, false, {}, false, -1, 0, {}};
   if (folder == tableFolder_ && base.size() > tableStem_.size() &&
       sameNameIgnoringCase(base.substr(0, tableStem_.size()), tableStem_) &&
@@ -416,7 +412,8 @@ void Journal::enlist(OsFile& file) {
     m.besideTable = true;
     m.name = base.substr(tableStem_.size());
   } else {
-    m.name = std::filesystem::path(folder + "/" + base).lexically_relative(tableFolder_).string();
+    m.name =
+        os::utf8Path(os::fsPath(folder + "/" + base).lexically_relative(os::fsPath(tableFolder_)));
   }
   members_.push_back(std::move(m));
 }

@@ -1,7 +1,7 @@
-// OsFile: the few POSIX file operations the engine needs, with errors turned into the
-// Windows-numbered OS codes the failure messages show.
+// OsFile: the file operations the engine and the program need, on the operating-system layer
+// (Os.h), with errors as the Windows-numbered OS codes the failure messages show.
 //
-// An OsFile owns one file descriptor from open() until destruction. A file enlisted in a table's
+// An OsFile owns one system file handle from open() until destruction. A file enlisted in a table's
 // Journal hands its writes to the journal while a change is open there, and reads and sizes
 // see what the change has written so far; outside a change every write to it is a change of
 // its own. Every write and sync passes the fault-injection point (FileFaults.h).
@@ -10,6 +10,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -29,6 +31,8 @@ class OsFile {
   bool openReadOnly(const std::string& path);
   // Creates (or truncates) for reading and writing.
   bool create(const std::string& path);
+  // Opens for reading and writing, creating it when missing; its bytes stay as they are.
+  bool openOrCreate(const std::string& path);
   // A file for reading and writing that no name leads to, in the folder path names (path
   // itself, when the file system cannot make such a file, named only for a moment): it is
   // gone with the descriptor, whatever ends the process.
@@ -36,10 +40,12 @@ class OsFile {
   // Takes an exclusive non-blocking lock for the life of the descriptor; another descriptor
   // of the same file, in this process or any other, cannot take it meanwhile.
   bool lockExclusive();
+  // A shared lock: others may share it, nobody may take it exclusively meanwhile.
+  bool lockShared();
   void close();
 
-  bool isOpen() const { return fd_ >= 0; }
-  int fd() const { return fd_; }
+  bool isOpen() const { return fd_ != os::kNoHandle; }
+  os::Handle handle() const { return fd_; }
   const std::string& path() const { return path_; }
   int osCode() const { return osCode_; }  // of the last failed call
   // REQUIRES: isOpen(). Sizes and reads include what an open change has written.
@@ -63,9 +69,9 @@ class OsFile {
   Journal* journal() const { return journal_; }
 
  private:
-  bool openWith(const std::string& path, int flags);
+  bool openWith(const std::string& path, os::Open how);
 
-  int fd_ = -1;
+  os::Handle fd_ = os::kNoHandle;
   int osCode_ = 0;
   std::string path_;
   Journal* journal_ = nullptr;
@@ -75,11 +81,14 @@ class OsFile {
 bool fileExists(const std::string& path);
 // A folder exists at path.
 bool folderExists(const std::string& path);
+// The file at path may be written by this process.
+bool isWritable(const std::string& path);
 // Syncs the folder holding path, so that a file created, renamed or removed there stays so.
 bool syncFolderOf(const std::string& path);
 // Renames from to to, replacing to; false with osCode set.
 bool renameFile(const std::string& from, const std::string& to, int& osCode);
 bool removeFile(const std::string& path);
+bool removeFile(const std::string& path, int& osCode);
 // Copies the file from to a new file to (replacing one there); false with osCode set.
 bool copyFile(const std::string& from, const std::string& to, int& osCode);
 

@@ -1,7 +1,5 @@
 #include "xbase/cdx/CdxPageFile.h"
 
-#include <sys/mman.h>
-
 #include <cstring>
 #include <vector>
 
@@ -77,7 +75,7 @@ CdxPageFile::~CdxPageFile() {
 }
 
 void CdxPageFile::unmap() {
-  if (map_ != nullptr) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
+  view_.reset();
   map_ = nullptr;
   mapLength_ = 0;
 }
@@ -86,15 +84,15 @@ bool CdxPageFile::mapped(std::uint32_t end) {
   if (end <= mapLength_) return true;
   if (mapFailed_ || !file_.isOpen() || end > diskSize_) return false;
   unmap();
-  void* p = ::mmap(nullptr, diskSize_, PROT_READ, MAP_SHARED, file_.fd(), 0);
-  if (p == MAP_FAILED) {
+  int osCode = 0;
+  if (!view_.map(file_.handle(), diskSize_, osCode)) {
     mapFailed_ = true;
     return false;
   }
-  map_ = static_cast<const std::uint8_t*>(p);
-  mapLength_ = diskSize_;
+  map_ = view_.data();
+  mapLength_ = static_cast<std::uint32_t>(view_.length());
   clean_.clear();  // the mapping serves them now
-  return true;
+  return end <= mapLength_;
 }
 
 void CdxPageFile::forget() {

@@ -22,6 +22,7 @@
 
 #include "xbase/base/Failure.h"
 #include "xbase/base/Journal.h"
+#include "xbase/base/Os.h"
 #include "xbase/base/OsFile.h"
 #include "xbase/cdx/CdxFormat.h"
 
@@ -107,6 +108,7 @@ class CdxPageFile {
   std::uint32_t diskSize_ = 0;  // bytes on disk
   bool writable_ = false;
   std::uint64_t generation_ = 0;
+  os::MappedView view_;
   const std::uint8_t* map_ = nullptr;  // the first mapLength_ bytes of the file, read-only
   std::uint32_t mapLength_ = 0;
   bool mapFailed_ = false;  // then pages are read with pread into clean_

@@ -1,12 +1,9 @@
 // dBase table file (.dbf): opening, reading by mapping, writing through; layout in DbfFormat.h.
 #include "xbase/dbf/DbfTable.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
 
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
@@ -65,16 +62,13 @@ bool validLength(const FieldInfo& f) {
 
 Date today() {
   const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
+  const std::tm local = os::localTime(now);
   return Date::fromYmd(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 std::string DbfTable::tablePath(const std::string& path) { return withExtension(path, ".dbf"); }
 
-DbfTable::~DbfTable() {
-  if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
-}
+DbfTable::~DbfTable() = default;
 
 void DbfTable::raiseCorrupt(const char* what) {
   raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path_, what));
@@ -95,8 +89,7 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled
     int os = t->file_.osCode();
     // A file held elsewhere and one we may not write are the same case to the caller; a folder
     // in place of the table is neither, and must not pass quietly as if it were held.
-    std::error_code ec;
-    if (os == oscode::kAccessDenied && !std::filesystem::is_directory(t->path_, ec)) {
+    if (os == oscode::kAccessDenied && os::kindOf(t->path_) != os::Kind::Folder) {
       os = oscode::kSharingViolation;
     }
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open", os,
@@ -139,14 +132,16 @@ bool DbfTable::remap(std::uint64_t needed) {
   const long page = 4096;
   std::uint64_t length = needed + std::max<std::uint64_t>(needed / 2, kMinSlack);
   length = (length + page - 1) / page * page;
-  void* p = ::mmap(nullptr, length, PROT_READ, MAP_SHARED, file_.fd(), 0);
-  if (p == MAP_FAILED) {
+  // Where a view ends at the file's end (Windows), it is taken anew once the file has grown.
+  os::MappedView view;
+  int osCode = 0;
+  if (!view.map(file_.handle(), length, osCode)) {
     raise(makeFailure("DBFCDX", FailureKind::Read, Subcode::MapTable, path_, "map"));
     return false;
   }
-  if (map_) ::munmap(const_cast<std::uint8_t*>(map_), mapLength_);
-  map_ = static_cast<const std::uint8_t*>(p);
-  mapLength_ = length;
+  view_ = std::move(view);
+  map_ = view_.data();
+  mapLength_ = view_.length();
   return true;
 }
 
@@ -292,6 +287,7 @@ bool DbfTable::asChange(Body body) {
     throw;
   }
   commitChange();
+  if (ok && mapLength_ < fileSize_ && !(journaled_ && journal_.inChange())) remap(fileSize_);
   return ok;
 }
 

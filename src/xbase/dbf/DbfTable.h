@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "xbase/base/Journal.h"
+#include "xbase/base/Os.h"
 #include "xbase/base/OsFile.h"
 #include "xbase/base/Value.h"
 #include "xbase/dbf/DbfField.h"
@@ -128,7 +129,8 @@ class DbfTable {
   // Declared before the files: they leave it when they close.
   Journal journal_;
   OsFile file_;
-  const std::uint8_t* map_ = nullptr;
+  os::MappedView view_;
+  const std::uint8_t* map_ = nullptr;  // view_'s bytes
   std::uint64_t mapLength_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint8_t version_ = 0;

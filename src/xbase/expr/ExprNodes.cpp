@@ -36,10 +36,28 @@ class ConstantNode : public ExprNode {
   bool constant() const override { return true; }
   Value value() const override { return v_; }
   bool lowerOperand(RecordTest& /*t*/, ByteOperand& o) const override {
-    if (type() != ValueType::Character) return false;
     o.field = false;
-    o.text = v_.text();
-    return true;
+    switch (type()) {
+      case ValueType::Character:
+        o.text = v_.text();
+        return true;
+      case ValueType::Number:
+        o.kind = ByteOperand::Kind::Number;
+        o.number = v_.number();
+        return true;
+      case ValueType::Date:
+        o.kind = ByteOperand::Kind::Date;
+        o.julian = v_.date().julian;
+        if (!v_.date().empty()) {
+          int y = 0, m = 0, d = 0;
+          v_.date().toYmd(y, m, d);
+          if (y >= 1000 && y <= 9999) o.ymd = (y * 100 + m) * 100 + d;
+        }
+        return true;
+      case ValueType::Logical:
+        break;
+    }
+    return false;
   }
 
  private:
@@ -80,13 +98,25 @@ class FieldNode : public ExprNode {
   }
   // A memo's text is not in the record, and a null one would need its flag read too.
   bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
-    if (type() != ValueType::Character || memo_ || canBeNull() || !t.readsArea(area_)) {
-      return false;
-    }
+    if (memo_ || canBeNull() || !t.readsArea(area_)) return false;
     o.field = true;
-    o.offset = field_.offset;
-    o.length = static_cast<std::uint32_t>(field_.info.length);
-    return true;
+    switch (type()) {
+      case ValueType::Character:
+        o.offset = field_.offset;
+        o.length = static_cast<std::uint32_t>(field_.info.length);
+        return true;
+      case ValueType::Number:
+        o.kind = ByteOperand::Kind::Number;
+        o.decoded = field_;
+        return true;
+      case ValueType::Date:
+        o.kind = ByteOperand::Kind::Date;
+        o.decoded = field_;
+        return true;
+      case ValueType::Logical:
+        break;
+    }
+    return false;
   }
 
  private:
@@ -309,6 +339,12 @@ class NumberCompareNode : public ExprNode {
     return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
   }
 
+  int lowerTo(RecordTest& t) const override {
+    ByteOperand l, r;
+    if (!l_->lowerOperand(t, l) || !r_->lowerOperand(t, r)) return -1;
+    return t.compare(op_, std::move(l), std::move(r));
+  }
+
  private:
   BinaryOp op_;
   NodePtr l_, r_;
@@ -321,6 +357,12 @@ class DateCompareNode : public ExprNode {
   bool logic() const override {
     const auto a = l_->date().julian, b = r_->date().julian;
     return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
+  }
+
+  int lowerTo(RecordTest& t) const override {
+    ByteOperand l, r;
+    if (!l_->lowerOperand(t, l) || !r_->lowerOperand(t, r)) return -1;
+    return t.compare(op_, std::move(l), std::move(r));
   }
 
  private:

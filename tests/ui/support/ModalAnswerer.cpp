@@ -37,7 +37,8 @@ ModalAnswerer& ModalAnswerer::answerBox(QMessageBox::StandardButton button, BoxS
   return on([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
             [button, seen](QWidget* w) {
               auto* box = qobject_cast<QMessageBox*>(w);
-              if (seen != nullptr) *seen = {box->icon(), box->windowTitle(), box->text()};
+              if (seen != nullptr)
+                *seen = {box->icon(), box->windowTitle(), box->text(), box->textFormat()};
               QAbstractButton* b = box->button(button);
               if (b == nullptr) {
                 ADD_FAILURE() << "message box has no such button: " << box->text().toStdString();

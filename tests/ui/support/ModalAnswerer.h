@@ -23,6 +23,7 @@ struct BoxSeen {
   QMessageBox::Icon icon = QMessageBox::NoIcon;
   QString title;
   QString text;
+  Qt::TextFormat textFormat = Qt::AutoText;
 };
 
 class ModalAnswerer : public QObject {
