@@ -205,9 +205,13 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
   xbase::WorkArea& players = workspace.require(kPlayers);
   if (const std::optional<std::string> tag = indexedOrderTag(column)) {
     players.setOrder(*tag);
+    listColumn_.clear();
+    listReversed_ = false;
     return;
   }
   const std::string name = lowerAscii(column);
+  // Another order since (a search switches to names) makes the next apply start afresh.
+  const bool again = listColumn_ == name && players.order().empty();
   const std::uint64_t changes = players.changeCount();
   const std::uint32_t recCount = players.recCount();
   std::erase_if(sorted_,
@@ -217,10 +221,29 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
   if (it == sorted_.end()) {
     auto records =
         std::make_shared<const std::vector<std::uint32_t>>(sortedRecords(workspace, column));
-    sorted_.push_back(Sorted{name, changes, recCount, std::move(records)});
+    sorted_.push_back(Sorted{name, changes, recCount, std::move(records), nullptr});
     it = sorted_.end() - 1;
   }
-  players.setListOrder(it->records);
+  listReversed_ = again && !listReversed_;
+  listColumn_ = name;
+  if (listReversed_ && !it->reversed) {
+    auto reversed =
+        std::make_shared<std::vector<std::uint32_t>>(it->records->rbegin(), it->records->rend());
+    it->reversed = std::move(reversed);
+  }
+  players.setListOrder(listReversed_ ? it->reversed : it->records);
+}
+
+bool ordersDescending(xbase::Workspace& workspace, const std::string& column) {
+  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
+    return *tag == "elo" || *tag == "npar";
+  }
+  if (lowerAscii(column) == kClubColumn) return false;
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  const int field = players.fieldIndex(column);
+  if (field < 0) return false;
+  const char type = players.fields()[static_cast<std::size_t>(field)].type;
+  return type != 'C' && type != 'M';
 }
 
 }  // namespace data

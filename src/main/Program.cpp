@@ -18,6 +18,8 @@
 #include "main/VersionText.h"
 #include "ui/Browse.h"
 #include "ui/FrmLista.h"
+#include "ui/QtTexts.h"
+#include "ui/ReturnKey.h"
 #include "ui/WindowRules.h"
 #include "xbase/base/OsFile.h"
 
@@ -72,7 +74,7 @@ class NoticesShown {
 
 Program::Program(ProgramPorts ports)
     : ports_(std::move(ports)),
-      previousHandler_(xbase::setFailureHandler(reportingFailureHandler())),
+      previousHandler_(xbase::setFailureHandler(reportingFailureHandler(&heldElsewhere_))),
       previousSink_(
           Application::setFailureSink([this](const xbase::FailureError& e) { reportFailure(e); })) {
 }
@@ -99,6 +101,8 @@ int Program::MAIN() {
     if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     ui::applyProgramFont();  // one face and size for every text of every window
+    ui::pressFocusedButtonsWithReturn();
+    ui::useQtTexts(ui::QtLanguage::kSpanish);  // the language window is Spanish
     frmIdioma_ =
         new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
     frmIdioma_->show();
@@ -120,6 +124,7 @@ void Program::SELIDIOMA(int nIdioma) {
   app::Routine routine("SELIDIOMA", __LINE__);
   if (nIdioma == 1) I18NSETLANGUAGE("sp_SP");
   if (nIdioma == 2) I18NSETLANGUAGE("eu_EU");
+  ui::useQtTexts(nIdioma == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
 
   routine.at(__LINE__);
   {
@@ -163,7 +168,11 @@ void Program::reportFailure(const xbase::FailureError& e) {
       failureMessage(e.failure(), chained ? chained->chain() : std::vector<Frame>{});
   appendErrorLog(ports_.logFolder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
   closeTablesQuietly();
-  ports_.dialogs->stop(message, "Program Error");
+  // A table held by another program fails later as an unused work area; the user is told why.
+  const bool held = heldElsewhere_.osCode != 0 && e.failure().kind == xbase::FailureKind::NoTable;
+  ports_.dialogs->stop(
+      held ? message + "\r\n" + I18N("La lista est\xE1 abierta en otro programa.") : message,
+      "Program Error");
   // Exit code 1: a run that ended in a failure must not look like a normal end.
   end(1);
 }

@@ -78,6 +78,8 @@ class Program {
   QEventLoop* mainLoop_ = nullptr;
   bool ended_ = false;
   int exitCode_ = 0;
+  // The last open refused because another program holds the file (OS code 0: none).
+  xbase::Failure heldElsewhere_;
   xbase::FailureHandler previousHandler_;
   Application::FailureSink previousSink_;
 };

@@ -415,6 +415,25 @@ TEST_F(StartupTest, MissingTablesAreReportedLoggedAndEndWithOne) {
   EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
 }
 
+TEST_F(StartupTest, AListOpenInAnotherProgramSaysSoInTheBoxAndTheLogStaysAsIs) {
+  writeTables(".");
+  xbase::Workspace other;  // the other program, holding the player table
+  ASSERT_NE(other.use("listaelo.dbf", "listaelo"), nullptr);
+  run([&](LanguageWindow* w) { pressOk(w); });
+  other.closeAll();
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  const std::string& text = dialogs_.boxes[0].text;
+  EXPECT_EQ(text.rfind("Error DBCMD/", 0), 0u) << text;
+  EXPECT_NE(text.find("Area de trabajo no usada: listaelo"), std::string::npos) << text;
+  const std::string line = "\r\nLa lista est\xE1 abierta en otro programa.";
+  ASSERT_GT(text.size(), line.size());
+  EXPECT_EQ(text.substr(text.size() - line.size()), line);
+  const std::string log = fileBytes(dir_ / "bin" / "ErrorLog.htm");
+  EXPECT_NE(log.find("Area de trabajo no usada: listaelo"), std::string::npos);
+  EXPECT_EQ(log.find("otro programa"), std::string::npos) << "the entry stays as described";
+}
+
 TEST_F(StartupTest, UnwritableProgramFolderIsSaidBeforeTheFailure) {
   fs::remove_all(dir_ / "bin");
   run([&](LanguageWindow* w) { pressOk(w); });

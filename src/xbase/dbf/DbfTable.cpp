@@ -18,10 +18,10 @@ namespace {
 using F = DbfFormat;
 constexpr std::uint64_t kMinSlack = 1u << 20;  // mapping room for appended records
 
-bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31; }
+bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 
 bool knownVersion(std::uint8_t v) {
-  return v == 0x03 || v == 0x30 || v == 0x31 || v == 0x83 || v == 0x8B || v == 0xF5;
+  return v == 0x03 || isVisualFoxPro(v) || v == 0x83 || v == 0x8B || v == 0xF5;
 }
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -192,6 +192,7 @@ bool DbfTable::load() {
     }
     anyMemo = anyMemo || f.info.type == 'M';
     offset += static_cast<std::uint32_t>(f.info.length);
+    f.descriptor = at;
     at += F::kDescriptorSize;
     // Only Visual FoxPro gives meaning to the flags byte; older writers leave anything there.
     const std::uint8_t flags = isVisualFoxPro(version_) ? d[F::kFieldFlags] : 0;
@@ -199,8 +200,13 @@ bool DbfTable::load() {
       if (sameName(f.info.name, F::kNullFlagsName)) nullFlags_ = f;
       continue;  // system fields are the engine's, not the user's
     }
-    if (f.info.type == 'V' || f.info.type == 'Q') ++nullBits;
+    if (f.info.type == 'V' || f.info.type == 'Q') f.varBit = nullBits++;
     if (flags & F::kFieldNullable) f.nullBit = nullBits++;
+    if ((flags & F::kFieldAutoIncrement) == F::kFieldAutoIncrement && f.info.type == 'I') {
+      f.autoIncrement = true;
+      f.nextValue = getLe32(d + F::kFieldNextValue);
+      f.step = d[F::kFieldStep];
+    }
     fields_.push_back(f);
     infos_.push_back(f.info);
   }
@@ -210,6 +216,7 @@ bool DbfTable::load() {
   }
   for (DbfField& f : fields_) {
     if (f.nullBit >= 0 && f.nullBit >= 8 * nullFlags_.info.length) f.nullBit = -1;
+    if (f.varBit >= 0 && f.varBit >= 8 * nullFlags_.info.length) f.varBit = -1;
   }
   if (std::uint64_t{headerLength_} + std::uint64_t{recCount_} * recordLength_ > fileSize_) {
     raiseCorrupt("header: record count beyond end of file");
@@ -246,10 +253,22 @@ bool DbfTable::isNull(const std::uint8_t* record, int index) const {
   return bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0;
 }
 
+std::string_view DbfTable::storedText(const std::uint8_t* record, int index) const {
+  const DbfField& f = fields_[index];
+  std::string_view bytes = fieldBytes(f, record);
+  const int bit = f.varBit;
+  if (bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0) {
+    // Shorter than the field: its length is the field's last byte.
+    bytes = bytes.substr(0, std::min<std::size_t>(bytes.back(), bytes.size() - 1));
+  }
+  return bytes;
+}
+
 Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
+  if (f.varBit >= 0) return Value::character(std::string(storedText(record, index)));
   return decodeField(f, record);
 }
 
@@ -293,7 +312,10 @@ bool DbfTable::asChange(Body body) {
 
 void DbfTable::beginChange() {
   if (!journaled_) return;
-  if (!journal_.inChange()) committed_ = Committed{recCount_, head_, touched_};
+  if (!journal_.inChange()) {
+    committed_ = Committed{recCount_, head_, touched_, {}};
+    for (const DbfField& f : fields_) committed_.nextValues.push_back(f.nextValue);
+  }
   journal_.begin();
 }
 
@@ -316,6 +338,8 @@ void DbfTable::abandonChange() {
   recCount_ = committed_.recCount;
   head_ = committed_.head;
   touched_ = committed_.touched;
+  for (std::size_t i = 0; i < fields_.size() && i < committed_.nextValues.size(); ++i)
+    fields_[i].nextValue = committed_.nextValues[i];
 }
 
 void DbfTable::close() {
@@ -332,6 +356,16 @@ void DbfTable::touch() {
 
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
+  if (f.info.type == 'V' || f.info.type == 'Q') {
+    // Their stored length lives in the null flags; writing them is not supported.
+    Failure failure =
+        makeFailure("DBFCDX", FailureKind::DataType, Subcode::ReadOnlyField, path_, "writeField");
+    failure.description = std::string("El campo ") + f.info.name + " es de tipo " +
+                          (f.info.type == 'V' ? "varchar" : "varbinary") +
+                          " de Visual FoxPro, que no se puede modificar";
+    raise(failure);
+    return false;
+  }
   if (f.info.type == 'M') {
     if (!v.isCharacter()) {
       raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
@@ -423,10 +457,11 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     bytes.reserve(length + 1);
     bytes.assign(records, records + length);
     bytes.push_back(F::kEndOfFile);
+    if (!numberAppended(bytes.data(), count)) return false;
     if (!remap(at + bytes.size())) return false;
     if (journaled_) {
       for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = records + std::uint64_t{i} * recordLength_;
+        const std::uint8_t* r = bytes.data() + std::uint64_t{i} * recordLength_;
         pending_[recCount_ + 1 + i].assign(r, r + recordLength_);
       }
     }
@@ -440,6 +475,20 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     return true;
   });
   return ok ? recCount_ : 0;
+}
+
+bool DbfTable::numberAppended(std::uint8_t* records, std::uint32_t count) {
+  for (DbfField& f : fields_) {
+    if (!f.autoIncrement) continue;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      putLe32(records + std::uint64_t{i} * recordLength_ + f.offset, f.nextValue);
+      f.nextValue += f.step;
+    }
+    std::uint8_t next[4];
+    putLe32(next, f.nextValue);
+    if (!writeBytes(f.descriptor + F::kFieldNextValue, next, sizeof next)) return false;
+  }
+  return true;
 }
 
 Date DbfTable::lastUpdate() const {

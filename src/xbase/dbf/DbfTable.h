@@ -73,10 +73,14 @@ class DbfTable {
   Value fieldValue(const std::uint8_t* record, int index);
   // Whether a Visual FoxPro nullable field of record holds null. REQUIRES: valid index.
   bool isNull(const std::uint8_t* record, int index) const;
+  // The bytes of a character-like field as stored: the whole field, or the stored length of a
+  // Visual FoxPro varchar or varbinary value shorter than it. REQUIRES: valid index.
+  std::string_view storedText(const std::uint8_t* record, int index) const;
   std::string memoText(const std::uint8_t* record, int index);
 
   // Stores v in a field of record recNo, clearing its null flag. Raises "Error de tipo de datos" or
-  // "Error de anchura de datos" (storing nothing) when v does not fit. REQUIRES: 1 <= recNo <=
+  // "Error de anchura de datos" (storing nothing) when v does not fit; Visual FoxPro varchar and
+  // varbinary fields are refused (Subcode::ReadOnlyField). REQUIRES: 1 <= recNo <=
   // recCount().
   bool writeField(std::uint32_t recNo, int index, const Value& v);
   // The two halves of writeField: the bytes that store v (a memo text goes to the memo file
@@ -84,7 +88,8 @@ class DbfTable {
   bool encodeField(int index, const Value& v, std::string& bytes);
   bool storeField(std::uint32_t recNo, int index, std::string_view bytes);
   void setDeleted(std::uint32_t recNo, bool deleted);
-  // Appends a blank record; returns its number, or 0 after a failure.
+  // Appends a blank record; returns its number, or 0 after a failure. Appends give Visual
+  // FoxPro autoincrement fields their next values and advance the counters.
   std::uint32_t appendBlank();
   // The bytes of a freshly appended record: blanks, zero bytes in Visual FoxPro's binary fields.
   std::vector<std::uint8_t> newRecord() const;
@@ -120,6 +125,9 @@ class DbfTable {
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
   void touch();  // the header date becomes today, once per session
+  // Gives the autoincrement fields of count records about to be appended their next values,
+  // and writes the advanced counters into the field descriptors.
+  bool numberAppended(std::uint8_t* records, std::uint32_t count);
   void raiseCorrupt(const char* what);
   template <class Body>
   bool asChange(Body body);
@@ -150,7 +158,8 @@ class DbfTable {
     std::uint32_t recCount = 0;
     std::array<std::uint8_t, 32> head{};
     bool touched = false;
-  } committed_;  // as the open change found them
+    std::vector<std::uint32_t> nextValues;  // of the autoincrement fields, by field
+  } committed_;                             // as the open change found them
 };
 
 // Today's date by the local clock.

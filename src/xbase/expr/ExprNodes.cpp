@@ -94,11 +94,12 @@ class FieldNode : public ExprNode {
       scratch_ = area_->table().memoText(area_->loadedRecord(), index_);
       return scratch_;
     }
+    if (field_.varBit >= 0) return area_->table().storedText(area_->loadedRecord(), index_);
     return fieldBytes(field_, area_->loadedRecord());
   }
   // A memo's text is not in the record, and a null one would need its flag read too.
   bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
-    if (memo_ || canBeNull() || !t.readsArea(area_)) return false;
+    if (memo_ || canBeNull() || field_.varBit >= 0 || !t.readsArea(area_)) return false;
     o.field = true;
     switch (type()) {
       case ValueType::Character:
