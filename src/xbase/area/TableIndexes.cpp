@@ -261,16 +261,16 @@ struct TableIndexes::Impl {
     return t;
   }
 
-  OpenFile& open(const std::string& path, bool own) {
+  OpenFile& open(const std::string& path, bool own, bool writable = true) {
     OpenFile f;
     f.own = own;
-    if (!isWritable(path)) {
+    if (writable && !isWritable(path)) {
       // A table whose index cannot be kept in step with it is not to be written at all.
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
                                 oscode::kAccessDenied));
     }
-    f.file = CdxFile::open(path, true, &collationRank());
-    if (context.journal) f.file->pages().enlist(*context.journal);
+    f.file = CdxFile::open(path, writable, &collationRank());
+    if (writable && context.journal) f.file->pages().enlist(*context.journal);
     for (const CdxFile::DirectoryEntry& e : f.file->directory()) {
       CdxTag* tag = f.file->tag(e.name);
       if (tag) f.tags.push_back(prepare(*f.file, tag));
@@ -418,6 +418,13 @@ bool TableIndexes::openOwn() {
   }
   impl_->open(own, true);
   return true;
+}
+
+void TableIndexes::openOwnReadOnly() {
+  const std::string& own = impl_->ownPath;
+  std::error_code ec;
+  if (impl_->find(own) || !std::filesystem::is_regular_file(findPath(own), ec)) return;
+  impl_->open(own, true, false);
 }
 
 void TableIndexes::attach(const std::string& path) {

@@ -64,6 +64,9 @@ class TableIndexes {
   // cannot be written makes the table one that cannot be written: refused as a table held by
   // another program is (quiet "Error de apertura", OS code 32); false then.
   bool openOwn();
+  // Opens the table's own index file for reading only when it exists: nothing is removed,
+  // built or written, and every change of its tags raises.
+  void openOwnReadOnly();
   // Closes every open index file except the own one, then opens path unless already open.
   void attach(const std::string& path);
   // Builds a tag over all records (indexPath empty: the own index file), creating the file

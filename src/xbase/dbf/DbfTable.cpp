@@ -105,6 +105,34 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled
   return t;
 }
 
+std::unique_ptr<DbfTable> DbfTable::openReadOnly(const std::string& path) {
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
+  t->journaled_ = false;
+  t->readOnly_ = true;
+  if (folderExists(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      oscode::kAccessDenied));
+    return nullptr;
+  }
+  if (!t->file_.openReadOnly(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      t->file_.osCode()));
+    return nullptr;
+  }
+  // Held by nobody, a journal is one a run that ended early left behind.
+  if (t->file_.lockShared()) {
+    std::error_code ec;
+    const std::string journal = Journal::pathFor(t->path_);
+    if (fileExists(journal) && std::filesystem::file_size(journal, ec) > 0 && !ec) {
+      raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, journal, "open read-only",
+                        oscode::kSharingViolation));
+      return nullptr;
+    }
+  }
+  if (!t->load()) return nullptr;
+  return t;
+}
+
 bool DbfTable::remap(std::uint64_t needed) {
   if (map_ && needed <= mapLength_) return true;
   const long page = 4096;
@@ -206,7 +234,7 @@ bool DbfTable::load() {
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
     const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
-    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt);
+    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt, !readOnly_);
     if (!memo_) return false;
   }
   return true;
@@ -251,6 +279,11 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
 }
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
+  if (readOnly_) {
+    raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write",
+                      oscode::kAccessDenied));
+    return false;
+  }
   if (offset < head_.size()) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::copy_n(p, std::min<std::uint64_t>(n, head_.size() - offset), head_.begin() + offset);

@@ -43,6 +43,13 @@ class DbfTable {
   // Opens tablePath(path). journaled false: writes go straight to the file (a table being
   // built, which holds nothing yet that a failure could lose).
   static std::unique_ptr<DbfTable> open(const std::string& path, bool journaled = true);
+  // Opens tablePath(path) for reading only: no byte of the table, its memo file or its journal
+  // is ever written, and every write raises "Error de escritura" (OS code 5). It holds a shared
+  // lock while nobody holds the table exclusively; one that someone does hold (a viewer with
+  // the list open) is read all the same. A journal left beside an unheld table by a run that
+  // ended early holds changes the file may lack, and playing it back is a write: that is
+  // refused as a table that cannot be opened ("Error de apertura", OS code 32).
+  static std::unique_ptr<DbfTable> openReadOnly(const std::string& path);
   // Creates an empty table (version 0x03, or 0x30 with an .fpt when there are memo fields).
   // Returns false after a failure the handler let pass.
   static bool create(const std::string& path, const std::vector<FieldInfo>& fields);
@@ -57,6 +64,7 @@ class DbfTable {
   std::uint32_t recCount() const { return recCount_; }
   std::uint32_t recordLength() const { return recordLength_; }
   std::uint32_t headerLength() const { return headerLength_; }
+  bool readOnly() const { return readOnly_; }
 
   // REQUIRES: 1 <= recNo <= recCount().
   const std::uint8_t* record(std::uint32_t recNo) const {
@@ -132,6 +140,7 @@ class DbfTable {
 
   std::string path_;
   bool journaled_ = true;
+  bool readOnly_ = false;
   // Declared before the files: they leave it when they close.
   Journal journal_;
   OsFile file_;
