@@ -9,6 +9,7 @@
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
+#include "app/failure/ErrorLogPlace.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
 #include "app/i18n/NoticeText.h"
@@ -166,13 +167,20 @@ void Program::reportFailure(const xbase::FailureError& e) {
   const auto* chained = dynamic_cast<const ChainedFailure*>(&e);
   const std::string message =
       failureMessage(e.failure(), chained ? chained->chain() : std::vector<Frame>{});
-  appendErrorLog(ports_.logFolder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
+  const LogPlace place = errorLogPlace(ports_.logFolder, ports_.stateFolder);
+  if (place.fallback) makeLogFolder(place.folder);
+  const LogOutcome logged =
+      appendErrorLog(place.folder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
   closeTablesQuietly();
   // A table held by another program fails later as an unused work area; the user is told why.
   const bool held = heldElsewhere_.osCode != 0 && e.failure().kind == xbase::FailureKind::NoTable;
-  ports_.dialogs->stop(
-      held ? message + "\r\n" + I18N("La lista est\xE1 abierta en otro programa.") : message,
-      "Program Error");
+  std::string shown = message;
+  if (held) shown += "\r\n" + I18N("La lista est\xE1 abierta en otro programa.");
+  // A log outside the program's folder is where nobody would look: the box says where it is.
+  if (place.fallback && logged == LogOutcome::Written) {
+    shown += "\r\nError log: " + errorLogPath(place.folder);
+  }
+  ports_.dialogs->stop(shown, "Program Error");
   // Exit code 1: a run that ended in a failure must not look like a normal end.
   end(1);
 }

@@ -172,6 +172,7 @@ class StartupTest : public ::testing::Test {
     ports.dialogs = &dialogs_;
     ports.shell = &shell_;
     ports.logFolder = (dir_ / "bin").string();
+    ports.stateFolder = stateFolder_;
     ports.clock = [] { return LogTime{2005, 3, 7, 9, 5, 1}; };
     ports.onExit = [this](int code) { exits_.push_back(code); };
     program_ = std::make_unique<Program>(std::move(ports));
@@ -209,6 +210,7 @@ class StartupTest : public ::testing::Test {
   RecordingDialogs dialogs_;
   NullShell shell_;
   std::vector<int> exits_;
+  std::string stateFolder_;  // none: the log stays in the program's folder
   std::unique_ptr<Program> program_;
 };
 
@@ -413,6 +415,33 @@ TEST_F(StartupTest, MissingTablesAreReportedLoggedAndEndWithOne) {
   EXPECT_EQ(program_->workspace().area("listaelo"), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
+}
+
+// An installed program's folder cannot be written: the log goes to the user's state folder,
+// made when missing, and the failure's box names it.
+TEST_F(StartupTest, UnwritableProgramFolderLogsInTheStateFolder) {
+  fs::remove_all(dir_ / "bin");
+  stateFolder_ = (dir_ / "state" / "rankdesk").string();
+  run([&](LanguageWindow* w) { pressOk(w); });
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  const std::string log = stateFolder_ + "/ErrorLog.htm";
+  EXPECT_EQ(dialogs_.boxes[0].title, "Program Error");
+  const std::string& text = dialogs_.boxes[0].text;
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), kMissingTable);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "Error log: " + log);
+  EXPECT_EQ(count(fileBytes(log), std::string(kMissingTable) + "</p><BR>\r\n"), 1);
+  EXPECT_EQ(fs::status(stateFolder_).permissions(), fs::perms::owner_all);
+
+  // Where the state folder cannot be made either, the box says so as before.
+  exits_.clear();
+  dialogs_.boxes.clear();
+  fs::remove_all(dir_ / "state");
+  std::ofstream(dir_ / "state") << "a file where the folder would go";
+  run([&](LanguageWindow* w) { pressOk(w); });
+  ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.boxes[0].text, "Can`t open errorlog file " + log);
+  EXPECT_EQ(dialogs_.boxes[1].text.find("Error log:"), std::string::npos);
 }
 
 TEST_F(StartupTest, AListOpenInAnotherProgramSaysSoInTheBoxAndTheLogStaysAsIs) {
