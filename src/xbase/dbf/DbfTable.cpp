@@ -96,13 +96,35 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled
                       os == oscode::kSharingViolation));
     return nullptr;
   }
-  if (journaled) t->journal_.recover();
+  const std::string identity = journaled ? identityOf(t->file_) : std::string();
+  if (journaled) t->journal_.recover(identity);
   if (!t->load()) return nullptr;
   if (journaled) {
+    t->journal_.setIdentity(identity);
     t->file_.enlist(t->journal_);
     if (t->memo_) t->memo_->enlist(t->journal_);
   }
   return t;
+}
+
+std::string DbfTable::identityOf(OsFile& file) {
+  // The record layout: header and record lengths and each field's name, type, length and
+  // decimals, which no change of the engine's alters (the rest of a descriptor may change).
+  std::uint8_t head[F::kHeaderSize];
+  if (!file.readAt(0, head, sizeof head)) return {};
+  const std::uint32_t headerLength = getLe16(head + F::kHeaderLength);
+  std::string id(reinterpret_cast<const char*>(head + F::kHeaderLength), 4);
+  std::uint8_t d[F::kDescriptorSize];
+  for (std::uint32_t at = F::kHeaderSize; at + F::kDescriptorSize <= headerLength;
+       at += F::kDescriptorSize) {
+    if (!file.readAt(at, d, 1) || d[0] == F::kTerminator) break;
+    if (!file.readAt(at, d, sizeof d)) break;
+    id.append(reinterpret_cast<const char*>(d), F::kFieldNameSize);
+    id.push_back(static_cast<char>(d[F::kFieldType]));
+    id.push_back(static_cast<char>(d[F::kFieldLength]));
+    id.push_back(static_cast<char>(d[F::kFieldDecimals]));
+  }
+  return id;
 }
 
 std::unique_ptr<DbfTable> DbfTable::openReadOnly(const std::string& path) {

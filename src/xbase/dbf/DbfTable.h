@@ -131,6 +131,8 @@ class DbfTable {
  private:
   explicit DbfTable(const std::string& path);
   bool load();  // validates the header; raises corruption
+  // What identifies the table to its journal; empty when the header cannot be read.
+  static std::string identityOf(OsFile& file);
   bool remap(std::uint64_t needed);
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t n);
   // Writes bytes into record recNo at offset (0: the deleted flag).
