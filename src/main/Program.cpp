@@ -5,12 +5,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/ErrorLogPlace.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
+#include "app/i18n/NoticeText.h"
 #include "app/settings/SettingsFile.h"
 #include "data/GridPort.h"
 #include "data/Tables.h"
@@ -42,6 +44,31 @@ class Beneath {
 
  private:
   QPointer<QWidget> owner_;
+};
+
+// Keeps the engine's notices while it lives, and shows each in an information box when it
+// ends, also when a failure ends it: the box comes after the busy cursor, and is never lost.
+class NoticesShown {
+ public:
+  explicit NoticesShown(Dialogs& dialogs)
+      : dialogs_(dialogs),
+        previous_(
+            xbase::setNoticeHandler([this](const xbase::Notice& n) { notices_.push_back(n); })) {}
+  ~NoticesShown() {
+    xbase::setNoticeHandler(std::move(previous_));
+    try {
+      for (const xbase::Notice& n : notices_) dialogs_.information(noticeMessage(n), "");
+    } catch (...) {
+      // Ending on a failure already: that one is the one to report.
+    }
+  }
+  NoticesShown(const NoticesShown&) = delete;
+  NoticesShown& operator=(const NoticesShown&) = delete;
+
+ private:
+  Dialogs& dialogs_;
+  xbase::NoticeHandler previous_;
+  std::vector<xbase::Notice> notices_;
 };
 
 }  // namespace
@@ -102,7 +129,8 @@ void Program::SELIDIOMA(int nIdioma) {
 
   routine.at(__LINE__);
   {
-    const ui::BusyCursor busy;  // building missing index files may take a while
+    const NoticesShown notices(*ports_.dialogs);  // a journal set aside on opening
+    const ui::BusyCursor busy;                    // building missing index files may take a while
     data::ABRIRFICHEROS(ws_, st_);
   }
 

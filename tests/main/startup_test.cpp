@@ -30,6 +30,7 @@
 #include "support/FileBytes.h"
 #include "ui/WindowRules.h"
 #include "xbase/area/Workspace.h"
+#include "xbase/base/Notices.h"
 
 namespace app::startup {
 namespace {
@@ -341,6 +342,48 @@ TEST_F(StartupTest, OkOpensTheListInTheChosenLanguageAndExitEndsWithZero) {
     for (const Box& box : dialogs_.boxes) ADD_FAILURE() << box.title << ": " << box.text;
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
+    program_.reset();
+    I18NSETLANGUAGE("en_US");
+  }
+}
+
+// A journal left beside the player table that cannot be played back (one of an earlier
+// version): the list opens, and an information box in the chosen language says, once, what was
+// set aside.
+TEST_F(StartupTest, AJournalSetAsideOnOpeningIsToldInTheInterfaceLanguage) {
+  xbase::Notice older;
+  older.why = xbase::JournalMismatch::OlderFormat;
+  const std::string key = xbase::noticeTemplate(older);
+  for (const int option : {1, 2}) {
+    SCOPED_TRACE(option);
+    exits_.clear();
+    dialogs_.boxes.clear();
+    fs::remove_all(dir_ / "work");
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+    writeFile("i18n/eu_EU.hit", catalogue({{key, "%1: egunkaria aparte, %2"}}));
+    writeSettings("datos");
+    writeTables("datos");
+    writeFile("datos/listaelo.dbf-journal", std::string("RDJRNL01") + std::string(40, 'x'));
+    run([&](LanguageWindow* w) {
+      if (option == 2) QTest::mouseClick(child<QRadioButton>(w, "rdgIdioma_2"), Qt::LeftButton);
+      pressOk(w, [&](QWidget*) {});
+    });
+    EXPECT_EQ(exits_, std::vector<int>{0});
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    const Box& box = dialogs_.boxes.front();
+    EXPECT_EQ(box.kind, "information");
+    EXPECT_EQ(box.windowsUp.count("frmLista"), 0u) << "told before the list opens";
+    const std::string kept = box.text.substr(box.text.find("listaelo.dbf-journal.stale-"));
+    if (option == 1) {
+      EXPECT_EQ(box.text.rfind("El diario de cambios de ", 0), 0u) << box.text;
+    } else {
+      EXPECT_NE(box.text.find(": egunkaria aparte, "), std::string::npos) << box.text;
+    }
+    EXPECT_NE(box.text.find("listaelo.dbf"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fs::path("datos") / kept.substr(0, kept.find_first_of("; "))))
+        << box.text;
+    EXPECT_FALSE(fs::exists("datos/listaelo.dbf-journal"));
     program_.reset();
     I18NSETLANGUAGE("en_US");
   }
