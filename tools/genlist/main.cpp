@@ -6,6 +6,7 @@
 
 #include "ListGenerator.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ bool number(const char* text, long long min, long long& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   std::string folder;
   long long players = genlist::kDefaultPlayers;
   long long clubs = genlist::kDefaultClubs;

@@ -14,6 +14,7 @@
 
 #include "CatalogueWriter.h"
 #include "PoFile.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
@@ -27,6 +28,8 @@ int usage() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   std::string input;
   std::string output;
   for (int i = 1; i < argc; ++i) {

@@ -1,6 +1,7 @@
 #include "xbase/base/FileFaults.h"
 
 #include <atomic>
+#include <exception>
 
 #include "xbase/base/Os.h"
 
@@ -14,12 +15,15 @@ struct State {
   std::atomic<FileFaults::Mode> mode{FileFaults::Mode::Die};
   std::atomic<std::uint64_t> nth{0};
   std::atomic<std::uint64_t> count{0};
+  std::atomic<bool> inProcess{false};
+  std::atomic<bool> dead{false};
 
   void set(bool a, FileFaults::Mode m, std::uint64_t n) {
     armed = false;
     mode = m;
     nth = n;
     count = 0;
+    dead = false;
     armed = a;
   }
 };
@@ -46,6 +50,14 @@ FileFaults::Action FileFaults::next() {
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 
-void FileFaults::die() { os::killSelf(); }
+void FileFaults::die() {
+  if (!state().inProcess) os::killSelf();
+  state().dead = true;
+  if (std::uncaught_exceptions() == 0) throw Died{};
+}
+
+void FileFaults::setInProcess(bool inProcess) { state().inProcess = inProcess; }
+
+bool FileFaults::dead() { return state().dead; }
 
 }  // namespace xbase

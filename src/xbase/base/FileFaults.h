@@ -6,6 +6,12 @@
 // or fails as a full disk does (ENOSPC). A write that dies or fails first writes half of its
 // bytes, so that torn writes are tried too. Tests arm it in a child process made by fork() and
 // loop N over every position. The state belongs to the process; disarmed, next() only counts.
+//
+// Where there is no fork() (Windows), a test runs the operation in its own process with the
+// in-process plan: there die() does not end the process but marks it dead and throws Died
+// (which no handler of the program's catches), and from then on every write, sync, truncation,
+// rename and removal of the file layer is dropped unmade while the stack unwinds, so the disk
+// keeps what it held at that moment, as after a real end. disarm() brings it back to life.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +33,14 @@ class FileFaults {
 
   // Counts one write or sync and says what to do with it.
   static Action next();
-  // Ends the process at once, as kill -9 does.
-  [[noreturn]] static void die();
+  // What die() throws in the in-process plan; deliberately no std::exception.
+  struct Died {};
+  // Ends the process at once, as kill -9 does; in the in-process plan, marks it dead and
+  // throws Died (unless the stack is already unwinding).
+  static void die();
+  static void setInProcess(bool inProcess);
+  // The in-process plan's process has died: the file layer changes nothing on disk.
+  static bool dead();
 };
 
 }  // namespace xbase

@@ -18,13 +18,14 @@ namespace xbase {
 namespace {
 
 std::string parentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(os::kSeparators);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 // One write loop; half of the bytes when the fault point says this write dies or fails.
 bool writeLoop(os::Handle h, std::uint64_t offset, const void* data, std::size_t n, int& osCode) {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action != FileFaults::Action::Proceed) n /= 2;
   const auto* p = static_cast<const char*>(data);
@@ -74,6 +75,10 @@ void OsFile::close() {
 bool OsFile::openWith(const std::string& path, os::Open how) {
   close();
   path_ = path;
+  if (FileFaults::dead() && how != os::Open::ReadOnly && how != os::Open::ReadWrite) {
+    osCode_ = oscode::kGenFailure;  // a dead process makes no file
+    return false;
+  }
   fd_ = os::open(findPath(path), how, osCode_);
   return fd_ != os::kNoHandle;
 }
@@ -159,6 +164,7 @@ bool OsFile::writeThrough(std::uint64_t offset, const void* data, std::size_t n)
 }
 
 bool OsFile::sync() {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action == FileFaults::Action::Die) FileFaults::die();
   if (action == FileFaults::Action::Fail) {
@@ -168,7 +174,9 @@ bool OsFile::sync() {
   return os::syncData(fd_, osCode_);
 }
 
-bool OsFile::truncate(std::uint64_t size) { return os::truncate(fd_, size, osCode_); }
+bool OsFile::truncate(std::uint64_t size) {
+  return FileFaults::dead() || os::truncate(fd_, size, osCode_);
+}
 
 bool OsFile::reserve(std::uint64_t end) { return os::reserve(fd_, diskSize(), end, osCode_); }
 
@@ -186,21 +194,35 @@ bool folderExists(const std::string& path) {
 bool isWritable(const std::string& path) { return os::writable(findPath(path)); }
 
 bool syncFolderOf(const std::string& path) {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action == FileFaults::Action::Die) FileFaults::die();
   return os::syncFolder(parentOf(path)) && action == FileFaults::Action::Proceed;
 }
 
 bool renameFile(const std::string& from, const std::string& to, int& osCode) {
-  return os::replaceFile(from, to, osCode);
+  return FileFaults::dead() || os::replaceFile(from, to, osCode);
 }
 
 bool removeFile(const std::string& path) {
   int ignored = 0;
-  return os::removeFile(path, ignored);
+  return removeFile(path, ignored);
 }
 
-bool removeFile(const std::string& path, int& osCode) { return os::removeFile(path, osCode); }
+bool removeFile(const std::string& path, int& osCode) {
+  return FileFaults::dead() || os::removeFile(path, osCode);
+}
+
+namespace os {
+
+Utf8Arguments::Utf8Arguments(int& argc, char**& argv) : texts_(arguments(argc, argv)) {
+  for (std::string& t : texts_) pointers_.push_back(t.data());
+  pointers_.push_back(nullptr);
+  argc = static_cast<int>(texts_.size());
+  argv = pointers_.data();
+}
+
+}  // namespace os
 
 bool copyFile(const std::string& from, const std::string& to, int& osCode) {
   OsFile in;

@@ -114,6 +114,7 @@ class DbfTable {
   explicit DbfTable(const std::string& path);
   bool load();  // validates the header; raises corruption
   bool remap(std::uint64_t needed);
+  void followGrowth();
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t n);
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
