@@ -1,11 +1,12 @@
-// The table of reads and builds the viewer's budgets are set for, measured in one run on a
-// generated list of RANKDESK_BENCH_PLAYERS players (1,000,000 unless set), each figure the
-// best of several runs. Prints one line per row: the row's text, a tab, the figure, a tab, its
-// unit. --quick takes one run of each (for the smoke run at a small size).
+// The table of reads, builds and on-screen actions the viewer's budgets are set for, measured in
+// one run on a generated list of RANKDESK_BENCH_PLAYERS players (1,000,000 unless set), each
+// figure the median of five runs. Prints one line per row: the row's text, a tab, the figure, a
+// tab, its unit. --quick takes one run of each (for the smoke run at a small size).
 //
-// Peak memory is the most heap the build of the four tags holds at once beyond what was held
-// before it (every allocation of the program is counted here); the table file's pages, which
-// the engine reads through a shared mapping of the file, belong to the page cache, not to it.
+// Peak memory is the most heap the build of the four tags (or the statistics) holds at once
+// beyond what was held before it (every allocation of the program is counted here); the table
+// file's pages, which the engine reads through a shared mapping of the file, belong to the page
+// cache, not to it.
 #include <malloc.h>
 
 #include <algorithm>
@@ -26,10 +27,16 @@
 #include "BenchGrid.h"
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
+#include "data/AdvancedFilter.h"
+#include "data/ColumnOrder.h"
 #include "data/FilterCondition.h"
 #include "data/GridPort.h"
+#include "data/ListHandlers.h"
+#include "data/ListStatistics.h"
 #include "data/RowWindow.h"
 #include "main/ListingCommand.h"
+#include "report/CsvListing.h"
+#include "ui/GridColumns.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
@@ -38,6 +45,7 @@
 namespace {
 
 using bench::kRowsPerPage;
+using bench::NoDialogs;
 using bench::PageGrid;
 
 std::atomic<std::size_t> liveBytes{0};
@@ -90,16 +98,17 @@ const std::vector<std::string> kColumns = {"Lic",   "Jug",         "Cat",      "
 
 int runs = 5;
 
-// The best of `runs` timings of f, in seconds; setup runs before each, untimed.
-double best(const std::function<void()>& f, const std::function<void()>& setup = {}) {
-  double out = 1e30;
+// The median of `runs` timings of f, in seconds; setup runs before each, untimed.
+double median(const std::function<void()>& f, const std::function<void()>& setup = {}) {
+  std::vector<double> times;
   for (int i = 0; i < runs; ++i) {
     if (setup) setup();
     const auto start = Clock::now();
     f();
-    out = std::min(out, std::chrono::duration<double>(Clock::now() - start).count());
+    times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
   }
-  return out;
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
 }
 
 void row(const char* text, double figure, const char* unit) {
@@ -138,12 +147,12 @@ void measureSeeks(const List& l) {
   constexpr int kSeeks = 100000;
   std::vector<xbase::Value> keys;
   for (const std::string& p : l.prefixes) keys.push_back(xbase::Value::character(p));
-  const double seek = best([&] {
+  const double seek = median([&] {
     for (int i = 0; i < kSeeks; ++i) a->seek(keys[static_cast<std::size_t>(i) % keys.size()], true);
   });
   row("soft seek of a name prefix", seek / kSeeks * 1e6, "µs");
   std::uint64_t sum = 0;
-  const double plus20 = best([&] {
+  const double plus20 = median([&] {
     for (int i = 0; i < kSeeks; ++i) {
       a->seek(keys[static_cast<std::size_t>(i) % keys.size()], true);
       for (int r = 0; r < 20 && !a->eof(); ++r) {
@@ -161,7 +170,7 @@ void measureWalks(const List& l) {
     auto file = xbase::CdxFile::open(l.index, false, &xbase::collationRank());
     xbase::CdxTag* tag = file->tag("JUG");
     std::uint64_t sum = 0;
-    const double keys = best([&] {
+    const double keys = median([&] {
       xbase::CdxCursor c(*tag);
       for (bool ok = c.first(); ok; ok = c.next()) sum += c.recNo() + c.key()[0];
     });
@@ -173,7 +182,7 @@ void measureWalks(const List& l) {
   a->setOrder("jug");
   const int elo = a->fieldIndex("ELO");
   double sum = 0;
-  const double rows = best([&] {
+  const double rows = median([&] {
     for (a->goTop(); !a->eof(); a->skip(1)) sum += a->field(elo).number();
   });
   row("walk a whole tag reading one field of every row", rows * 1e3, "ms");
@@ -188,7 +197,7 @@ void measureFilterAndOpen(const List& l) {
   };
   std::unique_ptr<Open> open;
   // Each Ok is the first after opening the list: nothing of an earlier filter helps it.
-  const double ok = best(
+  const double ok = median(
       [&] { data::applyPlayerFilter(open->ws, open->state, *open->grid); },
       [&] {
         open.reset();
@@ -202,7 +211,7 @@ void measureFilterAndOpen(const List& l) {
   row("filter dialog Ok, club of 20 players, then first page", ok * 1e3, "ms");
   open.reset();
 
-  const double first = best(
+  const double first = median(
       [&] {
         open = std::make_unique<Open>();
         bench::openList(open->ws, open->state, l.folder);
@@ -218,7 +227,7 @@ void measureFilterAndOpen(const List& l) {
 void measureBuild(const List& l) {
   std::size_t peak = 0;
   const auto build = [&](int threads) {
-    return best([&] {
+    return median([&] {
       const std::size_t before = liveBytes.load();
       peakBytes.store(before);
       l.buildTags(threads);
@@ -239,7 +248,7 @@ void measureListing(const List& l) {
   for (std::string& a : args) argv.push_back(a.data());
   int rc = 0;
   std::string failure;
-  const double listing = best([&] {
+  const double listing = median([&] {
     std::ostringstream out, err;
     rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err);
     if (rc != 0) failure = err.str();
@@ -250,6 +259,70 @@ void measureListing(const List& l) {
     std::exit(1);
   }
   row("full headless listing", listing, "s");
+}
+
+// The statistics window's figures and the CSV export, over the whole list as it opens.
+void measureStatisticsAndCsv(const List& l) {
+  bench::OpenedList open(l.folder);
+  std::size_t peak = 0;
+  const double stats = median([&] {
+    const std::size_t before = liveBytes.load();
+    peakBytes.store(before);
+    const data::ListStatistics s = data::computeListStatistics(open.ws, open.state, 2026);
+    if (s.players == 0) std::puts("");
+    peak = std::max(peak, peakBytes.load() - before);
+  });
+  row("statistics of the whole list", stats, "s");
+  row("peak memory of the statistics", static_cast<double>(peak) / 1e6, "MB");
+
+  const std::string path = (l.folder / "summary.csv").string();
+  const auto columns = ui::gridExportColumns();
+  std::string reason;
+  bool ok = true;
+  const double csv = median([&] {
+    ok = ok && report::writeCsvListing(open.ws, columns, path, false, std::nullopt, &reason);
+  });
+  if (!ok) {
+    std::fprintf(stderr, "CSV export failed: %s\n", reason.c_str());
+    std::exit(1);
+  }
+  row("CSV export of the whole list", csv, "s");
+}
+
+// What a user waits for on screen, on the list as it opens in name order.
+void measureOnScreen(const List& l) {
+  NoDialogs dialogs;
+  {
+    std::unique_ptr<bench::OpenedList> open;
+    std::unique_ptr<data::ListHandlers> handlers;
+    // Each click the first since opening: no sorted list is kept from before.
+    const double click =
+        median([&] { handlers->orderByColumn("club"); },
+               [&] {
+                 handlers.reset();
+                 open.reset();
+                 open = std::make_unique<bench::OpenedList>(l.folder);
+                 handlers = std::make_unique<data::ListHandlers>(open->ws, open->grid, dialogs);
+               });
+    row("first click on the Club header", click * 1e3, "ms");
+  }
+  bench::OpenedList open(l.folder);
+  data::ListHandlers handlers(open.ws, open.grid, dialogs);
+  handlers.CLICAB("jug");
+  // No generated name holds a Q followed by an X.
+  const double search =
+      median([&] { handlers.BUSCARTEXTO("QXQX"); }, [&] { handlers.CLICAB("jug"); });
+  row("text search that finds nothing", search * 1e3, "ms");
+
+  // The dialog's count as its clauses are typed: an Elo, an age category, part of a name.
+  const data::ListFilter filter{
+      {}, {.eloMin = 1800, .category = data::AgeCategory::Sub16, .nameContains = "ar"}};
+  std::uint32_t passing = 0;
+  const double count = median([&] {
+    passing = data::countPassing(open.ws, data::composeListFilter(open.ws, filter, 2024));
+  });
+  row("advanced filter count", count * 1e3, "ms");
+  if (passing == 0xFFFFFFFF) std::puts("");
 }
 
 }  // namespace
@@ -264,5 +337,7 @@ int main(int argc, char** argv) {
   measureFilterAndOpen(list);
   measureBuild(list);
   measureListing(list);
+  measureStatisticsAndCsv(list);
+  measureOnScreen(list);
   return 0;
 }

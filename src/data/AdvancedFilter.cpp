@@ -128,13 +128,7 @@ void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const
 
 std::uint32_t countPassing(xbase::Workspace& workspace, const FilterCondition& condition) {
   xbase::WorkArea& players = workspace.require(kPlayers);
-  const xbase::ExpressionPtr test = players.compile(condition.text, condition.variables);
-  const bool hidden = workspace.settings().deletedHidden;
-  std::uint32_t count = 0;
-  players.scan(*test, [&](std::uint32_t, bool deleted, const xbase::Value& pass) {
-    if (pass.logical() && !(hidden && deleted)) ++count;
-  });
-  return count;
+  return players.countHolding(*players.compile(condition.text, condition.variables));
 }
 
 std::vector<std::string> distinctValues(xbase::Workspace& workspace, const std::string& field) {

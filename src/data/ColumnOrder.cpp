@@ -66,9 +66,6 @@ class Sorter {
     items_.push_back(item);
   }
 
-  // A value already ranked: lower ranks first.
-  void addRank(std::uint32_t recNo, std::uint32_t rank) { items_.push_back({rank, 0, 0, recNo}); }
-
   std::vector<std::uint32_t> sorted() {
     const char* tails = tails_.data();
     std::sort(items_.begin(), items_.end(), [tails](const Item& a, const Item& b) {
@@ -122,18 +119,28 @@ std::string clubName(xbase::WorkArea& clubs, int nameField, const std::string& k
   return clubs.field(nameField).text();
 }
 
+// Club keys looked up without a copy of them.
+struct KeyHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+};
+
 // Each record's place among the club names, through its club key: the few different keys are
-// looked up once and their names ranked, so the sort compares numbers.
+// looked up once and their names ranked, so the records are put in order by counting them
+// per rank (in record-number order within each, as the ties want).
 std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
   xbase::WorkArea& players = workspace.require(kPlayers);
   xbase::WorkArea& clubs = workspace.require(kClubs);
-  std::unordered_map<std::string, std::uint32_t> keyIds;
+  std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
   std::vector<std::uint32_t> idOf;
   idOf.reserve(players.recCount());
   const xbase::ExpressionPtr key = players.compile(kClubKeyField);
   players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
-    const std::string& text = v.isCharacter() ? v.text() : std::string();
-    const auto [it, added] = keyIds.try_emplace(text, static_cast<std::uint32_t>(keyIds.size()));
+    const std::string_view text = v.isCharacter() ? std::string_view(v.text()) : std::string_view();
+    auto it = keyIds.find(text);
+    if (it == keyIds.end()) {
+      it = keyIds.emplace(std::string(text), static_cast<std::uint32_t>(keyIds.size())).first;
+    }
     idOf.push_back(it->second);
   });
   // The names of the keys, then each key's rank: equal names share it.
@@ -157,11 +164,15 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
     const bool sameAsBefore = i > 0 && names[byName[i]] == names[byName[i - 1]];
     rank[byName[i]] = sameAsBefore ? rank[byName[i - 1]] : static_cast<std::uint32_t>(i);
   }
-  Sorter sorter(players.recCount());
+  // Records per rank, then where each rank's records begin.
+  std::vector<std::uint32_t> start(names.size() + 1, 0);
+  for (const std::uint32_t id : idOf) ++start[rank[id] + 1];
+  for (std::size_t i = 1; i < start.size(); ++i) start[i] += start[i - 1];
+  std::vector<std::uint32_t> out(idOf.size());
   for (std::size_t r = 0; r < idOf.size(); ++r) {
-    sorter.addRank(static_cast<std::uint32_t>(r + 1), rank[idOf[r]]);
+    out[start[rank[idOf[r]]]++] = static_cast<std::uint32_t>(r + 1);
   }
-  return sorter.sorted();
+  return out;
 }
 
 }  // namespace
@@ -194,9 +205,13 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
   xbase::WorkArea& players = workspace.require(kPlayers);
   if (const std::optional<std::string> tag = indexedOrderTag(column)) {
     players.setOrder(*tag);
+    listColumn_.clear();
+    listReversed_ = false;
     return;
   }
   const std::string name = lowerAscii(column);
+  // Another order since (a search switches to names) makes the next apply start afresh.
+  const bool again = listColumn_ == name && players.order().empty();
   const std::uint64_t changes = players.changeCount();
   const std::uint32_t recCount = players.recCount();
   std::erase_if(sorted_,
@@ -206,10 +221,29 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
   if (it == sorted_.end()) {
     auto records =
         std::make_shared<const std::vector<std::uint32_t>>(sortedRecords(workspace, column));
-    sorted_.push_back(Sorted{name, changes, recCount, std::move(records)});
+    sorted_.push_back(Sorted{name, changes, recCount, std::move(records), nullptr});
     it = sorted_.end() - 1;
   }
-  players.setListOrder(it->records);
+  listReversed_ = again && !listReversed_;
+  listColumn_ = name;
+  if (listReversed_ && !it->reversed) {
+    auto reversed =
+        std::make_shared<std::vector<std::uint32_t>>(it->records->rbegin(), it->records->rend());
+    it->reversed = std::move(reversed);
+  }
+  players.setListOrder(listReversed_ ? it->reversed : it->records);
+}
+
+bool ordersDescending(xbase::Workspace& workspace, const std::string& column) {
+  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
+    return *tag == "elo" || *tag == "npar";
+  }
+  if (lowerAscii(column) == kClubColumn) return false;
+  xbase::WorkArea& players = workspace.require(kPlayers);
+  const int field = players.fieldIndex(column);
+  if (field < 0) return false;
+  const char type = players.fields()[static_cast<std::size_t>(field)].type;
+  return type != 'C' && type != 'M';
 }
 
 }  // namespace data

@@ -5,9 +5,11 @@
 // order as a list (no index file is written): texts by the collation, numbers from the
 // highest, dates from the most recent (empty dates last), logicals true first; equal values in
 // record-number order. The column "club" is the club's name as the relation finds it for the
-// player's club key. A ColumnOrders object keeps the sorted lists it computed while the player
-// table does not change (its change count and record count stay the same), so a second click
-// on a column costs only the switch. It holds no reference to the workspace.
+// player's club key. Applying the same sorted column again while its list is still the
+// active order reverses the list (the indexed orders keep their one direction). A ColumnOrders
+// object keeps the sorted lists it computed while the player table does not change (its change
+// count and record count stay the same), so a second click on a column costs only the switch. It
+// holds no reference to the workspace.
 #pragma once
 
 #include <cstdint>
@@ -28,12 +30,22 @@ std::optional<std::string> indexedOrderTag(const std::string& column);
 // REQUIRES: the player table "listaelo" is open.
 bool isOrderColumn(xbase::Workspace& workspace, const std::string& column);
 
+// Whether the column's own order runs from the highest: numbers, dates, logicals and the
+// indexed "elo" and "npar"; texts and "club" run from the lowest.
+// REQUIRES: isOrderColumn(workspace, column).
+bool ordersDescending(xbase::Workspace& workspace, const std::string& column);
+
 class ColumnOrders {
  public:
   // Makes the column the player table's active order: its tag for an indexed column, else
   // the sorted list. The current record does not move.
   // REQUIRES: isOrderColumn(workspace, column); the club table "clubs" is open for "club".
   void apply(xbase::Workspace& workspace, const std::string& column);
+
+  // The sorted column whose list apply() last made the active order (lower case), and
+  // whether it runs reversed; empty once an indexed column was applied.
+  const std::string& listColumn() const { return listColumn_; }
+  bool listReversed() const { return listReversed_; }
 
   // The record numbers of every record in the column's order, computed now.
   // REQUIRES: as for apply(), column not an indexed one.
@@ -46,8 +58,11 @@ class ColumnOrders {
     std::uint64_t changes;
     std::uint32_t recCount;
     std::shared_ptr<const std::vector<std::uint32_t>> records;
+    std::shared_ptr<const std::vector<std::uint32_t>> reversed;  // made when first asked for
   };
   std::vector<Sorted> sorted_;
+  std::string listColumn_;
+  bool listReversed_ = false;
 };
 
 }  // namespace data

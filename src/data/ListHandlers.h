@@ -41,6 +41,9 @@ class ListHandlers {
   // REQUIRES: the player table is open.
   void RD_VERJUG();
 
+  // The in-memory orders applied so far (which list is in force, and its direction).
+  const ColumnOrders& columnOrders() const { return orders_; }
+
  private:
   xbase::WorkArea& players() const;
 

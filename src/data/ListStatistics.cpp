@@ -185,15 +185,54 @@ class BinCounts {
   std::map<double, long> others_;
 };
 
-double median(std::vector<double>& elos) {
-  if (elos.empty()) return 0;
-  const std::size_t mid = elos.size() / 2;
-  std::nth_element(elos.begin(), elos.begin() + static_cast<long>(mid), elos.end());
-  const double upper = elos[mid];
-  if (elos.size() % 2 == 1) return upper;
-  const double lower = *std::max_element(elos.begin(), elos.begin() + static_cast<long>(mid));
-  return (lower + upper) / 2;
-}
+// Every Elo seen, kept as counts: one per whole rating from 0 up to kCounted, which holds
+// every rating a list has, and the few others (fractions, negatives, larger ones) as they are.
+// Memory stays the same however long the list.
+class EloCounts {
+ public:
+  EloCounts() : counts_(kCounted, 0) {}
+  void add(double elo) {
+    ++players_;
+    sum_ += elo;
+    if (players_ == 1 || highest_ < elo) highest_ = elo;
+    // -0 is kept as itself, so that the median is the very value a player has.
+    if (elo >= 0 && elo < kCounted && !std::signbit(elo) && elo == std::floor(elo)) {
+      ++counts_[static_cast<std::size_t>(elo)];
+    } else {
+      others_.push_back(elo);
+    }
+  }
+  long players() const { return players_; }
+  double sum() const { return sum_; }
+  double highest() const { return highest_; }
+  // The mean of the two middle ratings for an even count. REQUIRES: players() > 0.
+  double median() {
+    std::sort(others_.begin(), others_.end());
+    const long mid = players_ / 2;
+    const double upper = nth(mid);
+    return players_ % 2 == 1 ? upper : (nth(mid - 1) + upper) / 2;
+  }
+
+ private:
+  static constexpr int kCounted = 10000;
+  // The rating at place k (from 0) in ascending order. REQUIRES: others_ sorted.
+  double nth(long k) const {
+    std::size_t j = 0;
+    for (int v = 0; v < kCounted; ++v) {
+      for (; j < others_.size() && others_[j] < v; ++j) {
+        if (k-- == 0) return others_[j];
+      }
+      if (counts_[static_cast<std::size_t>(v)] > k) return v;
+      k -= counts_[static_cast<std::size_t>(v)];
+    }
+    return others_[j + static_cast<std::size_t>(k)];
+  }
+  std::vector<long> counts_;
+  std::vector<double> others_;
+  long players_ = 0;
+  double sum_ = 0;
+  double highest_ = 0;
+};
 
 // The club of each key as the relation finds it: the name, or nothing when no visible club
 // has that key. Moves the club table; the caller puts it back.
@@ -213,7 +252,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   const PlayerFields f(players);
   const int clubName = requireField(clubs, "CLUB");
 
-  std::vector<double> elos;
+  EloCounts elos;
   BinCounts bins;
   std::array<long, 256> provinces{};
   long women = 0, men = 0, otherSex = 0;
@@ -221,14 +260,12 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   long noCategory = 0;
   ClubTallies clubTallies;
   GainTally gains;
-  double sum = 0;
 
   guard.at(__LINE__);
   // The figures do not depend on the order, so one pass in record order serves any.
   players.scanVisible([&](std::uint32_t recNo, const std::uint8_t* record) {
     const double elo = xbase::decodeNumber(f.elo, record);
-    elos.push_back(elo);
-    sum += elo;
+    elos.add(elo);
     bins.add(elo);
     ++provinces[firstLetter(f.prov, record)];
     switch (firstLetter(f.sexo, record)) {
@@ -273,11 +310,11 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   });
 
   ListStatistics out;
-  out.players = static_cast<long>(elos.size());
-  if (!elos.empty()) {
-    out.meanElo = sum / static_cast<double>(elos.size());
-    out.highestElo = *std::max_element(elos.begin(), elos.end());
-    out.medianElo = median(elos);
+  out.players = elos.players();
+  if (out.players > 0) {
+    out.meanElo = elos.sum() / static_cast<double>(out.players);
+    out.highestElo = elos.highest();
+    out.medianElo = elos.median();
     out.histogram = bins.bins();
   }
   out.provinces = provinceCounts(provinces, state);

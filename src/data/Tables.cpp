@@ -30,7 +30,9 @@ bool hasTag(const xbase::WorkArea& area, const std::string& name) {
 // Attaches the table's index file, or creates it when missing. The file is named like the table,
 // so it is the table's own index file: one compound file holds all the tags, written in one
 // pass and put in place whole. A tag the file lacks is built like those of a missing file:
-// without it, choosing that order would silently give record-number order.
+// without it, choosing that order would silently give record-number order. So is a tag an
+// earlier build left in an order its header does not declare: seeks and edits would follow the
+// declared order and miss its keys.
 template <std::size_t N>
 void openIndex(xbase::Workspace& ws, const char* alias, const std::string& indexPath,
                const TagSpec (&tags)[N]) {
@@ -38,7 +40,8 @@ void openIndex(xbase::Workspace& ws, const char* alias, const std::string& index
   if (xbase::Workspace::fileExists(indexPath)) {
     area.attachIndex(indexPath);
     for (const TagSpec& t : tags) {
-      if (!hasTag(area, t.name)) area.createTag(indexPath, t.name, t.key);
+      if (!hasTag(area, t.name) || area.outOfRecordedOrder(t.name))
+        area.createTag(indexPath, t.name, t.key);
     }
     return;
   }

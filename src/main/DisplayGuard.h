@@ -10,7 +10,7 @@
 namespace app::startup {
 
 inline constexpr char kNoDisplayMessage[] =
-    "no graphical display; `rankdesk listing` works without one";
+    "rankdesk: no graphical display; `rankdesk listing` and `rankdesk stats` work without one";
 
 class DisplayGuard {
  public:

@@ -6,8 +6,11 @@
 #include "app/core/Ports.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
+#include "app/i18n/NoticeText.h"
 #include "app/settings/SettingsFile.h"
 #include "data/Tables.h"
+#include "main/CommandLine.h"
+#include "xbase/base/OsFile.h"
 
 namespace cli {
 
@@ -17,10 +20,12 @@ namespace {
 class StreamDialogs : public app::Dialogs {
  public:
   explicit StreamDialogs(std::ostream& err) : err_(err) {}
-  void information(const std::string& text, const std::string&) override { err_ << text << '\n'; }
-  void stop(const std::string& text, const std::string&) override { err_ << text << '\n'; }
+  void information(const std::string& text, const std::string&) override {
+    tell(err_) << text << '\n';
+  }
+  void stop(const std::string& text, const std::string&) override { tell(err_) << text << '\n'; }
   bool question(const std::string& text, const std::string&) override {
-    err_ << text << '\n';
+    tell(err_) << text << '\n';
     return false;
   }
   std::string input(const std::string&, const std::string&, const std::string&) override {
@@ -41,6 +46,20 @@ class HandlerScope {
 
  private:
   xbase::FailureHandler previous_;
+};
+
+// Tells the engine's notices (a journal set aside) on err while it lives.
+class NoticeScope {
+ public:
+  explicit NoticeScope(std::ostream& err)
+      : previous_(xbase::setNoticeHandler(
+            [&err](const xbase::Notice& n) { err << app::noticeMessage(n) << '\n'; })) {}
+  ~NoticeScope() { xbase::setNoticeHandler(std::move(previous_)); }
+  NoticeScope(const NoticeScope&) = delete;
+  NoticeScope& operator=(const NoticeScope&) = delete;
+
+ private:
+  xbase::NoticeHandler previous_;
 };
 
 // After a failure, closing the tables may fail too (the disk that filled up is still full):
@@ -66,6 +85,10 @@ std::string openFileNamed(const xbase::Workspace& workspace, const std::string& 
   return {};
 }
 
+int runHere(const char* routine, const char* reader, const std::string& output,
+            const app::TerminalText& set, const TableWork& work, std::ostream& out,
+            std::ostream& err);
+
 }  // namespace
 
 bool optionGiven(int argc, char** argv, std::string_view option) {
@@ -75,44 +98,70 @@ bool optionGiven(int argc, char** argv, std::string_view option) {
   return false;
 }
 
-int runOnTables(const char* routine, const char* reader, const std::string& output,
-                const app::TerminalText& set, const TableWork& work, std::ostream& out,
-                std::ostream& err) {
+int runOnTables(const char* routine, const char* reader, const std::vector<std::string>& folders,
+                const std::string& output, const app::TerminalText& set, const TableWork& work,
+                std::ostream& out, std::ostream& err) {
+  WorkingFolder place;
+  if (const std::string problem = place.enter(folders); !problem.empty()) {
+    tell(err) << set.toCp1252(problem).value_or(problem) << '\n';
+    return kExitFailure;
+  }
+  const int code = runHere(routine, reader, output, set, work, out, err);
+  if (code != kExitDone && !xbase::fileExists(app::kSettingsFileName)) {
+    std::error_code ec;
+    const std::string here = std::filesystem::current_path(ec).string();
+    tell(err) << "there is no " << app::kSettingsFileName << " in "
+              << set.toCp1252(here).value_or(here)
+              << " (run in the folder of the list, or name it with -C DIR)\n";
+  }
+  return code;
+}
+
+namespace {
+
+// runOnTables() in the current folder.
+int runHere(const char* routine, const char* reader, const std::string& output,
+            const app::TerminalText& set, const TableWork& work, std::ostream& out,
+            std::ostream& err) {
   app::ModuleState state;
   StreamDialogs dialogs(err);
   app::readSettings(state, dialogs);
   xbase::Workspace workspace;
   HandlerScope handler;
+  NoticeScope notices(err);
   try {
     app::Routine guard(routine, __LINE__);
     data::ABRIRFICHEROS(workspace, state);
     // The file written would overwrite a table or index file the command is reading.
     if (const std::string file = openFileNamed(workspace, output); !file.empty()) {
       data::CERRARFICHEROS(workspace);
-      err << "cannot write " << set.toCp1252(output).value_or(output) << ": it is "
-          << set.toCp1252(file).value_or(file) << ", one of the files the " << reader << " reads\n";
-      return 1;
+      tell(err) << "cannot write " << set.toCp1252(output).value_or(output) << ": it is "
+                << set.toCp1252(file).value_or(file) << ", one of the files the " << reader
+                << " reads\n";
+      return kExitFailure;
     }
     guard.at(__LINE__);
     const std::string problem = work(workspace, state);
     data::CERRARFICHEROS(workspace);
     if (!problem.empty()) {
-      err << problem << '\n';
-      return 1;
+      tell(err) << problem << '\n';
+      return kExitFailure;
     }
   } catch (const app::ChainedFailure& failure) {
     closeAfterFailure(workspace);
-    err << app::failureMessage(failure.failure(), failure.chain());
-    return 1;
+    tell(err) << app::failureMessage(failure.failure(), failure.chain());
+    return kExitFailure;
   } catch (const xbase::FailureError& failure) {
     closeAfterFailure(workspace);
-    err << app::failureHeadline(failure.failure()) << '\n';
-    return 1;
+    tell(err) << app::failureHeadline(failure.failure()) << '\n';
+    return kExitFailure;
   }
   std::error_code ec;
   const std::filesystem::path written = std::filesystem::absolute(output, ec);
   out << (ec ? output : written.string()) << '\n';
-  return 0;
+  return kExitDone;
 }
+
+}  // namespace
 
 }  // namespace cli

@@ -4,6 +4,7 @@
 
 #include "data/AgeCategory.h"
 #include "data/Tables.h"
+#include "main/CommandLine.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -42,10 +43,16 @@ const char* const kListFilterUsage =
     "  --name-contains TEXT     only players whose name contains TEXT (any letter case)\n";
 
 std::string parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
-                                ListFilterOptions& options, const OtherOption& other) {
+                                ListFilterOptions& options, std::vector<std::string>& folders,
+                                const OtherOption& other) {
   std::vector<std::string> seen;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
+    // Each -C is taken from the folder of the one before, so it may come more than once.
+    if (std::string problem; takeFolderOption(argc, argv, i, folders, problem)) {
+      if (!problem.empty()) return problem;
+      continue;
+    }
     for (const std::string& s : seen) {
       if (s == arg) return "option given twice: " + arg;
     }
@@ -149,9 +156,9 @@ OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::Termi
   return OptionTaken::Yes;
 }
 
-std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
-                                   const ListFilterOptions& options) {
-  data::ListFilter filter;
+std::string listFilterOf(const xbase::Workspace& workspace, const app::ModuleState& state,
+                         const ListFilterOptions& options, data::ListFilter& filter) {
+  filter = {};
   filter.dialog.province = options.province;
   filter.dialog.sinceYear = options.since;
   filter.dialog.withGames = options.withGames;
@@ -162,8 +169,13 @@ std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState
     filter.dialog.clubKey = *key;
   }
   filter.advanced = options.advanced;
-  std::string problem =
-      data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+  return data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+}
+
+std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
+                                   const ListFilterOptions& options) {
+  data::ListFilter filter;
+  std::string problem = listFilterOf(workspace, state, options, filter);
   if (!problem.empty()) return problem;
   data::applyListFilter(workspace, state, filter, data::currentYear());
   return {};

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/codepage/TerminalText.h"
 #include "app/core/ModuleState.h"
@@ -46,12 +47,14 @@ OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::Termi
                                  ListFilterOptions& options, std::string& problem);
 
 // Reads a headless command's options, argv[2..]: an option given twice is a problem; the filter
-// options and --raw are taken here; every other one goes to other(arg, i), which reads its value
-// from argv[i + 1] when it takes one (moving i onto it) and returns its problem, empty when it
-// took the option. Returns the first problem (in the terminal's set), empty when there is none.
+// options, --raw and each -C DIR (into folders, in order; main/CommandLine.h) are taken here;
+// every other one goes to other(arg, i), which reads its value from argv[i + 1] when it takes one
+// (moving i onto it) and returns its problem, empty when it took the option. Returns the first
+// problem (in the terminal's set), empty when there is none.
 using OtherOption = std::function<std::string(const std::string& arg, int& i)>;
 std::string parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
-                                ListFilterOptions& options, const OtherOption& other);
+                                ListFilterOptions& options, std::vector<std::string>& folders,
+                                const OtherOption& other);
 
 // A whole number or decimal, optionally signed, and nothing else.
 std::optional<double> parseNumberOption(const std::string& text);
@@ -63,5 +66,10 @@ std::optional<double> parseNumberOption(const std::string& text);
 // REQUIRES: the tables are open (data::ABRIRFICHEROS).
 std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
                                    const ListFilterOptions& options);
+
+// The whole filter the options stand for, into filter; the problem as above, empty when there
+// is none. REQUIRES: as for applyListFilterOptions.
+std::string listFilterOf(const xbase::Workspace& workspace, const app::ModuleState& state,
+                         const ListFilterOptions& options, data::ListFilter& filter);
 
 }  // namespace cli

@@ -10,6 +10,7 @@
 #include "app/core/ModuleState.h"
 #include "data/ColumnOrder.h"
 #include "data/Tables.h"
+#include "main/CommandLine.h"
 #include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/CsvListing.h"
@@ -22,16 +23,10 @@ namespace report {
 namespace {
 
 const char* const kUsageHead =
-    "Usage:\n"
-    "  rankdesk                 start the viewer\n"
-    "  rankdesk listing [options]\n"
-    "                           write the listing of the players without a window\n"
-    "  rankdesk stats [options] write the list's statistics as a page with charts\n"
-    "                           (rankdesk stats --help for its options)\n"
-    "  rankdesk --help          show this text\n"
-    "  rankdesk --version       show the version\n"
+    "Usage: rankdesk [-C DIR] listing [options]\n"
+    "  Writes the listing of the players without a window and prints its path.\n"
     "\n"
-    "Listing options:\n"
+    "Options:\n"
     "  --first N                only the first N players, numbered (as the n-listing)\n"
     "  --order COLUMN           order by name (jug, the default), licence (lic), Elo (elo),\n"
     "                           games (npar) or another column of the grid: cat, prov,\n"
@@ -45,12 +40,12 @@ const char* const kUsageTail =
     "  --raw                    take the texts given and print messages in the tables' bytes\n"
     "                           (Windows-1252), not in the terminal's character set\n"
     "\n"
-    "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
-
-constexpr const char* kVersion = RANKDESK_VERSION;
+    "The settings come from rankdesk.ini in the current folder, as for the viewer.\n"
+    "Exit status: 0 written, 1 a failure, 2 a wrong command line.\n";
 
 const std::string& usage() {
-  static const std::string text = std::string(kUsageHead) + cli::kListFilterUsage + kUsageTail;
+  static const std::string text =
+      std::string(kUsageHead) + cli::kListFilterUsage + cli::kFolderOptionUsage + kUsageTail;
   return text;
 }
 
@@ -61,6 +56,7 @@ struct Options {
   bool csv = false;
   bool ranked = false;
   std::optional<std::string> output;  // none: the format's own file in the current folder
+  std::vector<std::string> folders;   // -C
 
   std::string outputPath() const { return output.value_or(csv ? kCsvFile : kListingFile); }
 };
@@ -79,32 +75,34 @@ bool isName(const std::string& text) {
 // Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
 // none. The club key is converted to the tables' code page.
 std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
-  return cli::parseCommandOptions(
-      argc, argv, terminal, options.filter, [&](const std::string& arg, int& i) -> std::string {
-        if (arg == "--rank") {
-          options.ranked = true;
-          return {};
-        }
-        const bool takesValue =
-            arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
-        if (!takesValue) return "unknown option: " + arg;
-        if (i + 1 >= argc) return "missing value for " + arg;
-        const std::string value = argv[++i];
-        if (arg == "--first") {
-          options.first = cli::parseNumberOption(value);
-          if (!options.first) return "--first needs a number: " + value;
-        } else if (arg == "--order") {
-          if (!isName(value)) return "--order needs a column name: " + value;
-          options.order = value;
-        } else if (arg == "--format") {
-          if (value != "html" && value != "csv") return "--format needs html or csv: " + value;
-          options.csv = value == "csv";
-        } else {
-          if (value.empty()) return "--output needs a file name";
-          options.output = value;
-        }
-        return {};
-      });
+  return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
+                                  [&](const std::string& arg, int& i) -> std::string {
+                                    if (arg == "--rank") {
+                                      options.ranked = true;
+                                      return {};
+                                    }
+                                    const bool takesValue = arg == "--first" || arg == "--order" ||
+                                                            arg == "--format" || arg == "--output";
+                                    if (!takesValue) return "unknown option: " + arg;
+                                    if (i + 1 >= argc) return "missing value for " + arg;
+                                    const std::string value = argv[++i];
+                                    if (arg == "--first") {
+                                      options.first = cli::parseNumberOption(value);
+                                      if (!options.first) return "--first needs a number: " + value;
+                                    } else if (arg == "--order") {
+                                      if (!isName(value))
+                                        return "--order needs a column name: " + value;
+                                      options.order = value;
+                                    } else if (arg == "--format") {
+                                      if (value != "html" && value != "csv")
+                                        return "--format needs html or csv: " + value;
+                                      options.csv = value == "csv";
+                                    } else {
+                                      if (value.empty()) return "--output needs a file name";
+                                      options.output = value;
+                                    }
+                                    return {};
+                                  });
 }
 
 // The listing's work on the open tables; the problem, empty when the file is written.
@@ -130,45 +128,23 @@ std::string writeListing(xbase::Workspace& workspace, app::ModuleState& state,
 
 }  // namespace
 
-bool isListingCommand(int argc, char** argv) {
-  if (argc < 2) return false;
-  const std::string command = argv[1];
-  return command == "listing" || command == "--help" || command == "--version";
-}
-
 int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                       const app::TerminalText& terminal) {
-  const std::string command = argc >= 2 ? argv[1] : "";
-  if (command == "--help") {
-    out << usage();
-    return 0;
-  }
-  if (command == "--version") {
-    out << "rankdesk " << kVersion << '\n';
-    return 0;
-  }
-  if (command != "listing") {
-    err << usage();
-    return 1;
-  }
   if (cli::optionGiven(argc, argv, "--help")) {
     out << usage();
-    return 0;
+    return cli::kExitDone;
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
   const std::string problem = parse(argc, argv, set, options);
-  if (!problem.empty()) {
-    err << problem << "\n\n" << usage();
-    return 1;
-  }
+  if (!problem.empty()) return cli::usageProblem(err, problem, usage());
   // The messages of the tables and the settings are the tables' text; file names printed are
   // the system's and go to out unchanged.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);
   std::ostream messages(&converted);
   return cli::runOnTables(
-      "LISTING", "listing", options.outputPath(), set,
+      "LISTING", "listing", options.folders, options.outputPath(), set,
       [&](xbase::Workspace& workspace, app::ModuleState& state) {
         return writeListing(workspace, state, options, set);
       },

@@ -27,7 +27,10 @@ namespace app::startup {
 struct ProgramPorts {
   Dialogs* dialogs = nullptr;
   Shell* shell = nullptr;
-  std::string logFolder = ".";  // where ErrorLog.htm is kept
+  std::string logFolder = ".";  // where ErrorLog.htm is kept: the program's folder
+  // Where it goes instead when logFolder cannot be written (app/failure/ErrorLogPlace.h); the
+  // failure's box then names the log. Empty: the log stays in logFolder.
+  std::string stateFolder;
   std::function<LogTime()> clock = LogTime::now;
   std::function<void(int)> onExit;  // told the exit code once, when the program ends
   // A test aid for unattended runs: press the language window's Ok as soon as it is shown.
@@ -78,6 +81,8 @@ class Program {
   QEventLoop* mainLoop_ = nullptr;
   bool ended_ = false;
   int exitCode_ = 0;
+  // The last open refused because another program holds the file (OS code 0: none).
+  xbase::Failure heldElsewhere_;
   xbase::FailureHandler previousHandler_;
   Application::FailureSink previousSink_;
 };

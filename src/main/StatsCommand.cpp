@@ -7,6 +7,7 @@
 #include "app/codepage/TerminalStreamBuf.h"
 #include "data/AdvancedFilter.h"
 #include "data/ListStatistics.h"
+#include "main/CommandLine.h"
 #include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/StatisticsPage.h"
@@ -16,10 +17,9 @@ namespace report {
 namespace {
 
 const char* const kUsageHead =
-    "Usage:\n"
-    "  rankdesk stats [options]\n"
-    "                           write the statistics of the visible players as an HTML page\n"
-    "                           with charts, without a window\n"
+    "Usage: rankdesk [-C DIR] stats [options]\n"
+    "  Writes the statistics of the visible players as an HTML page with charts, without a\n"
+    "  window, and prints its path.\n"
     "\n"
     "Options (those of rankdesk listing that narrow the list):\n";
 
@@ -28,21 +28,24 @@ const char* const kUsageTail =
     "  --raw                    take the texts given and print messages in the tables' bytes\n"
     "                           (Windows-1252), not in the terminal's character set\n"
     "\n"
-    "The settings come from rankdesk.ini in the current folder, as for the viewer.\n";
+    "The settings come from rankdesk.ini in the current folder, as for the viewer.\n"
+    "Exit status: 0 written, 1 a failure, 2 a wrong command line.\n";
 
 const std::string& usage() {
-  static const std::string text = std::string(kUsageHead) + cli::kListFilterUsage + kUsageTail;
+  static const std::string text =
+      std::string(kUsageHead) + cli::kListFilterUsage + cli::kFolderOptionUsage + kUsageTail;
   return text;
 }
 
 struct Options {
   cli::ListFilterOptions filter;
   std::string output = kStatisticsFile;
+  std::vector<std::string> folders;  // -C
 };
 
 // Fills options from argv[2..]; returns the problem, empty when there is none.
 std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
-  return cli::parseCommandOptions(argc, argv, terminal, options.filter,
+  return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
                                   [&](const std::string& arg, int& i) -> std::string {
                                     if (arg != "--output") return "unknown option: " + arg;
                                     if (i + 1 >= argc) return "missing value for " + arg;
@@ -71,26 +74,23 @@ std::string writePage(xbase::Workspace& workspace, app::ModuleState& state, cons
 
 }  // namespace
 
-bool isStatsCommand(int argc, char** argv) { return argc >= 2 && std::string(argv[1]) == "stats"; }
-
 int runStatsCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
                     const app::TerminalText& terminal) {
   if (cli::optionGiven(argc, argv, "--help")) {
     out << usage();
-    return 0;
+    return cli::kExitDone;
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
   if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
-    err << problem << "\n\n" << usage();
-    return 1;
+    return cli::usageProblem(err, problem, usage());
   }
   // The messages of the tables and the settings are the tables' text.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);
   std::ostream messages(&converted);
   return cli::runOnTables(
-      "STATS", "stats command", options.output, set,
+      "STATS", "stats command", options.folders, options.output, set,
       [&](xbase::Workspace& workspace, app::ModuleState& state) {
         return writePage(workspace, state, options, set);
       },

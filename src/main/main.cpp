@@ -1,22 +1,24 @@
-// rankdesk: the Elo list viewer. `rankdesk listing ...`, `rankdesk stats ...`, `rankdesk --help`
-// and `--version` run without any window. RANKDESK_AUTOCONFIRM=1 is a test aid (see
-// AutoConfirmDialogs.h): the language window's Ok is pressed at once and message boxes go to
-// stderr.
+// rankdesk: the Elo list viewer. Its commands (`rankdesk listing ...`, `rankdesk stats ...`),
+// `--help`, `--version` and `--sample DIR` run without any window (main/HeadlessCommands.h).
+// RANKDESK_AUTOCONFIRM=1 is a test aid (see AutoConfirmDialogs.h): the language window's Ok is
+// pressed at once and message boxes go to stderr.
 #include <QCoreApplication>
 #include <QFile>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "app/failure/ErrorLogPlace.h"
 #include "app/i18n/Catalogue.h"
 #include "main/Application.h"
 #include "main/AutoConfirmDialogs.h"
+#include "main/CommandLine.h"
 #include "main/DisplayGuard.h"
+#include "main/HeadlessCommands.h"
 #include "main/InstalledFiles.h"
-#include "main/ListingCommand.h"
 #include "main/Program.h"
-#include "main/StatsCommand.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtShell.h"
 #include "xbase/base/Os.h"
@@ -29,15 +31,19 @@ int main(int argc, char** argv) {
     app::setInstalledCatalogueFolder(app::startup::installedCatalogueFolder(self));
   }
   app::initCatalogueFromEnvironment();
-  if (report::isStatsCommand(argc, argv)) {
-    return report::runStatsCommand(argc, argv, std::cout, std::cerr);
-  }
-  if (report::isListingCommand(argc, argv)) {
-    return report::runListingCommand(argc, argv, std::cout, std::cerr);
+  // Anything on the command line but -C is a command or a mistake: never the viewer.
+  const cli::TopLevel top = cli::runTopLevel(argc, argv, std::cout, std::cerr);
+  if (!top.startViewer) return top.exitCode;
+  cli::WorkingFolder folder;  // the viewer's folder until the end
+  if (const std::string problem = folder.enter(top.folders); !problem.empty()) {
+    cli::tell(std::cerr) << problem << '\n';
+    return cli::kExitFailure;
   }
 
   std::optional<app::startup::DisplayGuard> noDisplay(std::in_place);
-  app::startup::Application application(argc, argv);
+  // Qt sees the program's name only: every argument has been read as ours.
+  int qtArgc = 1;
+  app::startup::Application application(qtArgc, argv);
   noDisplay.reset();
 
   const bool unattended = app::startup::autoConfirmRequested();
@@ -50,6 +56,7 @@ int main(int argc, char** argv) {
   ports.dialogs = &dialogs;
   ports.shell = &shell;
   ports.logFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  ports.stateFolder = app::userStateFolder([](const char* name) { return std::getenv(name); });
   ports.pressOk = unattended;
   app::startup::Program program(std::move(ports));
   return program.MAIN();

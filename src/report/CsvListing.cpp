@@ -1,5 +1,6 @@
 #include "report/CsvListing.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -22,24 +23,44 @@ constexpr const char* kPlayers = "listaelo";
 constexpr const char* kRankTitle = "Pos.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-// The UTF-8 form of each Windows-1252 byte, built once.
-const std::array<std::string, 256>& utf8Bytes() {
-  static const std::array<std::string, 256> table = [] {
-    std::array<std::string, 256> t;
-    for (int b = 0; b < 256; ++b) t[b] = app::toUtf8(std::string(1, static_cast<char>(b)));
+// What each Windows-1252 byte becomes in a CSV cell, built once: its UTF-8 form (at most
+// three bytes) and its kind.
+struct CsvByte {
+  static constexpr std::uint8_t kPlain = 0;   // ASCII that needs nothing
+  static constexpr std::uint8_t kQuoted = 1;  // ASCII that calls for quotes
+  static constexpr std::uint8_t kWide = 2;    // becomes more than one byte
+  std::uint8_t kind = kPlain;
+  std::uint8_t length = 1;
+  std::array<char, 3> utf8{};
+};
+
+const std::array<CsvByte, 256>& csvBytes() {
+  static const std::array<CsvByte, 256> table = [] {
+    std::array<CsvByte, 256> t;
+    for (int b = 0; b < 256; ++b) {
+      const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)));
+      CsvByte& c = t[static_cast<std::size_t>(b)];
+      c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
+      std::memcpy(c.utf8.data(), utf8.data(), c.length);
+      if (b >= 0x80) {
+        c.kind = CsvByte::kWide;
+      } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
+        c.kind = CsvByte::kQuoted;
+      }
+    }
     return t;
   }();
   return table;
 }
 
 void appendUtf8(std::string& out, std::string_view cp1252) {
-  const std::array<std::string, 256>& utf8 = utf8Bytes();
-  for (char c : cp1252) {
-    if (static_cast<unsigned char>(c) < 0x80) {
-      out += c;
-    } else {
-      out += utf8[static_cast<unsigned char>(c)];
-    }
+  const std::array<CsvByte, 256>& bytes = csvBytes();
+  std::size_t ascii = 0;
+  while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
+  out.append(cp1252.data(), ascii);
+  for (std::size_t i = ascii; i < cp1252.size(); ++i) {
+    const CsvByte& b = bytes[static_cast<unsigned char>(cp1252[i])];
+    out.append(b.utf8.data(), b.length);
   }
 }
 
@@ -51,12 +72,39 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
+void appendCsvField(std::string& out, std::string_view cp1252) {
+  const std::array<CsvByte, 256>& bytes = csvBytes();
+  std::uint8_t kinds = 0;
+  for (char c : cp1252) kinds |= bytes[static_cast<unsigned char>(c)].kind;
+  if (kinds == CsvByte::kPlain) {
+    out.append(cp1252);
+    return;
+  }
+  if ((kinds & CsvByte::kQuoted) == 0) {
+    appendUtf8(out, cp1252);
+    return;
+  }
+  // The bytes that call for quotes are ASCII, the same in both sets.
+  out += '"';
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < cp1252.size(); ++i) {
+    if (cp1252[i] != '"') continue;
+    appendUtf8(out, cp1252.substr(from, i + 1 - from));
+    out += '"';
+    from = i + 1;
+  }
+  appendUtf8(out, cp1252.substr(from));
+  out += '"';
+}
+
 // A spreadsheet runs a cell that begins with one of these as a formula; an apostrophe in
 // front makes it text again (a name like "=HYPERLINK(...)" must not become a link).
+bool startsFormula(char c) {
+  return std::string_view("=+-@\t\r").find(c) != std::string_view::npos;
+}
+
 void quoteFormulaStart(std::string& text) {
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
-    text.insert(text.begin(), '\'');
-  }
+  if (!text.empty() && startsFormula(text.front())) text.insert(text.begin(), '\'');
 }
 
 // The cell's text (Windows-1252) in place of what text held.
@@ -121,6 +169,11 @@ class CsvFile {
   bool ok() const { return error_.empty(); }
   void append(std::string_view bytes) {
     buffer_ += bytes;
+    appended();
+  }
+  // What is pending: bytes may be added to it straight, then appended() called.
+  std::string& pending() { return buffer_; }
+  void appended() {
     if (buffer_.size() >= kFlushAt) flush();
   }
   // Writes what is pending, closes the file and gives it its name; false with the reason on
@@ -180,6 +233,29 @@ class CellReader {
 
   std::size_t size() const { return sources_.size(); }
 
+  // The current record's CSV record, its CR LF included, onto out; scratch is room for a cell.
+  void appendRecord(std::string& out, std::string& scratch) const {
+    for (std::size_t i = 0; i < sources_.size(); ++i) {
+      if (i > 0) out += ',';
+      const Source& s = sources_[i];
+      if (s.index < 0) continue;
+      const xbase::Value value = s.area->field(s.index);
+      // A text cell is the field's own bytes, trimmed: no copy of them is needed, unless it
+      // must be kept from running as a formula.
+      const std::string_view text = value.type() == xbase::ValueType::Character
+                                        ? xbase::rTrimView(value.text())
+                                        : std::string_view();
+      if (s.type != 'M' && value.type() == xbase::ValueType::Character &&
+          (text.empty() || !startsFormula(text.front()))) {
+        appendCsvField(out, text);
+      } else {
+        cellText(scratch, value, s.type);
+        appendCsvField(out, scratch);
+      }
+    }
+    out += "\r\n";
+  }
+
   // The current record's cells into cells (resized to one per column).
   void read(std::vector<std::string>& cells) const {
     cells.resize(sources_.size());
@@ -201,24 +277,6 @@ class CellReader {
   };
   std::vector<Source> sources_;
 };
-
-void appendCsvField(std::string& out, std::string_view cp1252) {
-  // The bytes that call for quotes are ASCII, the same in both sets.
-  if (cp1252.find_first_of(",\"\r\n") == std::string_view::npos) {
-    appendUtf8(out, cp1252);
-    return;
-  }
-  out += '"';
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < cp1252.size(); ++i) {
-    if (cp1252[i] != '"') continue;
-    appendUtf8(out, cp1252.substr(from, i + 1 - from));
-    out += '"';
-    from = i + 1;
-  }
-  appendUtf8(out, cp1252.substr(from));
-  out += '"';
-}
 
 void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
@@ -278,17 +336,37 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
   const CellReader reader(workspace, columns);
   xbase::WorkArea& players = workspace.require(kPlayers);
   long position = 0;
-  std::vector<std::string> cells;
-  std::string row;
+  std::string scratch;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
     if (limit && !(static_cast<double>(position) < *limit)) break;
     ++position;
-    reader.read(cells);
-    row.clear();
+    std::string& out = file.pending();
     if (ranked) {
-      row += std::to_string(position);
-      row += ',';
+      char digits[24];
+      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, position);
+      (void)ec;
+      out.append(digits, end);
+      out += ',';
     }
+    reader.appendRecord(out, scratch);
+    file.appended();
+  }
+  return file.close(reason);
+}
+
+bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
+                   const std::vector<bool>& textColumns, std::string* reason) {
+  CsvFile file(path);
+  if (!file.ok()) return file.close(reason);
+  file.append(kByteOrderMark);
+  std::string row;
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < rows.size() && file.ok(); ++r) {
+    cells = rows[r];
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c >= textColumns.size() || textColumns[c]) quoteFormulaStart(cells[c]);
+    }
+    row.clear();
     appendCsvRecord(row, cells);
     file.append(row);
   }

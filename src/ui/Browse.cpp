@@ -22,8 +22,9 @@ namespace ui {
 namespace {
 
 constexpr const char kTooltip[] =
-    "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
-    "N\xFAmero de partidas en la lista";
+    "Pincha en la cabecera de una columna para ordenar por ella; un segundo clic invierte "
+    "el orden salvo en Jugador, C\xF3"
+    "d.ZKF, ELO y Partidas";
 constexpr int kWheelRows = 3;
 
 QStringList headers() {
@@ -272,6 +273,14 @@ bool Browse::storeValue(int row, int column, const xbase::Value& value) {
     if (historyListener_) historyListener_();
     return true;
   } catch (const xbase::FailureError& e) {
+    // A letter the table's code page lacks, or a field of a type that is only read: the edit
+    // is refused with the engine's reason, and the table is as before.
+    const int subcode = e.failure().subcode;
+    if (subcode == xbase::code(xbase::Subcode::NotInCodePage) ||
+        subcode == xbase::code(xbase::Subcode::ReadOnlyField)) {
+      dialogs_.information(e.failure().description, "");
+      return false;
+    }
     if (e.failure().kind != xbase::FailureKind::DataWidth) throw;
   }
   dialogs_.information("El valor no cabe en el campo " + rows_->fieldInfo(column).name, "");
@@ -295,10 +304,10 @@ Browse::EditOutcome Browse::editCell(int row, int column) {
   } else {
     CellEditor editor(
         field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this);
-    const QRect cell = visualRect(model_->index(row, column));
+    // Over its cell and no further: not over the next row, nor the scroll bar.
+    const QRect cell = visualRect(model_->index(row, column)).intersected(viewport()->rect());
     editor.move(viewport()->mapToGlobal(cell.topLeft()));
-    editor.resize(std::max(cell.width(), editor.sizeHint().width() / 2),
-                  std::max(cell.height(), editor.sizeHint().height()));
+    editor.setFixedSize(cell.size());
     stored = editor.exec() == QDialog::Accepted;
   }
   if (stored) refresh();

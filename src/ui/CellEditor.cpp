@@ -1,5 +1,6 @@
 #include "ui/CellEditor.h"
 
+#include <QAbstractSpinBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QKeyEvent>
@@ -80,6 +81,12 @@ CellEditor::CellEditor(const xbase::FieldInfo& field, const xbase::Value& curren
     line->selectAll();
     editor_ = line;
   }
+  // The editor covers its cell exactly: no frame of its own, no minimum beyond the cell.
+  if (auto* box = qobject_cast<QLineEdit*>(editor_)) box->setFrame(false);
+  if (auto* box = qobject_cast<QAbstractSpinBox*>(editor_)) box->setFrame(false);
+  if (auto* box = qobject_cast<QComboBox*>(editor_)) box->setFrame(false);
+  editor_->setMinimumSize(1, 1);
+  layout->setSizeConstraint(QLayout::SetNoConstraint);
   editor_->setObjectName(kEditorName);
   editor_->installEventFilter(this);
   layout->addWidget(editor_);
@@ -115,6 +122,14 @@ bool CellEditor::eventFilter(QObject* watched, QEvent* event) {
       return true;
     }
     if (key == Qt::Key_Escape) {
+      reject();
+      return true;
+    }
+    // An access key of the window beneath closes the editor as Escape does: never a letter
+    // typed into the cell. (AltGr arrives as Ctrl+Alt on Windows and types its character.)
+    const Qt::KeyboardModifiers mods = static_cast<QKeyEvent*>(event)->modifiers();
+    if (mods.testFlag(Qt::AltModifier) && !mods.testFlag(Qt::ControlModifier) &&
+        key != Qt::Key_Alt) {
       reject();
       return true;
     }

@@ -12,14 +12,18 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <cctype>
 
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "data/ColumnOrder.h"
 #include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/Tables.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "ui/AccessKeys.h"
 #include "ui/AdvancedFilterDialog.h"
 #include "ui/Browse.h"
 #include "ui/FilterDialog.h"
@@ -76,6 +80,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
   buildMenu();
   layout->setMenuBar(findChild<QMenuBar*>(QStringLiteral("frmListaMenu")));
   buildSearchRow(client);
+  showOrder();
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar"));
@@ -98,6 +103,7 @@ void FrmLista::buildMenu() {
   connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this, [this] {
     handlers_->RD_VERJUG();
     filter_ = {};
+    showOrder();
   });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
           [this] {
@@ -107,6 +113,15 @@ void FrmLista::buildMenu() {
           });
   connect(addItem(players, "mnuFiltroAvanzado", tr8("Filtro a&vanzado...")), &QAction::triggered,
           this, [this] { RD_FILTROAVANZADO(this, workspace_, state_, filter_, *grid_); });
+  // Every column's order from the keyboard, as a click on its header gives it.
+  QMenu* orders = players->addMenu(tr8("&Ordenar por"));
+  orders->menuAction()->setObjectName(QStringLiteral("mnuOrdenarPor"));
+  for (int column = 0; column < Browse::kColumns; ++column) {
+    const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
+    const std::string name = "mnuOrden_" + gridOrderName(c);
+    connect(addItem(orders, name.c_str(), tr8(c.header)), &QAction::triggered, this,
+            [this, column] { headerClicked(column); });
+  }
   QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
@@ -137,6 +152,10 @@ void FrmLista::buildMenu() {
           [this] { about(); });
   help->addSeparator();
   connect(addItem(help, "mnuSalir", tr8("&Salir")), &QAction::triggered, this, [this] { done(0); });
+
+  for (QAction* popup : menuBar->actions()) {
+    if (popup->menu() != nullptr) giveAccessKeys(popup->menu());
+  }
 }
 
 void FrmLista::buildSearchRow(QWidget* client) {
@@ -145,8 +164,10 @@ void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_->setGeometry(50, 200, 120, 24);
   txtBuscar_->setMaxLength(255);
   txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
-  connect(txtBuscar_, &QLineEdit::textChanged, this,
-          [this](const QString& text) { handlers_->BUSCAR(cp(text)); });
+  connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    handlers_->BUSCAR(cp(text));
+    showOrder();
+  });
 
   auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
   lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
@@ -177,6 +198,8 @@ void FrmLista::buildSearchRow(QWidget* client) {
   btn->setDefault(false);
   connect(btn, &QPushButton::clicked, this,
           [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text())); });
+  // Return in the box searches as the button does.
+  connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
   auto* link = new HyperLink(makerWebHost(), makerWebUrl(), shell_, client);
   link->setObjectName(QStringLiteral("lnkAv"));
@@ -186,15 +209,38 @@ void FrmLista::buildSearchRow(QWidget* client) {
   setTabOrder(grid_, txtBuscar_);
   setTabOrder(txtBuscar_, txtBuscarTexto_);
   setTabOrder(txtBuscarTexto_, btn);
+  setTabOrder(btn, link);
 }
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
   const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
-  if (c.orderTag != nullptr) return handlers_->CLICAB(c.orderTag);
-  // The first sort of a column reads the whole table.
-  const BusyCursor busy;
-  handlers_->orderByColumn(gridOrderName(c));
+  if (c.orderTag != nullptr) {
+    handlers_->CLICAB(c.orderTag);
+  } else {
+    // The first sort of a column reads the whole table.
+    const BusyCursor busy;
+    handlers_->orderByColumn(gridOrderName(c));
+  }
+  showOrder();
+}
+
+void FrmLista::showOrder() {
+  QHeaderView* header = grid_->horizontalHeader();
+  std::string tag = workspace_.require(app::kPlayerAlias).order();
+  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const data::ColumnOrders& orders = handlers_->columnOrders();
+  const std::string active = !tag.empty() ? tag : orders.listColumn();
+  for (int column = 0; column < Browse::kColumns; ++column) {
+    const std::string name = gridOrderName(kGridColumns[static_cast<std::size_t>(column)]);
+    if (active.empty() || name != active) continue;
+    bool descending = data::ordersDescending(workspace_, name);
+    if (tag.empty() && orders.listReversed()) descending = !descending;
+    header->setSortIndicator(column, descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicatorShown(true);
+    return;
+  }
+  header->setSortIndicatorShown(false);
 }
 
 void FrmLista::exportCsv() {
@@ -225,7 +271,7 @@ void FrmLista::FIDELOWT() {
   RD_ROUTINE("FIDELOWT");
   const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
   if (xbase::Workspace::fileExists(path)) {
-    shell_.openDocument(xbase::findPath(path));
+    shell_.openFoundDocument(xbase::findPath(path));
   } else {
     dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
   }

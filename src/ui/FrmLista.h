@@ -62,6 +62,8 @@ class FrmLista : public QDialog {
   void buildMenu();
   void buildSearchRow(QWidget* client);
   void headerClicked(int column);
+  // The sort indicator on the header of the active order's column; none when no column's.
+  void showOrder();
 
   xbase::Workspace& workspace_;
   app::ModuleState& state_;

@@ -1,6 +1,10 @@
 #include "ui/HyperLink.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFocusRect>
 
 #include "ui/WindowRules.h"
 
@@ -18,7 +22,7 @@ HyperLink::HyperLink(const std::string& caption, std::string address, app::Shell
   setAutoFillBackground(false);
   setAttribute(Qt::WA_TranslucentBackground);
   setCursor(Qt::PointingHandCursor);
-  setFocusPolicy(Qt::NoFocus);
+  setFocusPolicy(Qt::TabFocus);
   setTextFormat(Qt::PlainText);
   setAlignment(kStaticTextAlignment);
 }
@@ -28,6 +32,25 @@ void HyperLink::mouseReleaseEvent(QMouseEvent* event) {
     shell_.openUrl(address_);
   }
   QLabel::mouseReleaseEvent(event);
+}
+
+void HyperLink::keyPressEvent(QKeyEvent* event) {
+  const int key = event->key();
+  if ((key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) &&
+      (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    shell_.openUrl(address_);
+    return;
+  }
+  QLabel::keyPressEvent(event);
+}
+
+void HyperLink::paintEvent(QPaintEvent* event) {
+  QLabel::paintEvent(event);
+  if (!hasFocus()) return;
+  QPainter painter(this);
+  QStyleOptionFocusRect option;
+  option.initFrom(this);
+  style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
 }
 
 }  // namespace ui

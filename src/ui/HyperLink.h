@@ -1,8 +1,9 @@
 // HyperLink: a label that opens a web address when clicked.
 //
 // Drawn in blue (0, 0, 255), underlined, on a transparent background, with a pointing-hand
-// pointer; it takes no keyboard focus. A left click hands the address to the shell, which
-// must outlive the link. Owned by its parent widget.
+// pointer. It takes the focus by Tab (a dotted frame shows it) and opens with Return, keypad
+// Enter or Space as with a left click, which hands the address to the shell; the shell must
+// outlive the link. Owned by its parent widget.
 #pragma once
 
 #include <QLabel>
@@ -21,6 +22,8 @@ class HyperLink : public QLabel {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
 
  private:
   std::string address_;

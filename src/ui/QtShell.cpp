@@ -1,10 +1,8 @@
 #include "ui/QtShell.h"
 
-#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QUrl>
 #include <filesystem>
 #include <vector>
 
@@ -40,45 +38,63 @@ std::string cannotOpenMessage(const std::string& absolutePath) {
   return app::I18N("No se ha podido abrir el fichero. Est\xE1 guardado en:") + "\n" + absolutePath;
 }
 
-void QtShell::cannotOpen(const std::string& absolutePath) {
-  dialogs_.information(cannotOpenMessage(absolutePath), "");
+std::string cannotBrowseMessage(const std::string& target) {
+  std::string text = app::I18N("No se pudo abrir %1 con el navegador.");
+  const std::size_t at = text.find("%1");
+  if (at != std::string::npos) text.replace(at, 2, target);
+  return text;
 }
 
-void QtShell::openDocument(const std::string& path) {
+namespace {
+
+std::string absoluteOf(const std::string& path) {
   // A launcher runs in a folder of its own choosing, and a file URL of a relative path
   // resolves nowhere: only an absolute path names the file for every desktop.
   std::error_code error;
   std::filesystem::path absolute = std::filesystem::absolute(path, error);
-  const std::string absolutePath = error ? path : absolute.lexically_normal().string();
+  return error ? path : absolute.lexically_normal().string();
+}
+
+}  // namespace
+
+void QtShell::openDocument(const std::string& path) {
+  const std::string absolutePath = absoluteOf(path);
+  launch(absolutePath, cannotOpenMessage(absolutePath));
+}
+
+void QtShell::openFoundDocument(const std::string& path) {
+  const std::string absolutePath = absoluteOf(path);
+  launch(absolutePath, cannotBrowseMessage(absolutePath));
+}
+
+void QtShell::openUrl(const std::string& url) { launch(url, cannotBrowseMessage(url)); }
+
+void QtShell::launch(const std::string& argument, const std::string& message) {
   if (launcher_.isEmpty()) {
-    cannotOpen(absolutePath);
+    dialogs_.information(message, "");
     return;
   }
   auto* process = new QProcess(this);
   process->setProgram(launcher_);
-  process->setArguments({QFile::decodeName(QByteArray::fromStdString(absolutePath))});
+  process->setArguments({QFile::decodeName(QByteArray::fromStdString(argument))});
   process->setStandardInputFile(QProcess::nullDevice());
   process->setStandardOutputFile(QProcess::nullDevice());
   process->setProcessChannelMode(QProcess::ForwardedErrorChannel);
   ++running_;
   connect(process, &QProcess::errorOccurred, this,
-          [this, process, absolutePath](QProcess::ProcessError e) {
+          [this, process, message](QProcess::ProcessError e) {
             if (e != QProcess::FailedToStart) return;  // finished() follows the others
             --running_;
             process->deleteLater();
-            cannotOpen(absolutePath);
+            dialogs_.information(message, "");
           });
   connect(process, &QProcess::finished, this,
-          [this, process, absolutePath](int code, QProcess::ExitStatus status) {
+          [this, process, message](int code, QProcess::ExitStatus status) {
             --running_;
             process->deleteLater();
-            if (status != QProcess::NormalExit || code != 0) cannotOpen(absolutePath);
+            if (status != QProcess::NormalExit || code != 0) dialogs_.information(message, "");
           });
   process->start();
-}
-
-void QtShell::openUrl(const std::string& url) {
-  QDesktopServices::openUrl(QUrl(qs(url), QUrl::TolerantMode));
 }
 
 }  // namespace ui

@@ -55,7 +55,8 @@ TEST_F(ColumnOrderTest, SortsEachColumnByItsTypeWithTiesInRecordOrder) {
   const Case cases[] = {
       // Blanks first, then the collation ("A" < "\xC1" < "B" < "N").
       {"prov", {2, 6, 5, 3, 1, 4}},
-      {"PROV", {2, 6, 5, 3, 1, 4}},
+      // The same column again while its list is in force: the other way round.
+      {"PROV", {4, 1, 3, 5, 6, 2}},
       {"cat", {1, 5, 3, 4, 6, 2}},
       // The club's name through the relation; no club (blank name) first.
       {"club", {3, 1, 6, 5, 2, 4}},
@@ -84,10 +85,37 @@ TEST_F(ColumnOrderTest, WritesNoIndexFileAndKeepsTheSortWhileTheTableStays) {
   EXPECT_FALSE(std::filesystem::exists(dir.file("listaelo.idx")));
 
   // A record changed behind a kept sort: the old sort still shows until the table changes
-  // through this area, then the next click sorts afresh.
+  // through this area, then the next click sorts afresh (here reversed: a second click).
   players.goTo(3);
   players.writeField(players.fieldIndex("prov"), xbase::Value::character("Z"));
-  EXPECT_EQ(ordered("prov"), (Recs{2, 6, 5, 1, 4, 3}));
+  EXPECT_EQ(ordered("prov"), (Recs{3, 4, 1, 5, 6, 2}));
+}
+
+TEST_F(ColumnOrderTest, ASecondApplyReversesASortedColumnButNeverAnIndexedOne) {
+  EXPECT_EQ(ordered("fech_nac"), (Recs{2, 4, 1, 5, 3, 6}));
+  EXPECT_FALSE(orders.listReversed());
+  EXPECT_EQ(ordered("fech_nac"), (Recs{6, 3, 5, 1, 4, 2}));
+  EXPECT_EQ(orders.listColumn(), "fech_nac");
+  EXPECT_TRUE(orders.listReversed());
+  EXPECT_EQ(ordered("fech_nac"), (Recs{2, 4, 1, 5, 3, 6}));  // and back
+  // Another order in between: the column starts again in its own direction.
+  ordered("fech_nac");
+  const Recs byName = ordered("jug");
+  EXPECT_EQ(orders.listColumn(), "");
+  EXPECT_EQ(ordered("jug"), byName);
+  EXPECT_EQ(ordered("fech_nac"), (Recs{2, 4, 1, 5, 3, 6}));
+  ws.require("listaelo").setOrder("jug");  // a search switches to names behind the orders
+  EXPECT_EQ(ordered("fech_nac"), (Recs{2, 4, 1, 5, 3, 6}));
+  EXPECT_FALSE(orders.listReversed());
+}
+
+TEST_F(ColumnOrderTest, KnowsWhichColumnsRunFromTheHighest) {
+  for (const char* name : {"elo", "NPAR", "fech_nac", "var_elo"}) {
+    EXPECT_TRUE(data::ordersDescending(ws, name)) << name;
+  }
+  for (const char* name : {"jug", "lic", "club", "prov", "fed"}) {
+    EXPECT_FALSE(data::ordersDescending(ws, name)) << name;
+  }
 }
 
 TEST_F(ColumnOrderTest, KnowsWhichNamesAreColumns) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,40 @@ TEST_F(ListStatisticsTest, AnOutlandishRatingKeepsTheHistogramToTheBinsHoldingPl
   EXPECT_EQ(s.histogram[1].from, 1000);
   EXPECT_EQ(s.histogram.back().from, 99900);
   EXPECT_DOUBLE_EQ(s.highestElo, 99999);
+}
+
+// Ratings far out of the usual range are counted apart from the others; the median is taken
+// over all of them together, whichever side the middle falls on.
+TEST_F(ListStatisticsTest, TheMedianCountsRatingsOutOfTheUsualRangeInTheirPlace) {
+  xbase::WorkArea& players = ws.require(kPlayerTable);
+  const int elo = players.fieldIndex("ELO");
+  struct Case {
+    std::vector<double> written;  // over the first players, in record order
+  };
+  const std::vector<Case> cases = {
+      {{99999, 12000, 10000, 99998, 15000, 20000, 30000, 40000, 50000}},  // middle far above
+      {{-250, -1, -9999, -300, -5, -6, -7, -8, -9}},                      // middle below zero
+      {{9999, 10000}},                                                    // at the edge
+      {{-1, 10000, 0, 9999}},
+  };
+  for (const Case& c : cases) {
+    for (std::size_t i = 0; i < c.written.size(); ++i) {
+      players.goTo(static_cast<std::uint32_t>(i + 1));
+      players.writeField(elo, xbase::Value::number(c.written[i], 5));
+    }
+    std::vector<double> all;
+    players.scanVisible([&](std::uint32_t, const std::uint8_t* record) {
+      all.push_back(
+          xbase::decodeNumber(players.fieldLayout()[static_cast<std::size_t>(elo)], record));
+    });
+    std::sort(all.begin(), all.end());
+    const std::size_t mid = all.size() / 2;
+    const double expected = all.size() % 2 == 1 ? all[mid] : (all[mid - 1] + all[mid]) / 2;
+    const ListStatistics s = compute();
+    EXPECT_EQ(s.players, static_cast<long>(all.size()));
+    EXPECT_DOUBLE_EQ(s.medianElo, expected) << c.written.front();
+    EXPECT_DOUBLE_EQ(s.highestElo, all.back()) << c.written.front();
+  }
 }
 
 TEST_F(ListStatisticsTest, CountsByProvinceSexAndAgeCategory) {

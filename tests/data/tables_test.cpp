@@ -18,6 +18,8 @@
 #include "app/failure/FailureReport.h"
 #include "support/FileBytes.h"
 #include "support/Portable.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/text/CodePage.h"
 
 namespace data {
 namespace {
@@ -189,6 +191,51 @@ TEST_F(TablesTest, AnIndexFileLackingTagsGetsThemBuiltAndKeepsItsOwn) {
   }
   players.setOrder("npar");
   EXPECT_EQ(upper(players.order()), "NPAR") << "never a silent record-number order";
+}
+
+// An earlier build kept the name tag in the code page's collation without recording it; read
+// as the byte order its header then declares, seeks would miss. The viewer builds it anew,
+// as it builds a missing tag, and leaves the other tags as they are.
+TEST_F(TablesTest, ATagInAnOrderItsHeaderDoesNotDeclareIsBuiltAnew) {
+  writeTables();
+  {
+    xbase::Workspace other;
+    xbase::WorkArea* players = other.use(dir_ + "/listaelo", "listaelo");
+    players->createTag(dir_ + "/listaelo.cdx", "jug", "upper(Jug)");
+    players->createTag(dir_ + "/listaelo.cdx", "lic", "lic");
+    players->createTag(dir_ + "/listaelo.cdx", "elo", "5000-elo");
+    players->createTag(dir_ + "/listaelo.cdx", "npar", "999-N_Par");
+    players->goTo(3);
+    put(*players, "JUG", xbase::Value::character("\xC1NDER"));  // before BE\xD1AT, after Z in bytes
+    other.closeAll();
+  }
+  std::uint32_t jugHeader = 0;
+  std::uint32_t licHeader = 0;
+  {
+    auto file = xbase::CdxFile::open(dir_ + "/listaelo.cdx", false, &xbase::collationRank());
+    jugHeader = file->tag("JUG")->headerOffset();
+    licHeader = file->tag("LIC")->headerOffset();
+  }
+  {
+    std::fstream io(dir_ + "/listaelo.cdx", std::ios::binary | std::ios::in | std::ios::out);
+    const std::string zeros(xbase::CdxFormat::kCollationSize, '\0');
+    for (std::uint32_t at : {jugHeader, licHeader}) {
+      io.seekp(at + xbase::CdxFormat::kHdrCollation);
+      io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+    }
+  }
+  ABRIRFICHEROS(ws_, st_);
+  xbase::WorkArea& players = ws_.require("listaelo");
+  EXPECT_FALSE(players.outOfRecordedOrder("jug"));
+  players.setOrder("jug");
+  EXPECT_EQ(players.seek(xbase::Value::character("\xC1ND"), false), xbase::SeekResult::Found);
+  EXPECT_EQ(players.recNo(), 3u);
+  CERRARFICHEROS(ws_);
+  auto file = xbase::CdxFile::open(dir_ + "/listaelo.cdx", false, &xbase::collationRank());
+  EXPECT_EQ(file->tag("JUG")->header().collation, xbase::CdxFormat::kCollationOfCodePage);
+  // Plain licences are in byte order too: that tag is left as its header declares it.
+  EXPECT_EQ(file->tag("LIC")->header().collation, "");
+  EXPECT_EQ(file->tag("LIC")->verify(), "");
 }
 
 TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {

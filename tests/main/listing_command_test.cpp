@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -12,7 +13,7 @@
 #include "data/FilterCondition.h"
 #include "data/Tables.h"
 #include "data/support/ListTables.h"
-#include "main/ListingCommand.h"
+#include "main/HeadlessCommands.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
@@ -61,7 +62,10 @@ Outcome run(std::vector<std::string> args, const char* terminalSet = nullptr) {
   Outcome r;
   const app::TerminalText terminal =
       terminalSet ? app::TerminalText::named(terminalSet) : app::TerminalText::bytes();
-  r.rc = report::runListingCommand(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
+  const cli::TopLevel top =
+      cli::runTopLevel(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
+  EXPECT_FALSE(top.startViewer);
+  r.rc = top.exitCode;
   r.out = out.str();
   r.err = err.str();
   return r;
@@ -272,7 +276,6 @@ TEST_F(ListingCommandTest, WritesEloZkfInTheCurrentFolderByDefault) {
 
 TEST_F(ListingCommandTest, RefusesBadArgumentsAndWritesNothing) {
   const std::vector<std::vector<std::string>> cases = {
-      {"listing", "--order", "nosuch"},
       {"listing", "--order", "lic+jug"},
       {"listing", "--format", "xls"},
       {"listing", "--elo-min", "x"},
@@ -297,11 +300,19 @@ TEST_F(ListingCommandTest, RefusesBadArgumentsAndWritesNothing) {
   for (const auto& args : cases) {
     SCOPED_TRACE(args.back());
     const Outcome r = run(args);
-    EXPECT_EQ(r.rc, 1);
-    EXPECT_FALSE(r.err.empty());
+    EXPECT_EQ(r.rc, 2);
+    EXPECT_EQ(r.err.rfind("rankdesk: ", 0), 0u) << r.err;
+    EXPECT_NE(r.err.find("\nUsage:"), std::string::npos) << r.err;
     EXPECT_TRUE(r.out.empty());
     EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
   }
+  // A column the table lacks is found on the open tables: a failure, not a wrong command line.
+  const Outcome r = run({"listing", "--order", "nosuch"});
+  EXPECT_EQ(r.rc, 1);
+  EXPECT_EQ(r.err,
+            "rankdesk: --order needs a column of the grid or a field of the player table: "
+            "nosuch\n");
+  EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
 }
 
 TEST_F(ListingCommandTest, AnUnknownClubIsAnErrorThatListsNothing) {
@@ -317,6 +328,20 @@ TEST_F(ListingCommandTest, AFailureOfTheTablesIsPrintedAndEndsWithOne) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("listaelo.dbf"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+}
+
+// A journal beside the player table that cannot be played back is set aside: the listing is
+// written from the table as it is, and stderr says so once.
+TEST_F(ListingCommandTest, AJournalSetAsideIsSaidOnStderr) {
+  std::ofstream(data() + "/listaelo.dbf-journal", std::ios::binary)
+      << std::string("RDJRNL01") + std::string(40, 'x');
+  const Outcome r = run({"listing"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("El diario de cambios de ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("listaelo.dbf-journal.stale-"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(data() + "/listaelo.dbf-journal"));
+  EXPECT_EQ(run({"listing"}).err, "");
 }
 
 TEST_F(ListingCommandTest, AnOutputThatCannotBeWrittenIsPrintedAndEndsWithOne) {
@@ -415,7 +440,7 @@ TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
                                "\xC5\x81"
                                "1"},
                               "UTF-8");
-  EXPECT_EQ(foreign.rc, 1);
+  EXPECT_EQ(foreign.rc, 2);
   EXPECT_NE(foreign.err.find("--club \xC5\x81"
                              "1: holds a character"),
             std::string::npos)
@@ -431,35 +456,15 @@ TEST(ListingCommandHelpTest, VersionIsTheProjectsVersion) {
 }
 
 TEST(ListingCommandHelpTest, HelpNamesEveryOption) {
-  for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"--help"}, std::vector<std::string>{"listing", "--help"}}) {
-    const Outcome r = run(args);
-    EXPECT_EQ(r.rc, 0);
-    for (const char* option :
-         {"listing",   "--first",      "--order",   "--province",      "--club",
-          "--since",   "--with-games", "--women",   "--output",        "--raw",
-          "--version", "--format",     "--elo-min", "--elo-max",       "--category",
-          "--year",    "--fed",        "--cat",     "--name-contains", "--rank"}) {
-      EXPECT_NE(r.out.find(option), std::string::npos) << option;
-    }
-  }
-}
-
-TEST(ListingCommandHelpTest, RecognisesOnlyItsOwnCommands) {
-  struct Case {
-    std::vector<std::string> args;
-    bool ours;
-  };
-  const Case cases[] = {{{"rankdesk"}, false},
-                        {{"rankdesk", "listing"}, true},
-                        {{"rankdesk", "--help"}, true},
-                        {{"rankdesk", "--version"}, true},
-                        {{"rankdesk", "-platform", "offscreen"}, false}};
-  for (const Case& c : cases) {
-    std::vector<std::string> args = c.args;
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    EXPECT_EQ(report::isListingCommand(static_cast<int>(argv.size()), argv.data()), c.ours);
+  const Outcome r = run({"listing", "--help"});
+  EXPECT_EQ(r.rc, 0);
+  EXPECT_EQ(r.err, "");
+  for (const char* option :
+       {"listing",  "--first",      "--order",         "--province", "--club",
+        "--since",  "--with-games", "--women",         "--output",   "--raw",
+        "--format", "--elo-min",    "--elo-max",       "--category", "--year",
+        "--fed",    "--cat",        "--name-contains", "--rank",     "-C DIR"}) {
+    EXPECT_NE(r.out.find(option), std::string::npos) << option;
   }
 }
 

@@ -72,13 +72,60 @@ TEST(NoDisplay, ListingAndHelpNeedNone) {
 
   const Outcome help = runProgram({QStringLiteral("--help")}, {}, folder);
   EXPECT_EQ(help.exitCode, 0) << help.err;
-  EXPECT_NE(help.out.find("rankdesk listing"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("rankdesk [-C DIR] listing"), std::string::npos) << help.out;
 
   // No settings file and no tables here: the listing fails on its own terms, not the display's.
   const Outcome listing = runProgram({QStringLiteral("listing")}, {}, folder);
   EXPECT_EQ(listing.exitCode, 1);
   EXPECT_EQ(listing.err.find("graphical display"), std::string::npos) << listing.err;
   EXPECT_NE(listing.err, "");
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// With a display the viewer would start and wait; a wrong command line must end first, with
+// code 2 and the usage, whatever display there is.
+TEST(NoDisplay, AWrongCommandLineNeverStartsTheViewer) {
+  if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
+  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const std::vector<std::pair<QString, QString>> offscreen = {{"QT_QPA_PLATFORM", "offscreen"}};
+  for (const auto& display : {std::vector<std::pair<QString, QString>>{}, offscreen}) {
+    for (const QStringList& args :
+         {QStringList{"--bogus"}, QStringList{"bogus"}, QStringList{"-platform", "offscreen"}}) {
+      SCOPED_TRACE(args.join(' ').toStdString() + (display.empty() ? "" : " offscreen"));
+      const Outcome run = runProgram(args, display, folder);
+      EXPECT_EQ(run.exitCode, 2);
+      EXPECT_EQ(run.out, "");
+      EXPECT_EQ(run.err.rfind("rankdesk: unknown ", 0), 0u) << run.err;
+      EXPECT_NE(run.err.find("\nUsage:"), std::string::npos) << run.err;
+    }
+  }
+  const Outcome help = runProgram({QStringLiteral("-h")}, offscreen, folder);
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_EQ(help.out.rfind("Usage:", 0), 0u) << help.out;
+  std::error_code ec;
+  fs::remove_all(folder, ec);
+}
+
+// The program run from its build tree copies the build's sample, a list the commands read.
+TEST(NoDisplay, TheSampleIsCopiedIntoAFolderOfTheUsers) {
+  if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
+  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const fs::path folder = pattern;
+  const Outcome copy = runProgram({"--sample", "lista"}, {}, folder);
+  ASSERT_EQ(copy.exitCode, 0) << copy.err;
+  EXPECT_EQ(copy.out, (folder / "lista").string() + "\n");
+  EXPECT_TRUE(fs::exists(folder / "lista/rankdesk.ini"));
+  const Outcome listing = runProgram({"-C", "lista", "listing"}, {}, folder);
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_EQ(listing.out, (folder / "lista/EloZKF.htm").string() + "\n");
+  // A second copy would overwrite the first: refused.
+  const Outcome again = runProgram({"--sample", "lista"}, {}, folder);
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_EQ(again.err.rfind("rankdesk: cannot copy the sample into lista", 0), 0u) << again.err;
   std::error_code ec;
   fs::remove_all(folder, ec);
 }

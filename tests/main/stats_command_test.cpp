@@ -107,17 +107,21 @@ TEST_F(StatsCommandTest, FailuresAreToldWithExitCodeOne) {
     std::string err;  // what err begins with
   };
   const Case cases[] = {
-      {{"--bogus"}, "unknown option: --bogus"},
-      {{"--output"}, "missing value for --output"},
-      {{"--province", "X"}, "--province needs A, B, G, I or N: X"},
-      {{"--club", "NONE"}, "unknown club: NONE"},
-      {{"--output", "none/x.htm"}, "cannot write none/x.htm: "},
-      {{"--output", "datos/listaelo.cdx"}, "cannot write datos/listaelo.cdx: it is "},
+      {{"--bogus"}, "rankdesk: unknown option: --bogus"},
+      {{"--output"}, "rankdesk: missing value for --output"},
+      {{"--province", "X"}, "rankdesk: --province needs A, B, G, I or N: X"},
+      {{"--club", "NONE"}, "rankdesk: unknown club: NONE"},
+      {{"--output", "none/x.htm"}, "rankdesk: cannot write none/x.htm: "},
+      {{"--output", "datos/listaelo.cdx"}, "rankdesk: cannot write datos/listaelo.cdx: it is "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args[0]);
     const Outcome r = run(c.args);
-    EXPECT_EQ(r.rc, 1);
+    // A wrong command line is 2, with the usage; a failure on the tables is 1.
+    const bool wrongLine =
+        c.args[0] == "--bogus" || c.args.size() == 1 || (c.args[0] == "--province");
+    EXPECT_EQ(r.rc, wrongLine ? 2 : 1);
+    EXPECT_EQ(r.err.find("Usage: rankdesk") != std::string::npos, wrongLine) << r.err;
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err.rfind(c.err, 0), 0u) << r.err;
   }

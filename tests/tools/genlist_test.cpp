@@ -176,6 +176,37 @@ TEST_F(GenlistTest, PlayersCarryTheAwkwardCases) {
   }
 }
 
+// A list of any year has players of every age category in it, and players who played that
+// year; the year here is fixed so that the test does not hang on today's date.
+TEST_F(GenlistTest, EveryAgeCategoryHasPlayersInTheListsYear) {
+  constexpr int kYear = 2031;
+  writeList(dir_ + "/y", kDefaultPlayers, kDefaultClubs, kDefaultSeed, kYear);
+  const struct {
+    const char* category;
+    int minAge, maxAge;
+  } categories[] = {{"sub8", 0, 7},    {"sub10", 8, 9},   {"sub12", 10, 11},
+                    {"sub14", 12, 13}, {"sub16", 14, 15}, {"sub18", 16, 17},
+                    {"sub20", 18, 19}, {"+50", 50, 200},  {"+65", 65, 200}};
+  const std::vector<Record> players = readTable(dir_ + "/y/listaelo.dbf");
+  for (const auto& c : categories) {
+    const auto count = std::count_if(players.begin(), players.end(), [&](const Record& r) {
+      if (r.deleted || r.date("FECH_NAC").empty()) return false;
+      const int age = kYear - year(r.date("FECH_NAC"));
+      return age >= c.minAge && age <= c.maxAge && r.number("ELO") >= 1500;
+    });
+    EXPECT_GE(count, 5) << c.category;
+  }
+  const auto thisYear = std::count_if(players.begin(), players.end(), [](const Record& r) {
+    return !r.date("FECHA_ULT").empty() && year(r.date("FECHA_ULT")) == kYear;
+  });
+  EXPECT_GT(thisYear, 0);
+  for (const Record& r : players) {
+    if (!r.date("FECHA_ULT").empty()) {
+      EXPECT_GE(year(r.date("FECHA_ULT")), 1998);
+    }
+  }
+}
+
 TEST_F(GenlistTest, LastClubHasExactlyTwentyVisiblePlayers) {
   const std::string last = clubs_.back().text("CLAVE");
   const auto count = std::count_if(players_.begin(), players_.end(), [&](const Record& r) {

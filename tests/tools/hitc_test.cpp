@@ -184,6 +184,43 @@ TEST_F(HitcProgramTest, FaultyInputFailsWithLineAndLeavesNoOutput) {
   EXPECT_EQ(run(""), 2);
 }
 
+// The manners of every program: help and version on stdout with 0, a wrong command line on
+// stderr with 2, every message beginning with the program's name.
+TEST_F(HitcProgramTest, KeepsTheCommandLineManners) {
+  writePo(kUtf8Header + "msgid \"a\"\nmsgstr \"\xC5\x82\"\n");
+  const std::string out = " >'" + (dir_ / "stdout").string() + "'";
+  const struct {
+    std::string args;
+    int code;
+    const char* stdoutStart;
+  } cases[] = {
+      {"--help", 0, "usage: hitc INPUT.po -o OUTPUT.hit\n"},
+      {"-h", 0, "usage: hitc"},
+      {"--version", 0, "hitc " RANKDESK_VERSION "\n"},
+      {"", 2, ""},
+      {"--bogus", 2, ""},
+      {path("in.po"), 2, ""},
+      {path("in.po") + " -o", 2, ""},
+      {path("in.po") + " in2.po -o x.hit", 2, ""},
+      {path("missing.po") + " -o " + path("out.hit"), 1, ""},
+      {path("in.po") + " -o " + path("out.hit"), 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    EXPECT_EQ(run(c.args + out), c.code);
+    std::ifstream in(dir_ / "stdout");
+    const std::string printed{std::istreambuf_iterator<char>(in), {}};
+    EXPECT_EQ(printed.rfind(c.stdoutStart, 0), 0u) << printed;
+    if (c.code == 0) {
+      EXPECT_EQ(stderrText(), "");
+    } else {
+      EXPECT_EQ(printed, "");
+      EXPECT_EQ(stderrText().rfind("hitc: ", 0), 0u) << stderrText();
+      EXPECT_EQ(stderrText().find("usage: hitc") != std::string::npos, c.code == 2);
+    }
+  }
+}
+
 // Every text of the viewer must be translated by the Basque catalogue built from i18n/eu_EU.po.
 TEST(BasqueCatalogueTest, TranslatesEveryKeyWithUsableAccessKeys) {
   const std::string file = std::string(RANKDESK_BINARY_DIR) + "/i18n/eu_EU.hit";

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -302,6 +303,35 @@ TEST_F(XbtoolTest, BuildsTagsOnATableMadeHere) {
   });
 }
 
+// A tag an earlier build kept in collation order without recording it is checked against the
+// byte order its header declares: check names it for a rebuild, and reindex mends it.
+TEST_F(XbtoolTest, CheckReportsATagInAnOrderItsHeaderDoesNotDeclare) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "Zubia", 1800, "BIL"},
+                                                   {"000002", "\xC1lvarez", 2100, "DON"},
+                                                   {"000003", "Arana", 1650, "BIL"}});
+  ASSERT_EQ(run({"index", "p.dbf", "jug=upper(jug)"}).code, 0);
+  std::uint32_t header = 0;
+  {
+    auto file = xbase::CdxFile::open(dir_.file("p.cdx"), false, &xbase::collationRank());
+    header = file->tag("JUG")->headerOffset();
+  }
+  {
+    std::fstream io(dir_.file("p.cdx"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(header + xbase::CdxFormat::kHdrCollation);
+    const std::string zeros(xbase::CdxFormat::kCollationSize, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  const Outcome o = run({"check", "p.dbf"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.out.find("JUG\tbad\tp.cdx\t"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("earlier Rankdesk build"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("xbtool reindex"), std::string::npos) << o.out;
+  ASSERT_EQ(run({"reindex", "p.dbf"}).code, 0);
+  const Outcome after = run({"check", "p.dbf"});
+  EXPECT_EQ(after.code, 0) << after.out;
+  EXPECT_EQ(after.out, "JUG\tok\t3\n");
+}
+
 TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {
   xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "Arana", 2100, "BIL"}});
   const struct {
@@ -328,7 +358,15 @@ TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {
     const Outcome o = run(c.args);
     EXPECT_EQ(o.code, 2);
     EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
     EXPECT_NE(o.err.find("usage: xbtool " + c.usage + "\n"), std::string::npos) << o.err;
+  }
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, {"--bogus"}, {"frob"}, {"--raw"}}) {
+    const Outcome o = run(args);
+    EXPECT_EQ(o.code, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err.rfind("xbtool: ", 0), 0u) << o.err;
   }
   // Asked for, the usage goes to stdout.
   const Outcome help = run({"seek", "--help"});
@@ -535,6 +573,22 @@ TEST_F(XbtoolEditTest, ABadEditSaysWhyAndChangesNothing) {
   });
   EXPECT_EQ(records(), before);
   EXPECT_EQ(read("p.cdx"), index);
+}
+
+// A journal that cannot be played back (one of an earlier version) is set aside: the command
+// runs on the table as it is, and one line on stderr names the journal's new name.
+TEST_F(XbtoolEditTest, AJournalSetAsideIsOneLineOnStderr) {
+  const std::string before = records();
+  write("p.dbf-journal", std::string("RDJRNL01") + std::string(40, 'x'));
+  const Outcome o = run({"records", "p.dbf", "--deleted"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, before);
+  EXPECT_EQ(o.err.rfind("xbtool: El diario de cambios de ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("versión anterior"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("p.dbf-journal.stale-"), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_FALSE(fs::exists(dir_.file("p.dbf-journal")));
+  EXPECT_EQ(run({"records", "p.dbf", "--deleted"}).err, "") << "told once";
 }
 
 TEST_F(XbtoolEditTest, ApplyConfirmsEachEditAndStopsAtABadLineNamingIt) {

@@ -50,14 +50,16 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
        {{"mnuVerJug", "Ver &todos"},
         {"mnuEleJugs", "Establecer &filtro"},
         {"mnuFiltroAvanzado", "Filtro a&vanzado..."},
+        {"mnuOrdenarPor", "&Ordenar por"},
         {"mnuDeshacer", QString::fromUtf8("&Deshacer la última corrección")}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
         {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
-        {"mnuCsvJug", "Exportar la lista visible a CSV..."},
+        // Items without an access key of their own get the first free letter.
+        {"mnuCsvJug", "Exportar &la lista visible a CSV..."},
         {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")}}},
-      {"&Torneos", {{"mnuTorneos", "Ver torneos contabilizados"}}},
-      {"&?", {{"", "Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
+      {"&Torneos", {{"mnuTorneos", "&Ver torneos contabilizados"}}},
+      {"&?", {{"", "&Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };
   const QList<QAction*> popups = bar->actions();
   ASSERT_EQ(popups.size(), static_cast<qsizetype>(expected.size()));
@@ -86,8 +88,9 @@ TEST(FrmLista, SearchRowLinkAndStatusBarSitWhereTheyShould) {
       {"Browse_1",
        {5, 5, 660, 180},
        "",
-       QString::fromUtf8("Pincha en las cabeceras de las columnas para ordenar por Jugador, "
-                         "Licencia, Elo o Número de partidas en la lista")},
+       QString::fromUtf8("Pincha en la cabecera de una columna para ordenar por ella; un "
+                         "segundo clic invierte el orden salvo en Jugador, Cód.ZKF, ELO y "
+                         "Partidas")},
       {"lblBuscar", {5, 205, 40, 24}, "&Buscar", ""},
       {"txtBuscar", {50, 200, 120, 24}, "", "Buscar comienzo del jugador"},
       {"lblBuscarT", {200, 205, 80, 25}, "Buscar &Texto", ""},
@@ -202,7 +205,7 @@ TEST(FrmLista, AboutNamesTheProgramAndGivesTheWebAddressOnTheThirdLine) {
   ListWindow w;
   QAction* about = nullptr;
   for (QAction* a : w.window().findChildren<QAction*>()) {
-    if (a->text() == QStringLiteral("Acerca de...")) about = a;
+    if (a->text() == QStringLiteral("&Acerca de...")) about = a;
   }
   ASSERT_NE(about, nullptr);
   uitest::BoxSeen seen;

@@ -86,6 +86,30 @@ TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
   }
 }
 
+TEST(QtShell, AFoundPageOrAnAddressTheBrowserCannotOpenIsToldAsSuch) {
+  xbase::testing::TempDir dir;
+  const std::string page = dir.file("torneos.htm");
+  std::ofstream(page) << "<HTML></HTML>";
+  const std::string url = "https://www.example.org/";
+  RecordingDialogs dialogs;
+  ui::QtShell shell(dialogs, QString::fromStdString(launcher(dir, "fails", 3)));
+  shell.openFoundDocument(page);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.running() == 0; }, 30000));
+  shell.openUrl(url);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return shell.running() == 0; }, 30000));
+  EXPECT_EQ(fileBytes(dir.file("fails.arg")), url);
+  ASSERT_EQ(dialogs.boxes.size(), 2u);
+  EXPECT_EQ(dialogs.boxes[0].text, "No se pudo abrir " + page + " con el navegador.");
+  EXPECT_EQ(dialogs.boxes[1].text, "No se pudo abrir " + url + " con el navegador.");
+  EXPECT_EQ(dialogs.boxes[0].text.find("guardado"), std::string::npos);
+
+  RecordingDialogs none;
+  ui::QtShell missing(none, QStringLiteral("rankdesk-no-such-launcher"));
+  missing.openUrl(url);
+  ASSERT_EQ(none.boxes.size(), 1u);
+  EXPECT_EQ(none.boxes[0].text, ui::cannotBrowseMessage(url));
+}
+
 TEST(QtShell, ALauncherStillWaitingWhenTheProgramEndsIsLeftRunning) {
   xbase::testing::TempDir dir;
   const std::string path = dir.file("waits");

@@ -51,25 +51,36 @@ class ByteConditionTest : public ::testing::Test {
   TempDir dir{TempDir::inMemory()};
   Workspace ws;
   WorkArea* p = nullptr;
-  Variables vars{{"cClave", Value::character("C1 ")}, {"cCorta", Value::character("C")}};
+  Variables vars{{"cClave", Value::character("C1 ")},
+                 {"cCorta", Value::character("C")},
+                 {"nDesde", Value::number(1850)},
+                 {"dDesde", Value::date(Date::fromYmd(2010, 1, 1))}};
 
   void SetUp() override {
     Workspace::createTable(dir.file("listaelo.dbf"), {{"Lic", 'C', 6, 0},
                                                       {"Jug", 'C', 12, 0},
                                                       {"ELO", 'N', 4, 0},
                                                       {"Club", 'C', 3, 0},
-                                                      {"Notes", 'M', 10, 0}});
+                                                      {"Notes", 'M', 10, 0},
+                                                      {"Nac", 'D', 8, 0}});
     Workspace::createTable(dir.file("clubs.dbf"), {{"clave", 'C', 3, 0}});
     ws.use(dir.file("clubs"), "clubs");
     ws.require("clubs").appendBlank();
     ws.require("clubs").writeField(0, Value::character("C1"));
     p = ws.use(dir.file("listaelo"), "listaelo");
     ASSERT_NE(p, nullptr);
+    // Ratings and birth dates around the constants: equal, either side, none, negative.
+    const double elos[] = {2000, 1850, 1849, 0, -5, 1851, 2400, 1850, 10, 9999};
+    const int years[] = {2010, 2009, 0, 2011, 2010, 1950, 2010, 0, 2020, 2009};
+    std::size_t i = 0;
     for (const Row& r : rows()) {
       p->appendBlank();
       p->writeField(0, Value::character(r.lic));
       p->writeField(1, Value::character(r.jug));
-      p->writeField(2, Value::number(2000));
+      p->writeField(2, Value::number(elos[i]));
+      const int y = years[i];
+      p->writeField(5, Value::date(y == 0 ? Date{} : Date::fromYmd(y, 1 + (y % 3 == 0), 1)));
+      ++i;
       p->writeField(3, Value::character(r.club));
       p->writeField(4, Value::character(r.notes));
       if (r.deleted) p->setDeleted(true);
@@ -158,12 +169,50 @@ const Case kCases[] = {
     {"notes='nota'", false},
     {"notes=club", false},
     {"upper(lic)='K'", false},
-    {"left(lic,1)<>'K'", false},
-    {"elo>1000", false},
+    {"right(lic,1)='1'", false},
+    {"left(lic,1)<>'K'", true},
+    {"left(lic,1)<>\"K\"", true},
+    {"left(lic,2)='KA'", true},
+    {"left(lic,0)='K'", true},
+    {"left(lic,-3)=''", false},  // -3 is worked out, not a constant
+    {"left(lic,99)=='A1'", true},
+    {"left(jug,3)=='Ana'", true},
+    {"'AN'$upper(left(jug,3))", true},
+    {"'AN'$left(upper(jug),2)", true},
+    {"left('KX',1)=lic", true},
+    {"left(lic,elo)='K'", false},
+    {"elo>1000", true},
+    {"elo>=nDesde", true},
+    {"nDesde<elo", true},
+    {"elo=1850", true},
+    {"elo<>1850", true},
+    {"elo<=0", true},
+    {"elo==nDesde", true},
+    {"-elo<0", false},
+    {"nac>=dDesde", true},
+    {"nac<dDesde.or.nac=dDesde", true},
+    {"nac<>dDesde", true},
+    {"dDesde>=nac", true},
+    {"lic<>'K'.and.elo>=nDesde.and.nac<=dDesde", true},
+    {"'ANA'$upper(jug)", true},
+    {"'A'$upper(jug)", true},
+    {"'\xC1L'$upper(jug)", true},
+    {"'\xD1'$upper(jug)", true},
+    {"'NA M'$upper(listaelo->jug)", true},
+    {"'NA MARIA LU'$upper(jug)", true},  // up to the field's last byte
+    {"'ana mari'$lower(jug)", true},
+    {"'ANA MARIA LU  '$upper(jug)", true},
+    {"'ANA MARIA LUX'$upper(jug)", true},  // longer than the field: never
+    {"'ana'$upper(jug)", true},            // a lower-case text is never found upper-cased
+    {"upper('ana')$upper(jug)", true},
+    {"''$upper(jug)", false},
+    {"upper(jug)$'ANA MARI    '", false},
+    {"upper(jug)='ANA'", false},
+    {"'K'$upper(lic).and.'1'$club", true},
     {"deleted()", false},
     {".t.", false},
     {"'a'='a'", false},
-    {"lic<>'K'.and.elo>0", false},
+    {"lic<>'K'.and.elo>0", true},
     {"club=clubs->clave", false},
     // another area's fields alone, read in that area's loaded record
     {"clubs->clave='C1'", true},
@@ -201,6 +250,46 @@ TEST_F(ByteConditionTest, AFilterShowsWhatTheTreeShows) {
       EXPECT_EQ(shown(kept), shown(compile(c.text, false)));
     }
   }
+}
+
+TEST_F(ByteConditionTest, ACountFromTheBytesIsTheTreesCount) {
+  for (const bool hidden : {true, false}) {
+    ws.settings().deletedHidden = hidden;
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(c.text);
+      std::uint32_t byTree = 0;
+      p->scan(*compile(c.text, false), [&](std::uint32_t, bool deleted, const Value& v) {
+        if (v.logical() && !(hidden && deleted)) ++byTree;
+      });
+      EXPECT_EQ(p->countHolding(*compile(c.text, true)), byTree);
+      EXPECT_EQ(p->countHolding(*compile(c.text, false)), byTree);
+    }
+  }
+}
+
+// A locate whose condition no visible record meets is told from the bytes without the walk; it
+// must end where the walk ends, and any other locate must find what the tree finds.
+TEST_F(ByteConditionTest, ALocateEndsWhereTheTreesWalkEnds) {
+  const auto records = static_cast<std::uint32_t>(rows().size());
+  const std::vector<std::string> filters = {"", "lic<>'K'", "elo>1000"};
+  for (const std::string& filter : filters) {
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(filter + " / " + c.text);
+      for (std::uint32_t start = 0; start <= records; ++start) {
+        SCOPED_TRACE(start);
+        std::vector<std::string> outcomes;
+        for (const bool byteTests : {true, false}) {
+          p->setFilter(filter.empty() ? nullptr : compile(filter, byteTests));
+          p->goTo(start);
+          const bool found = p->locate(compile(c.text, byteTests), start != 0);
+          outcomes.push_back(std::to_string(found) + " " + std::to_string(p->recNo()) + " " +
+                             std::to_string(p->eof()) + " " + std::to_string(p->found()));
+        }
+        EXPECT_EQ(outcomes[0], outcomes[1]);
+      }
+    }
+  }
+  p->setFilter(nullptr);
 }
 
 TEST(ByteConditionNullsTest, NullableFieldsAreLeftToTheTree) {

@@ -1,6 +1,7 @@
-// Each tag is compared the way its character keys are ordered: our tags record the code page's
-// collation in their header; a tag whose header says nothing is told from its keys; seeks,
-// checks and changes then follow that order.
+// Each tag is compared in the order its file declares: our tags record the code page's
+// collation in their header; a header that says nothing means byte order, whatever the keys
+// happen to be; seeks, checks and changes then follow that order. A tag an earlier build of
+// ours kept in collation order without recording it is told apart for a rebuild.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -83,6 +84,7 @@ TEST_P(CdxKeyOrderTest, SeeksFindEveryPrefixTheTagHolds) {
   auto file = xbase::CdxFile::open(path_, false, codePage());
   xbase::CdxTag* tag = file->tag("JUG");
   EXPECT_EQ(tag->keyOrder(), c.told);
+  EXPECT_FALSE(tag->outOfRecordedOrder());
   EXPECT_EQ(tag->verify(), "");
   const std::vector<Entry> walk = walkForward(*tag);
   ASSERT_EQ(walk.size(), names_.size());
@@ -124,12 +126,57 @@ const OrderCase kOrders[] = {
     {"OursRecorded", CdxKeyOrder::Collation, Mark::Ours, true, CdxKeyOrder::Collation},
     {"ByteOrderRecorded", CdxKeyOrder::Bytes, Mark::Ours, true, CdxKeyOrder::Bytes},
     {"ByteOrderUnrecorded", CdxKeyOrder::Bytes, Mark::None, true, CdxKeyOrder::Bytes},
-    {"CollationUnrecorded", CdxKeyOrder::Collation, Mark::None, true, CdxKeyOrder::Collation},
-    {"PlainLettersUnrecorded", CdxKeyOrder::Bytes, Mark::None, false, CdxKeyOrder::Collation},
+    // Plain letters allow either order: the empty header decides, and accented keys inserted
+    // later go to their byte places.
+    {"PlainLettersUnrecorded", CdxKeyOrder::Bytes, Mark::None, false, CdxKeyOrder::Bytes},
+    {"PlainLettersCollationUnrecorded", CdxKeyOrder::Collation, Mark::None, false,
+     CdxKeyOrder::Bytes},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxKeyOrderTest, ::testing::ValuesIn(kOrders),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A tag an earlier build kept in collation order without recording it: told from its keys by
+// the walk the viewer and xbtool check make, never taken as collation-ordered.
+TEST(CdxKeyOrderRecordTest, AnUnrecordedCollationOrderIsToldApartForARebuild) {
+  TempDir dir;
+  const std::string path = dir.file("earlier.cdx");
+  const xbase::CdxKeyRules collation(xbase::CdxKeyKind::Character, 10, codePage());
+  Model model(collation);
+  const char* names[] = {"ABAD",
+                         "\xC1LVAREZ",
+                         "BAEZ",
+                         "NU\xD1"
+                         "EZ",
+                         "\xD1"
+                         "ANDU",
+                         "ORTIZ"};
+  std::uint32_t r = 0;
+  for (const char* n : names) {
+    std::string k(n);
+    k.resize(10, ' ');
+    model.add(k, ++r);
+  }
+  std::uint32_t header = 0;
+  {
+    auto file = xbase::CdxFile::create(path, codePage());
+    header = file->addTag({"jug", "upper(jug)", "", xbase::CdxKeyKind::Character, 10, false},
+                          model.entries())
+                 ->headerOffset();
+    file->close();
+  }
+  {
+    std::fstream io(path, std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(header + F::kHdrCollation);
+    const std::string zeros(F::kCollationSize, '\0');
+    io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
+  }
+  auto file = xbase::CdxFile::open(path, true, codePage());
+  xbase::CdxTag* tag = file->tag("JUG");
+  EXPECT_EQ(tag->keyOrder(), CdxKeyOrder::Bytes);
+  EXPECT_TRUE(tag->outOfRecordedOrder());
+  EXPECT_NE(tag->verify(), "");
+}
 
 // Our own tags are told by their header alone: the decision reads no node, so even a damaged
 // leaf does not show until a walk reaches it.
@@ -281,6 +328,10 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
                     false),
             xbase::SeekResult::Found);
   EXPECT_EQ(a->recNo(), plain);
+  // The licence tag holds plain codes only, which either order allows: its empty header makes
+  // it byte order, so an accented code goes after every lower-case one.
+  a->writeField(a->fieldIndex("lic"), xbase::Value::character("\xD1"
+                                                              "1"));
   ws.closeAll();
   auto file = xbase::CdxFile::open(dir.file("listaelo.cdx"), false, codePage());
   xbase::CdxTag* tag = file->tag("JUG");
@@ -291,6 +342,18 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   EXPECT_EQ(std::count_if(after.begin(), after.end(),
                           [&](const Entry& e) { return e.recNo == accented; }),
             1);
+  xbase::CdxTag* lic = file->tag("LIC");
+  EXPECT_EQ(lic->keyOrder(), CdxKeyOrder::Bytes);
+  EXPECT_EQ(lic->verify(), "");
+  const std::vector<Entry> codes = walkForward(*lic);
+  ASSERT_FALSE(codes.empty());
+  EXPECT_EQ(codes.back().recNo, plain);
+  EXPECT_TRUE(std::is_sorted(codes.begin(), codes.end(), [](const Entry& x, const Entry& y) {
+    return std::lexicographical_compare(
+        x.key.begin(), x.key.end(), y.key.begin(), y.key.end(), [](char p, char q) {
+          return static_cast<unsigned char>(p) < static_cast<unsigned char>(q);
+        });
+  }));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <random>
 
 #include "support/CdxModel.h"
+#include "support/FileBytes.h"
 #include "xbase/cdx/CdxSorter.h"
 #include "xbase/text/CodePage.h"
 
@@ -98,6 +99,61 @@ TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
+
+// Leaves that wait in the scratch file for write() come back as they went: the index file is the
+// one the builder writes from memory, byte for byte, for long and short keys, whatever number
+// of leaves is held.
+TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
+  TempDir dir;
+  for (const int keyLength : {40, 8}) {
+    SCOPED_TRACE(keyLength);
+    const CdxKeyRules rules(keyLength == 8 ? CdxKeyKind::Binary : CdxKeyKind::Character, keyLength,
+                            &xbase::collationRank());
+    std::vector<Entry> entries;
+    std::mt19937 rng(11);
+    const SortCase c{"", rules.kind(), keyLength, false, 0, 0, false};
+    for (std::uint32_t r = 1; r <= 60000; ++r) {
+      // Numbers mostly different, so that they fill many leaves too.
+      entries.push_back({keyLength == 8
+                             ? xbase::cdxEncodeNumber(static_cast<double>(rng() % 1000000))
+                             : keyFor(c, rng),
+                         r});
+    }
+    Model model(rules);
+    for (const Entry& e : entries) model.add(e.key, e.recNo);
+    const std::vector<Entry> sorted = model.sorted();
+    std::vector<std::string> files;
+    for (const std::size_t held : {std::size_t{1} << 30, std::size_t{0}, std::size_t{300}}) {
+      const std::string path = dir.file("t" + std::to_string(files.size()) + ".cdx");
+      CdxBuilder builder(rules, dir.file("t.cdx.tmp.sort"), path, held);
+      for (const Entry& e : sorted) {
+        builder.add(reinterpret_cast<const std::uint8_t*>(e.key.data()), e.recNo);
+      }
+      EXPECT_EQ(builder.spilled(), held < 1000);
+      auto file = CdxFile::create(path, &xbase::collationRank());
+      xbase::CdxTag* tag = file->addTag({"t", "KEY", "", rules.kind(), keyLength, false}, builder);
+      EXPECT_EQ(tag->verify(), "");
+      EXPECT_EQ(walkForward(*tag), sorted);
+      file.reset();
+      files.push_back(rankdesk::testing::fileBytes(path));
+    }
+    EXPECT_EQ(files[1], files[0]);
+    EXPECT_EQ(files[2], files[0]);
+  }
+}
+
+TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
+  TempDir dir;
+  const CdxKeyRules rules(CdxKeyKind::Character, 10);
+  CdxBuilder builder(rules, dir.file("missing/t.cdx.tmp.sort"), dir.file("t.cdx"), 0);
+  const xbase::Failure f = failureOf([&] {
+    for (std::uint32_t r = 1; r <= 100000; ++r) {
+      builder.add(reinterpret_cast<const std::uint8_t*>("ABCDEFGHIJ"), r);
+    }
+  });
+  EXPECT_EQ(f.kind, xbase::FailureKind::Write);
+  EXPECT_EQ(f.fileName, dir.file("t.cdx"));
+}
 
 TEST(CdxSorterFailure, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
   TempDir dir;

@@ -1,5 +1,6 @@
-// xbtool check T.dbf: every tag of the table's index files against the table: the tree's
-// structure, then every entry against the key computed from its record. Exit 1 naming the
+// xbtool check T.dbf: every tag of the table's index files against the table: the order its
+// header declares, the tree's structure, then every entry against the key computed from its
+// record, then the leaf form other engines read. Exit 1 naming the
 // first fault: the tag, the index file, the page and what is wrong; "no index" when the table
 // has none.
 #include <algorithm>
@@ -45,6 +46,13 @@ std::vector<Entry> expected(xbase::WorkArea& a, const xbase::TagInfo& t, xbase::
   return out;
 }
 
+constexpr const char* kEarlierOrder =
+    "keys in the code page's collation under a header that declares byte order, as an earlier "
+    "Rankdesk build wrote them: rebuild with xbtool reindex";
+constexpr const char* kEarlierLeaves =
+    "leaf keys repeat the blanks that end the key before them, as an earlier Rankdesk build "
+    "wrote them, which other engines' seeks miss: rebuild with xbtool reindex";
+
 // The engine passes over a folder where the table's own index file belongs, as over no file;
 // a check must not call that "no index".
 void refuseIndexFolder(const std::string& tablePath) {
@@ -80,6 +88,12 @@ int check(Args& args, std::ostream& out) {
   for (const xbase::TagInfo& t : a.tags()) {
     TagScope scope(t.name);
     StoredTag stored = openStored(t);
+    // Checked against the order the file declares; tags an earlier build of ours wrote differ
+    // from it in ways a rebuild mends.
+    if (stored.tag->outOfRecordedOrder()) {
+      out << t.name << "\tbad\t" << args.shownPath(t.indexPath) << '\t' << kEarlierOrder << '\n';
+      return 1;
+    }
     const std::string fault = stored.tag->verify();
     if (!fault.empty()) {
       out << t.name << "\tbad\t" << args.shownPath(t.indexPath) << '\t' << fault << '\n';
@@ -107,6 +121,10 @@ int check(Args& args, std::ostream& out) {
       bad(out, args, t, page,
           std::to_string(want.size() - i) + " entries missing after the last, the first record " +
               std::to_string(want[i].recNo));
+      return 1;
+    }
+    if (stored.tag->repeatsFill()) {
+      out << t.name << "\tbad\t" << args.shownPath(t.indexPath) << '\t' << kEarlierLeaves << '\n';
       return 1;
     }
     out << t.name << "\tok\t" << i << '\n';

@@ -15,6 +15,7 @@
 #include "app/codepage/TerminalText.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/Os.h"
+#include "xbase/base/Notices.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& t
   }
   // Whatever went to stdout comes before the message.
   out.flush();
+  if (message.empty() && code == 2) message = "wrong arguments for " + c.name;
   if (!message.empty()) std::cerr << "xbtool: " << message << '\n';
   if (code == 2) commandUsage(std::cerr, c);
   return code;
@@ -79,11 +81,12 @@ int main(int argc, char** argv) {
   const bool bytes = raw != given.end();
   if (bytes) given.erase(raw);
   if (given.empty()) {
+    std::cerr << "xbtool: a command is needed\n";
     usage(std::cerr);
     return 2;
   }
   const std::string name = given.front();
-  if (name == "help" || name == "--help") {
+  if (name == "help" || name == "--help" || name == "-h") {
     usage(std::cout);
     return 0;
   }
@@ -93,7 +96,7 @@ int main(int argc, char** argv) {
   }
   const xbtool::Command* c = find(name);
   if (!c) {
-    std::cerr << "xbtool: unknown command " << name << '\n';
+    std::cerr << "xbtool: unknown " << (name[0] == '-' ? "option " : "command ") << name << '\n';
     usage(std::cerr);
     return 2;
   }
@@ -107,6 +110,11 @@ int main(int argc, char** argv) {
       [](const xbase::Failure& f) { throw xbtool::ScopedFailure(f, xbtool::tagInScope()); });
   const app::TerminalText terminal =
       bytes ? app::TerminalText::bytes() : app::TerminalText::fromLocale();
+  // A journal set aside on opening a table: one line.
+  xbase::setNoticeHandler([&terminal](const xbase::Notice& n) {
+    std::cerr << "xbtool: " << terminal.fromCp1252(xbase::noticeText(xbase::noticeTemplate(n), n))
+              << '\n';
+  });
   xbtool::Args args(std::move(given), terminal);
   return run(*c, args, terminal);
 }

@@ -26,7 +26,11 @@ class Dialogs {
 class Shell {
  public:
   virtual ~Shell() = default;
+  // A document the program has just written (a listing).
   virtual void openDocument(const std::string& path) = 0;
+  // A document the program found and did not write (the tournaments page); a failure is told
+  // without claiming the program saved it.
+  virtual void openFoundDocument(const std::string& path) { openDocument(path); }
   virtual void openUrl(const std::string& url) = 0;
 };
 

@@ -7,9 +7,12 @@ namespace app {
 ChainedFailure::ChainedFailure(xbase::Failure f, std::vector<Frame> chain)
     : xbase::FailureError(std::move(f)), chain_(std::move(chain)) {}
 
-xbase::FailureHandler reportingFailureHandler() {
-  return [](const xbase::Failure& f) {
-    if (xbase::isQuiet(f)) return;
+xbase::FailureHandler reportingFailureHandler(xbase::Failure* passed) {
+  return [passed](const xbase::Failure& f) {
+    if (xbase::isQuiet(f)) {
+      if (passed != nullptr) *passed = f;
+      return;
+    }
     throw ChainedFailure(f, callChain());
   };
 }

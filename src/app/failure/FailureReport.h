@@ -24,8 +24,9 @@ class ChainedFailure : public xbase::FailureError {
   std::vector<Frame> chain_;
 };
 
-// Passes xbase::isQuiet() failures; throws ChainedFailure with callChain() for the others.
-xbase::FailureHandler reportingFailureHandler();
+// Passes xbase::isQuiet() failures, noting the last one in *passed when given (which must
+// outlive the handler); throws ChainedFailure with callChain() for the others.
+xbase::FailureHandler reportingFailureHandler(xbase::Failure* passed = nullptr);
 
 // The message of a failure: its first line, CR LF CR LF, then "Called from NAME(line)" CR LF
 // for each frame, innermost first.

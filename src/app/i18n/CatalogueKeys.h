@@ -11,7 +11,7 @@
 
 namespace app {
 
-inline constexpr std::array<std::string_view, 79> kTranslatedTexts = {
+inline constexpr std::array<std::string_view, 119> kTranslatedTexts = {
     "&Jugadores",
     "Ver &todos",
     "Establecer &filtro",
@@ -31,8 +31,9 @@ inline constexpr std::array<std::string_view, 79> kTranslatedTexts = {
     "Club",
     "F.Nacim.",
     "Fed",
-    "Pincha en las cabeceras de las columnas para ordenar por Jugador, Licencia, Elo o "
-    "N\xFAmero de partidas en la lista",
+    "Pincha en la cabecera de una columna para ordenar por ella; un segundo clic invierte "
+    "el orden salvo en Jugador, C\xF3"
+    "d.ZKF, ELO y Partidas",
     "&Buscar",
     "Buscar comienzo del jugador",
     "Buscar &Texto",
@@ -100,6 +101,49 @@ inline constexpr std::array<std::string_view, 79> kTranslatedTexts = {
     "Exportar la lista visible a CSV",
     "Ficheros CSV (*.csv)",
     "Pos.",
+    // Orders, the browser, a list held elsewhere.
+    "&Ordenar por",
+    "No se pudo abrir %1 con el navegador.",
+    "La lista est\xE1 abierta en otro programa.",
+    // Qt's own texts, by the Spanish of Qt's translation (ui/QtTexts.cpp).
+    "Ver en:",
+    "&Nombre de fichero:",
+    "Ficheros de tipo:",
+    "&Guardar",
+    "&Abrir",
+    "Guardar como",
+    "Atr\xE1s",
+    "Siguiente",
+    "Directorio superior",
+    "Crear nueva carpeta",
+    "Vista de lista",
+    "Vista detallada",
+    "Nueva carpeta",
+    "&Nueva carpeta",
+    "Cambia&r de nombre",
+    "&Borrar",
+    "Mostrar los fic&heros ocultos",
+    "El fichero %1 ya existe.\n\xBF"
+    "Desea reemplazarlo?",
+    "Nombre",
+    "Tama\xF1o",
+    "Tipo",
+    "\xDAltima modificaci\xF3n",
+    "Guardar",
+    "Abrir",
+    "Cerrar",
+    "&S\xED",
+    "&No",
+    "&Deshacer",
+    "&Rehacer",
+    "Cor&tar",
+    "&Copiar",
+    "&Pegar",
+    "Borrar",
+    "Seleccionar todo",
+    "&Seleccionar todo",
+    "&Aumentar",
+    "Re&ducir",
 };
 
 }  // namespace app

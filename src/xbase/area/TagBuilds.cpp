@@ -34,7 +34,7 @@ std::unique_ptr<CdxBuilder> build(const TagToBuild& tag, const Expression& key,
     }
     sorter.add(bytes, r);
   }
-  auto out = std::make_unique<CdxBuilder>(tag.rules);
+  auto out = std::make_unique<CdxBuilder>(tag.rules, scratchPath, reportPath);
   sorter.drainInto(*out, tag.unique);
   return out;
 }

@@ -15,6 +15,7 @@ class UnusedWorkArea : public WorkArea {
   const std::vector<FieldInfo>& fields() const override { return fail(noFields_); }
   int fieldIndex(std::string_view) const override { return fail(-1); }
   std::uint32_t recCount() const override { return fail(0u); }
+  Date lastUpdate() const override { return fail(Date{}); }
   std::uint32_t recNo() const override { return fail(0u); }
   bool eof() const override { return fail(true); }
   bool bof() const override { return fail(true); }
@@ -28,6 +29,7 @@ class UnusedWorkArea : public WorkArea {
   void attachIndex(const std::string&) override { fail(0); }
   void createTag(const std::string&, const std::string&, const std::string&) override { fail(0); }
   std::vector<TagInfo> tags() const override { return fail(std::vector<TagInfo>{}); }
+  bool outOfRecordedOrder(std::string_view) override { return fail(false); }
   void reindex(const std::vector<TagDefinition>&) override { fail(0); }
   void setOrder(std::string_view) override { fail(0); }
   std::string order() const override { return fail(std::string()); }
@@ -54,6 +56,7 @@ class UnusedWorkArea : public WorkArea {
             const std::function<void(std::uint32_t, bool, const Value&)>&) override {
     fail(0);
   }
+  std::uint32_t countHolding(const Expression&) override { return fail(0u); }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
   ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());

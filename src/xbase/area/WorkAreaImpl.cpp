@@ -52,6 +52,7 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
   context.journal = &table_->journal();
   context.table = table_.get();
+  context.codePage = table_->codePage();
   context.compileApart = [this](std::string_view text, LetterCase letterCase, RecordSource& view) {
     return compileApart(text, letterCase, view);
   };
@@ -64,14 +65,29 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
 WorkAreaImpl::~WorkAreaImpl() = default;
 
 bool WorkAreaImpl::start() {
-  if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) return false;
+  if (table_->readOnly()) {
+    indexes_->openOwnReadOnly();
+  } else if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) {
+    return false;
+  }
   goTop();
+  return true;
+}
+
+bool WorkAreaImpl::refusedAsReadOnly(const char* operation) {
+  if (!table_->readOnly()) return false;
+  raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, table_->path(), operation,
+                    oscode::kAccessDenied));
   return true;
 }
 
 void WorkAreaImpl::close() {
   relations_.clear();
   forgetSeeks();
+  if (table_->readOnly()) {
+    indexes_->closeAll();
+    return;
+  }
   indexes_->flush();
   table_->journal().checkpoint();
   indexes_->closeAll();
@@ -400,10 +416,39 @@ bool WorkAreaImpl::scanForLocate() {
   return found_ = false;
 }
 
+bool WorkAreaImpl::noRecordCanPass(const Expression& condition) {
+  // Only conditions and filters decided on the bytes: neither can fail, so passing over the
+  // records they would have been asked about is not seen.
+  const RecordTest* bytes = condition.byteTest();
+  if (bytes == nullptr || bytes->area() != this) return false;
+  if (filter_ && (filter_->byteTest() == nullptr || filter_->byteTest()->area() != this)) {
+    return false;
+  }
+  prepareCache();
+  const std::uint32_t n = table_->recCount();
+  for (std::uint32_t r = 1; r <= n; ++r) {
+    // The current record is tested whether visible or not, as the walk starts on it.
+    if (bytes->holds(table_->record(r)) && (r == recNo_ || visible(r))) {
+      restoreLoaded();
+      return false;
+    }
+  }
+  restoreLoaded();
+  return true;
+}
+
 bool WorkAreaImpl::locate(ExpressionPtr condition, bool fromCurrent) {
   locate_ = std::move(condition);
   if (!locate_) return found_ = false;
   if (!fromCurrent) goTop();
+  // A condition that no visible record meets ends where the walk in the active order would:
+  // past the last record, reached from the last visible one. One pass over the table's bytes
+  // in record order tells it, much faster than that walk.
+  if (!eof_ && noRecordCanPass(*locate_)) {
+    goBottom();
+    if (!eof_) skip(1);
+    return found_ = false;
+  }
   return scanForLocate();
 }
 
@@ -541,7 +586,10 @@ void WorkAreaImpl::change(Body body) {
   }
 }
 
-void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(body); }
+void WorkAreaImpl::changeAtomically(const std::function<void()>& body) {
+  if (refusedAsReadOnly("change")) return;
+  change(body);
+}
 
 std::vector<std::string> WorkAreaImpl::openFiles() const {
   std::vector<std::string> files = {table_->path(), table_->journal().path()};
@@ -555,6 +603,7 @@ std::vector<std::string> WorkAreaImpl::openFiles() const {
 }
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
+  if (refusedAsReadOnly("writeField")) return;
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
     raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
     return;
@@ -580,6 +629,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 }
 
 void WorkAreaImpl::setDeleted(bool deleted) {
+  if (refusedAsReadOnly("delete")) return;
   if (eof_) return;
   ++changes_;
   forgetSeeks();
@@ -594,6 +644,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  if (refusedAsReadOnly("append")) return;
   ++changes_;
   forgetSeeks();
   std::uint32_t r = 0;
@@ -618,6 +669,7 @@ void WorkAreaImpl::appendBlank() {
 // --- index files and tags ---
 
 void WorkAreaImpl::attachIndex(const std::string& path) {
+  if (refusedAsReadOnly("set index")) return;
   indexes_->attach(path);
   const std::string active = orderName_;
   setOrder(active);
@@ -625,6 +677,7 @@ void WorkAreaImpl::attachIndex(const std::string& path) {
 
 void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& tag,
                              const std::string& keyExpr) {
+  if (refusedAsReadOnly("create index")) return;
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
   if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
@@ -638,7 +691,12 @@ void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& ta
 
 std::vector<TagInfo> WorkAreaImpl::tags() const { return indexes_->tags(); }
 
+bool WorkAreaImpl::outOfRecordedOrder(std::string_view tag) {
+  return indexes_->outOfRecordedOrder(tag);
+}
+
 void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
+  if (refusedAsReadOnly("reindex")) return;
   setOrder("");
   indexes_->rebuildOwn(tags);
   restoreLoaded();
@@ -685,17 +743,40 @@ void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>
 void WorkAreaImpl::scan(const Expression& expression,
                         const std::function<void(std::uint32_t, bool, const Value&)>& visit) {
   const std::uint32_t n = table_->recCount();
+  // A condition decided on the bytes gives the tree's value without the tree.
+  const RecordTest* bytes = expression.byteTest();
+  if (bytes != nullptr && bytes->area() != this) bytes = nullptr;
   try {
     for (std::uint32_t r = 1; r <= n; ++r) {
       loaded_ = r;
-      const bool deleted = DbfTable::isDeleted(loadedRecord());
-      visit(r, deleted, expression.evaluate());
+      const std::uint8_t* record = loadedRecord();
+      const bool deleted = DbfTable::isDeleted(record);
+      visit(r, deleted,
+            bytes != nullptr ? Value::logical(bytes->holds(record)) : expression.evaluate());
     }
   } catch (...) {
     restoreLoaded();
     throw;
   }
   restoreLoaded();
+}
+
+std::uint32_t WorkAreaImpl::countHolding(const Expression& condition) {
+  const bool hidden = workspace_.settings().deletedHidden;
+  std::uint32_t count = 0;
+  // A condition decided on the bytes is tested on the table's records as they lie.
+  if (const RecordTest* bytes = condition.byteTest(); bytes != nullptr && bytes->area() == this) {
+    const std::uint32_t n = table_->recCount();
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const std::uint8_t* record = table_->record(r);
+      if (!(hidden && DbfTable::isDeleted(record)) && bytes->holds(record)) ++count;
+    }
+    return count;
+  }
+  scan(condition, [&](std::uint32_t, bool deleted, const Value& holds) {
+    if (holds.logical() && !(hidden && deleted)) ++count;
+  });
+  return count;
 }
 
 // --- scroll position ---

@@ -44,6 +44,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   const std::vector<FieldInfo>& fields() const override { return table_->fieldInfos(); }
   int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
   std::uint32_t recCount() const override { return table_->recCount(); }
+  Date lastUpdate() const override { return table_->lastUpdate(); }
 
   std::uint32_t recNo() const override { return eof_ ? table_->recCount() + 1 : recNo_; }
   bool eof() const override { return eof_; }
@@ -62,6 +63,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void createTag(const std::string& indexPath, const std::string& tag,
                  const std::string& keyExpr) override;
   std::vector<TagInfo> tags() const override;
+  bool outOfRecordedOrder(std::string_view tag) override;
   void reindex(const std::vector<TagDefinition>& tags) override;
   void setOrder(std::string_view tag) override;
   std::string order() const override { return orderName_; }
@@ -88,6 +90,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   double fraction() const override;
   void goFraction(double f) override;
 
+  std::uint32_t countHolding(const Expression& condition) override;
   void scan(const Expression& expression,
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }
@@ -131,8 +134,13 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void followParent(const Value& key);  // as a relation's child
   void forgetSeeks() { seekMemo_.clear(); }
   bool testCurrent(const Expression& condition);
+  // Whether neither the current record nor any visible one meets the condition, known without a
+  // doubt from the bytes alone; false when that cannot be told so.
+  bool noRecordCanPass(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
+  // Raises "Error de escritura" (OS code 5) for a change of a table opened read-only.
+  bool refusedAsReadOnly(const char* operation);
   // Whether the active order is one of keys (a tag or a list), not record-number order.
   bool keyed() const { return hasTag() || listOrdered_; }
   // Starts the filter cache if the filter allows one; completes it when most of it is known,

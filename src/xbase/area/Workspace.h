@@ -27,6 +27,7 @@
 #include "xbase/dbf/DbfField.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/expr/Expression.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbase {
 
@@ -67,6 +68,9 @@ struct TagInfo {
   char keyType = 'C';   // 'C', 'N' or 'D'
   int keyLength = 0;
   std::string indexPath;  // the compound index file holding it
+  // The table's code page when not Windows-1252: its character keys are the table's bytes,
+  // ordered by the collation through its letters (TableCodePage).
+  const TableCodePage* codePage = nullptr;
 };
 
 class WorkArea {
@@ -80,6 +84,7 @@ class WorkArea {
   virtual const std::vector<FieldInfo>& fields() const = 0;
   virtual int fieldIndex(std::string_view name) const = 0;  // -1 when none; case-insensitive
   virtual std::uint32_t recCount() const = 0;               // every record, deleted ones included
+  virtual Date lastUpdate() const = 0;                      // the header's date of last update
 
   // The current record.
   virtual std::uint32_t recNo() const = 0;  // recCount() + 1 past the last record
@@ -111,6 +116,11 @@ class WorkArea {
   virtual void createTag(const std::string& indexPath, const std::string& tag,
                          const std::string& keyExpr) = 0;
   virtual std::vector<TagInfo> tags() const = 0;
+  // Whether the named open tag holds character keys out of the order its header declares,
+  // as earlier Rankdesk builds wrote them (collation order, recorded nowhere): such a tag is
+  // to be built anew before it is used. Walks the tag's keys (only of tags that record no
+  // order); false for a name no open tag has. Raises corruption on damage met on the way.
+  virtual bool outOfRecordedOrder(std::string_view tag) = 0;
   // Writes the table's own index file anew with exactly these tags, as createTag() writes an
   // index file (whole or not at all), replacing what the file held, damaged or not. No tag is
   // active afterwards; the table goes to its first visible record.
@@ -171,6 +181,10 @@ class WorkArea {
   // only this area (other areas would be read on their current records).
   virtual void scan(const Expression& expression,
                     const std::function<void(std::uint32_t, bool, const Value&)>& visit) = 0;
+  // How many records of the table the condition holds on, deleted ones left out while
+  // deleted records are hidden; the area's filter plays no part. Nothing moves. REQUIRES: as
+  // for scan(); the condition is logical.
+  virtual std::uint32_t countHolding(const Expression& condition) = 0;
   // Grows with every write, append and deletion through this area; what was computed from the
   // records holds while it stays the same.
   virtual std::uint64_t changeCount() const = 0;
@@ -197,6 +211,12 @@ class Workspace {
   // index file (same name, ".cdx") is opened too, with no tag active. Returns null when the
   // failure handler let the failure pass.
   WorkArea* use(const std::string& path, const std::string& alias);
+  // Opens a table for reading only (DbfTable::openReadOnly) in a new area and selects it, with
+  // its own index file when there is one, opened for reading only; a missing or partly built
+  // index is neither built nor removed, and the table is then read in record order. Every
+  // change through the area (writes, appends, deletions, tags) raises "Error de escritura";
+  // closing writes nothing. Returns null when the failure handler let the failure pass.
+  WorkArea* useReadOnly(const std::string& path, const std::string& alias);
   WorkArea* area(std::string_view alias) const;  // null when none; case-insensitive
   // The named area; raises "Area de trabajo no usada" when there is none.
   WorkArea& require(std::string_view alias) const;
@@ -209,6 +229,8 @@ class Workspace {
   static void createTable(const std::string& path, const std::vector<FieldInfo>& fields);
 
  private:
+  WorkArea* open(const std::string& path, const std::string& alias, bool readOnly);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

@@ -32,6 +32,10 @@ const char* subcodeMeaning(Subcode s) {
       return "value of the wrong type for its field";
     case Subcode::TooWide:
       return "value or key too wide for its field";
+    case Subcode::NotInCodePage:
+      return "character the table's code page cannot hold";
+    case Subcode::ReadOnlyField:
+      return "field of a type that cannot be written";
     case Subcode::NotLogical:
       return "condition is not logical";
     case Subcode::ExpressionType:

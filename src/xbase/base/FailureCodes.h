@@ -25,6 +25,8 @@ enum class Subcode : int {
   Corruption = 1012,      // a table, memo or index file is damaged
   WrongType = 1020,       // a value of the wrong type for its field
   TooWide = 1021,         // a value or key that does not fit its field
+  NotInCodePage = 1022,   // a text with a character its table's code page cannot hold
+  ReadOnlyField = 1023,   // a field of a type that is read but never written
   NotLogical = 1066,      // a condition whose value is not logical
   ExpressionType = 1071,  // operands of the wrong types in an expression
   NoVariable = 1083,      // a name that is neither a field nor a variable

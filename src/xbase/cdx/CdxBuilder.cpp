@@ -149,16 +149,50 @@ void CdxEntries::sort(const CdxKeyRules& rules) {
 
 CdxBuilder::CdxBuilder(const CdxKeyRules& rules) : rules_(rules), leaf_(rules) {}
 
+CdxBuilder::CdxBuilder(const CdxKeyRules& rules, std::string scratchPath, std::string reportPath,
+                       std::size_t heldLeaves)
+    : rules_(rules),
+      leaf_(rules),
+      scratchPath_(std::move(scratchPath)),
+      reportPath_(std::move(reportPath)),
+      heldLeaves_(heldLeaves) {}
+
+CdxBuilder::~CdxBuilder() = default;
+
+void CdxBuilder::scratchFailed(FailureKind kind, const char* what) {
+  raiseAndThrow(makeFailure("DBFCDX", kind,
+                            kind == FailureKind::Read ? Subcode::CreateIndex : Subcode::Write,
+                            reportPath_, what, scratch_.osCode()));
+}
+
+// Blocks go out whole and in order, so the scratch file holds the first blocks one after
+// another.
+void CdxBuilder::blockToScratch(std::vector<CdxPage>& block) {
+  if (!scratch_.isOpen() && !scratch_.createScratch(scratchPath_)) {
+    scratchFailed(FailureKind::Write, "write");
+  }
+  const std::uint64_t at = std::uint64_t{blocksInScratch_} * kBlock * F::kPageSize;
+  if (!scratch_.writeAt(at, block.data(), block.size() * F::kPageSize)) {
+    scratchFailed(FailureKind::Write, "write");
+  }
+  ++blocksInScratch_;
+  block = {};
+}
+
 void CdxBuilder::closeLeaf() {
   if (leafCount_ % kBlock == 0) {
+    // The block before is full: out of memory with it once enough are held.
+    if (!scratchPath_.empty() && !leaves_.empty() &&
+        (leaves_.size() - blocksInScratch_) * kBlock > heldLeaves_) {
+      blockToScratch(leaves_[blocksInScratch_]);
+    }
     leaves_.emplace_back();
     leaves_.back().reserve(kBlock);
   }
   leaves_.back().emplace_back();
   ++leafCount_;
   leaf_.finish(0, F::kNoPage, F::kNoPage, leaves_.back().back());
-  const std::uint8_t* k = leaf_.lastKey();
-  level_.push_back(Child{std::vector<std::uint8_t>(k, k + rules_.length()), leaf_.lastRecNo(), 0});
+  level_.add(leaf_.lastKey(), static_cast<std::size_t>(rules_.length()), leaf_.lastRecNo(), 0);
   leaf_.reset();
 }
 
@@ -182,50 +216,64 @@ std::uint32_t CdxBuilder::write(CdxPageFile& file) {
   // The pages in the order the leaves were filled, each linked to its neighbours: at the end
   // of the file at once, unless freed pages are to be used first.
   const std::uint32_t run = file.allocateRun(static_cast<std::uint32_t>(leafCount_));
+  std::vector<std::uint32_t>& offsets = level_.offsets;
   for (std::size_t i = 0; i < leafCount_; ++i) {
-    level_[i].offset =
-        run != 0 ? run + static_cast<std::uint32_t>(i * F::kPageSize) : file.allocate();
+    offsets[i] = run != 0 ? run + static_cast<std::uint32_t>(i * F::kPageSize) : file.allocate();
   }
-  for (std::size_t i = 0; i < leafCount_; ++i) {
-    std::uint8_t* d = leaves_[i / kBlock][i % kBlock].data();
-    putLe32(d + F::kNodeLeft, i == 0 ? F::kNoPage : level_[i - 1].offset);
-    putLe32(d + F::kNodeRight, i + 1 == leafCount_ ? F::kNoPage : level_[i + 1].offset);
-  }
+  std::vector<CdxPage> fromScratch;
   for (std::size_t b = 0; b < leaves_.size(); ++b) {
-    if (run != 0) {
-      file.writeRun(level_[b * kBlock].offset, leaves_[b].data(), leaves_[b].size());
-    } else {
-      for (std::size_t i = 0; i < leaves_[b].size(); ++i) {
-        file.write(level_[b * kBlock + i].offset, leaves_[b][i]);
+    std::vector<CdxPage>* block = &leaves_[b];
+    if (b < blocksInScratch_) {
+      fromScratch.resize(kBlock);
+      if (!scratch_.readAt(std::uint64_t{b} * kBlock * F::kPageSize, fromScratch.data(),
+                           kBlock * F::kPageSize)) {
+        scratchFailed(FailureKind::Read, "read");
       }
+      block = &fromScratch;
+    }
+    for (std::size_t j = 0; j < block->size(); ++j) {
+      const std::size_t i = b * kBlock + j;
+      std::uint8_t* d = (*block)[j].data();
+      putLe32(d + F::kNodeLeft, i == 0 ? F::kNoPage : offsets[i - 1]);
+      putLe32(d + F::kNodeRight, i + 1 == leafCount_ ? F::kNoPage : offsets[i + 1]);
+    }
+    if (run != 0) {
+      file.writeRun(offsets[b * kBlock], block->data(), block->size());
+    } else {
+      for (std::size_t j = 0; j < block->size(); ++j)
+        file.write(offsets[b * kBlock + j], (*block)[j]);
     }
     leaves_[b] = {};
   }
+  scratch_.close();
+  const std::size_t length = static_cast<std::size_t>(rules_.length());
   const std::size_t cap = static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
   while (level_.size() > 1) {
     const std::size_t nodes = (level_.size() + cap - 1) / cap;
-    std::vector<std::uint32_t> offsets(nodes);
-    for (auto& o : offsets) o = file.allocate();
-    std::vector<Child> above;
+    std::vector<std::uint32_t> at(nodes);
+    for (auto& o : at) o = file.allocate();
+    Level above;
     for (std::size_t n = 0; n < nodes; ++n) {
       CdxNode node;
       node.keyLength = rules_.length();
       node.attributes = nodes == 1 ? F::kAttrRoot : 0;
-      node.offset = offsets[n];
-      node.left = n == 0 ? F::kNoPage : offsets[n - 1];
-      node.right = n + 1 == nodes ? F::kNoPage : offsets[n + 1];
+      node.offset = at[n];
+      node.left = n == 0 ? F::kNoPage : at[n - 1];
+      node.right = n + 1 == nodes ? F::kNoPage : at[n + 1];
       const std::size_t end = std::min(level_.size(), (n + 1) * cap);
       for (std::size_t i = n * cap; i < end; ++i) {
-        node.insert(node.count(), level_[i].key.data(), level_[i].recNo, level_[i].offset);
+        node.insert(node.count(), level_.keys.data() + i * length, level_.recNos[i],
+                    level_.offsets[i]);
       }
       CdxPage page;
       cdxEncodeNode(node, rules_, page);
       file.write(node.offset, page);
-      above.push_back(Child{level_[end - 1].key, level_[end - 1].recNo, node.offset});
+      above.add(level_.keys.data() + (end - 1) * length, length, level_.recNos[end - 1],
+                node.offset);
     }
     level_ = std::move(above);
   }
-  return level_.front().offset;
+  return level_.offsets.front();
 }
 
 }  // namespace xbase

@@ -62,6 +62,14 @@ class CdxLeafReader {
   std::uint32_t recNoAhead(std::size_t k) const {
     return read_ - 1 + k < count_ ? infos_[read_ - 1 + k].recNo : 0;
   }
+  // Whether some entry repeats bytes past the previous key's last byte that is not fill (the
+  // leaf form of earlier builds; other engines never write it). Reads only the key infos.
+  bool repeatsFill() const {
+    for (std::size_t i = 1; i < count_; ++i) {
+      if (infos_[i].dup > infos_[i - 1].dup + infos_[i - 1].fresh) return true;
+    }
+    return false;
+  }
   // The current entry. REQUIRES: read() > 0.
   const std::uint8_t* key() const { return key_.data(); }
   std::uint32_t recNo() const { return recNo_; }

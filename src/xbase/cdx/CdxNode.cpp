@@ -176,6 +176,7 @@ void CdxLeafBuilder::reset() {
   bytes_.clear();
   std::fill(last_.begin(), last_.end(), rules_.fill());
   lastRecNo_ = 0;
+  lastTrail_ = 0;
   maxRecNo_ = 0;
   count_ = 0;
 }
@@ -187,8 +188,10 @@ int CdxLeafBuilder::trailOf(const std::uint8_t* key) const {
 
 int CdxLeafBuilder::dupOf(const std::uint8_t* key, int trail) const {
   if (count_ == 0) return 0;
-  return static_cast<int>(
-      cdxSharedLength(key, last_.data(), static_cast<std::size_t>(rules_.length() - trail)));
+  // Never past the previous key's last byte that is not fill: other engines count its
+  // trailing fill only as trail, and their seeks and checks rely on it.
+  const int limit = std::min(rules_.length() - trail, rules_.length() - lastTrail_);
+  return static_cast<int>(cdxSharedLength(key, last_.data(), static_cast<std::size_t>(limit)));
 }
 
 std::size_t CdxLeafBuilder::sizeWith(std::uint32_t maxRecNo, std::size_t count,
@@ -222,6 +225,7 @@ void CdxLeafBuilder::append(const std::uint8_t* key, std::uint32_t recNo, int du
   items_.push_back(Item{recNo, static_cast<std::uint8_t>(dup), static_cast<std::uint8_t>(trail)});
   std::memcpy(last_.data(), key, last_.size());
   lastRecNo_ = recNo;
+  lastTrail_ = trail;
   maxRecNo_ = std::max(maxRecNo_, recNo);
   ++count_;
 }

@@ -4,7 +4,9 @@
 // key expanded to the full key length (interior nodes also carry each entry's child). Decoding
 // never reads past the limit it is given and reports damage as a CdxDecodeError instead; the
 // caller adds the file name. CdxLeafBuilder packs entries into the compressed leaf layout the
-// way a block builder does: add entries while they fit, then finish into a page.
+// way a block builder does: add entries while they fit, then finish into a page. A key's
+// duplicate count never reaches into the previous key's trailing fill, as other writers
+// count it; readers accept both forms (CdxLeafReader::repeatsFill tells the older one).
 // The layout is described field by field in doc/cdx-format.md.
 #pragma once
 
@@ -92,6 +94,7 @@ class CdxLeafBuilder {
   std::vector<std::uint8_t> bytes_;  // the new bytes of every key, in entry order
   std::vector<std::uint8_t> last_;
   std::uint32_t lastRecNo_ = 0;
+  int lastTrail_ = 0;  // the trail count of the last key
   std::uint32_t maxRecNo_ = 0;
   std::size_t count_ = 0;
 };

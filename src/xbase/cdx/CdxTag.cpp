@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 
 namespace xbase {
 
@@ -124,59 +125,68 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
     file.corrupt(headerOffset, err.offset, err.what + " in the header of tag " + name_);
   if ((header_.options & F::kOptCompact) == 0)
     file.corrupt(headerOffset, F::kHdrOptions, name_ + " is not a compact index tag");
-  if (!rank_ || header_.collation == F::kCollationMachine) {
-    order_ = CdxKeyOrder::Bytes;
-    orderKnown_ = true;
-  } else if (header_.collation == F::kCollationOfCodePage) {
-    orderKnown_ = true;
-  }
+  // The order is what the header says: our record of the code page's collation, else byte
+  // order, which is what other writers mean by a header that names none.
+  order_ = rank_ && header_.collation == F::kCollationOfCodePage ? CdxKeyOrder::Collation
+                                                                 : CdxKeyOrder::Bytes;
   rules_ = rulesFor(kind);
 }
 
 CdxKeyRules CdxTag::rulesFor(CdxKeyKind kind) const {
   return CdxKeyRules(kind, header_.keyLength, order_ == CdxKeyOrder::Collation ? rank_ : nullptr,
-                     (header_.options & F::kOptNullable) != 0);
+                     (header_.options & F::kOptNullable) != 0)
+      .withStoredBytes(storedBytes_);
 }
 
-void CdxTag::setKeyKind(CdxKeyKind kind) {
+void CdxTag::setKeyKind(CdxKeyKind kind, const std::array<std::uint8_t, 256>* storedBytes) {
+  storedBytes_ = storedBytes;
   rules_ = rulesFor(kind);
   forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;
 }
 
-const CdxKeyRules& CdxTag::rules() {
-  decideOrder();
-  return rules_;
-}
+CdxKeyOrder CdxTag::keyOrder() const { return order_; }
 
-CdxKeyOrder CdxTag::keyOrder() {
-  decideOrder();
-  return order_;
-}
-
-void CdxTag::decideOrder() {
-  // Numbers and dates compare bytewise whatever the order; the kind may still change.
-  if (orderKnown_ || rules_.kind() != CdxKeyKind::Character) return;
-  CdxOrderEvidence evidence(*rank_);
-  const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
+void CdxTag::forEachLeaf(const std::function<bool(CdxLeafReader&)>& visit) {
   Places path;
   descendEdge(false, path);
-  CdxNodeRef leaf = path.back().node;
-  std::vector<std::uint8_t> last;
-  for (std::size_t steps = 0; !evidence.decided(); ++steps) {
-    for (std::size_t i = 0; i < leaf->count() && !evidence.decided(); ++i) {
-      if (!last.empty()) evidence.add(last.data(), leaf->key(i), keyLength);
-      last.assign(leaf->key(i), leaf->key(i) + keyLength);
-    }
-    const std::uint32_t next = leaf->right;
-    if (next == F::kNoPage) break;
-    if (steps > walkLimit()) file_.corrupt(next, F::kNodeRight, "sibling links form a cycle");
-    leaf = node(next, "right sibling");
-    if (!leaf->leaf()) file_.corrupt(next, 0, "leaf chain reaches an interior node");
+  std::uint32_t offset = path.back().node->offset;
+  CdxLeafReader reader;
+  for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
+    if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+    if (!readLeaf(offset, reader, "right sibling"))
+      file_.corrupt(offset, 0, "leaf chain reaches an interior node");
+    if (!visit(reader)) return;
+    offset = reader.right();
   }
-  order_ = evidence.order();
-  orderKnown_ = true;
-  rules_ = rulesFor(rules_.kind());
+}
+
+bool CdxTag::repeatsFill() {
+  bool found = false;
+  forEachLeaf([&found](CdxLeafReader& leaf) {
+    found = leaf.repeatsFill();
+    return !found;
+  });
+  return found;
+}
+
+bool CdxTag::outOfRecordedOrder() {
+  if (!header_.collation.empty() || rules_.kind() != CdxKeyKind::Character) return false;
+  if (outOfOrderStamp_ == stamp_) return outOfOrder_;
+  const std::size_t length = static_cast<std::size_t>(rules_.length());
+  std::vector<std::uint8_t> last;
+  bool found = false;
+  forEachLeaf([&](CdxLeafReader& leaf) {
+    while (leaf.read() < leaf.count() && !found) {
+      leaf.advance();
+      found = !last.empty() && std::memcmp(last.data(), leaf.key(), length) > 0;
+      last.assign(leaf.key(), leaf.key() + length);
+    }
+    return !found;
+  });
+  outOfOrder_ = found;
+  outOfOrderStamp_ = stamp_;
+  return found;
 }
 
 void CdxTag::forgetNodes() {
@@ -272,7 +282,6 @@ std::size_t lowerBound(const CdxNode& node, AtOrAfter atOrAfter) {
 }  // namespace
 
 CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
-  decideOrder();
   std::uint32_t offset = header_.root;
   const char* what = "root";
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
@@ -287,7 +296,6 @@ CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
 }
 
 void CdxTag::descend(const Target& t, Places& path) {
-  decideOrder();
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
@@ -609,7 +617,6 @@ std::vector<std::uint32_t> CdxTag::pages() {
 std::string CdxTag::verify() {
   // Level by level from the root: each level's sibling chain must list exactly the children
   // of the level above, in order, and each parent entry must equal its child's last entry.
-  decideOrder();
   const std::size_t keyLength = static_cast<std::size_t>(rules_.length());
   std::vector<std::uint32_t> expected{header_.root};
   std::vector<std::pair<std::string, std::uint32_t>> expectedMax;

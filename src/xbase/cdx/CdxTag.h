@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -78,17 +79,24 @@ class CdxTag {
   std::uint32_t headerOffset() const { return headerOffset_; }
   const CdxTagHeader& header() const { return header_; }
   // How the tag's keys are padded and compared: every seek, check and change goes by these.
-  // The first call on a character tag whose header does not record its order looks at the
-  // keys to tell it (keyOrder()); may raise corruption then.
-  const CdxKeyRules& rules();
-  // Whether the character keys are kept in the code page's collation or in byte order: from
-  // the header when it records it (our tags, at no cost), else from the first neighbouring
-  // keys that only one order allows, found by walking the leaves once; collation when none
-  // do. Byte order always when the file was opened without a collation.
-  CdxKeyOrder keyOrder();
+  const CdxKeyRules& rules() const { return rules_; }
+  // The order its character keys are kept in, as the header says: the code page's collation
+  // when it records it (our tags), else byte order (what other writers mean by a header that
+  // names none, and what our tags record as "MACHINE"). Never guessed from the keys. Byte
+  // order always when the file was opened without a collation.
+  CdxKeyOrder keyOrder() const;
+  // A character tag whose header records no order while its keys are not in byte order: an
+  // earlier build of ours kept the collation without recording it. Walks the leaves until the
+  // first such pair (all of them when there is none); known again at no cost until the tag
+  // changes. Raises corruption on damage met on the way.
+  bool outOfRecordedOrder();
+  // Whether some leaf repeats bytes of a previous key's trailing fill (the leaf form earlier
+  // builds of ours wrote; readers take both, other engines' seeks miss there). Walks every leaf.
+  bool repeatsFill();
   CdxPageFile& file() { return file_; }
-  // Changes how keys are padded and compared, once the key's type is known.
-  void setKeyKind(CdxKeyKind kind);
+  // Changes how keys are padded and compared, once the key's type is known; storedBytes maps
+  // character values to the table's bytes (CdxKeyRules::withStoredBytes), null when none.
+  void setKeyKind(CdxKeyKind kind, const std::array<std::uint8_t, 256>* storedBytes = nullptr);
   // Bumped by every change; cursors re-find their place when it moves.
   std::uint64_t stamp() const { return stamp_; }
 
@@ -99,7 +107,7 @@ class CdxTag {
   // which read each leaf once); false, reading nothing, when it is not a leaf. Raises
   // corruption for a damaged leaf or an offset that is no page.
   bool readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what);
-  // REQUIRES: i < node.count(); the key order decided (rules() called).
+  // REQUIRES: i < node.count().
   bool atOrAfter(const CdxNode& node, std::size_t i, const Target& t) const;
   // The leaf holding the first entry at or after t and that entry's place in it (count()
   // when every entry of the leaf is before t); the same answer as descend(t).back().
@@ -137,7 +145,8 @@ class CdxTag {
   void forgetNodes();
   void writeHeader();
   void touch();
-  void decideOrder();
+  // Calls visit with each leaf in order while it returns true.
+  void forEachLeaf(const std::function<bool(CdxLeafReader&)>& visit);
   CdxKeyRules rulesFor(CdxKeyKind kind) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
@@ -154,10 +163,12 @@ class CdxTag {
   CdxTagHeader header_;
   CdxKeyRules rules_;
   const CollationRank* rank_;
-  CdxKeyOrder order_ = CdxKeyOrder::Collation;
-  bool orderKnown_ = false;
+  const std::array<std::uint8_t, 256>* storedBytes_ = nullptr;
+  CdxKeyOrder order_ = CdxKeyOrder::Bytes;
   std::uint64_t stamp_ = 0;
-  std::int64_t keyCount_ = -1;  // unknown until counted
+  bool outOfOrder_ = false;
+  std::uint64_t outOfOrderStamp_ = ~std::uint64_t{0};  // the stamp outOfOrder_ was found at
+  std::int64_t keyCount_ = -1;                         // unknown until counted
   // Decoded nodes by offset, valid while the page file's generation is nodesGeneration_.
   std::unordered_map<std::uint32_t, CdxNodeRef> interiors_;
   std::unordered_map<std::uint32_t, CdxNodeRef> leaves_;

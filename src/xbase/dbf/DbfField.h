@@ -19,6 +19,15 @@ struct DbfField {
   std::uint32_t offset = 0;    // within the record; byte 0 is the deleted flag
   bool binaryMemoRef = false;  // memo reference as a 4-byte integer (Visual FoxPro)
   int nullBit = -1;            // its bit in the record's _NullFlags; -1: never null
+  // Visual FoxPro varchar and varbinary (V, Q): the bit of _NullFlags that says the value is
+  // shorter than the field, its length then in the field's last byte; -1: none.
+  int varBit = -1;
+  // Visual FoxPro autoincrement (an I field): appends store the descriptor's next value and
+  // advance it by its step. descriptor: where the field's descriptor starts in the file.
+  bool autoIncrement = false;
+  std::uint32_t descriptor = 0;
+  std::uint32_t nextValue = 0;
+  std::uint8_t step = 0;
 };
 
 // The field's bytes within a record. REQUIRES: record holds the whole record.

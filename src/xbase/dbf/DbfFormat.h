@@ -5,7 +5,8 @@
 //
 // OFFSET  SIZE  DESCRIPTION (integers little-endian)
 //      0     1  version: 0x03 dBase III, 0x83 dBase III + .dbt, 0x8B dBase IV + .dbt,
-//               0xF5 FoxPro 2 + .fpt, 0x30 / 0x31 Visual FoxPro (+ .fpt)
+//               0xF5 FoxPro 2 + .fpt, 0x30 / 0x31 (autoincrement) / 0x32 (varchar,
+//               varbinary) Visual FoxPro (+ .fpt)
 //      1     3  date of last update: year (years since 1900, or two digits), month, day
 //      4     4  record count
 //      8     2  header length: offset of the first record
@@ -18,7 +19,9 @@
 //     12     4  offset of the field in the record (Visual FoxPro; recomputed here)
 //     16     1  length
 //     17     1  decimals
-//     18     1  field flags (Visual FoxPro): 0x01 system field, 0x02 nullable, 0x04 binary
+//     18     1  field flags (Visual FoxPro): 0x01 system field, 0x02 nullable, 0x04 binary,
+//               0x0C autoincrement
+//     19     4  autoincrement: next value        23  1  autoincrement: step
 // Records follow the header, each starting with ' ' (live) or '*' (deleted); 0x1A ends the file.
 #pragma once
 
@@ -40,11 +43,13 @@ struct DbfFormat {
   // Field descriptor, kDescriptorSize bytes each.
   static constexpr std::uint32_t kFieldName = 0;  // 11 bytes, NUL-padded
   static constexpr std::uint32_t kFieldNameSize = 11;
-  static constexpr std::uint32_t kFieldType = 11;      // u8
-  static constexpr std::uint32_t kFieldOffset = 12;    // u32
-  static constexpr std::uint32_t kFieldLength = 16;    // u8
-  static constexpr std::uint32_t kFieldDecimals = 17;  // u8
-  static constexpr std::uint32_t kFieldFlags = 18;     // u8, Visual FoxPro only
+  static constexpr std::uint32_t kFieldType = 11;       // u8
+  static constexpr std::uint32_t kFieldOffset = 12;     // u32
+  static constexpr std::uint32_t kFieldLength = 16;     // u8
+  static constexpr std::uint32_t kFieldDecimals = 17;   // u8
+  static constexpr std::uint32_t kFieldFlags = 18;      // u8, Visual FoxPro only
+  static constexpr std::uint32_t kFieldNextValue = 19;  // u32, autoincrement: the next value
+  static constexpr std::uint32_t kFieldStep = 23;       // u8, autoincrement: the step
   static constexpr std::uint32_t kDescriptorSize = 32;
 
   static constexpr std::uint8_t kTerminator = 0x0D;      // ends the field descriptors
@@ -59,6 +64,7 @@ struct DbfFormat {
   // bit per variable-length field (types V and Q), in field order from bit 0 of its byte 0.
   static constexpr std::uint8_t kFieldSystem = 0x01;
   static constexpr std::uint8_t kFieldNullable = 0x02;
+  static constexpr std::uint8_t kFieldAutoIncrement = 0x0C;  // both bits
   static constexpr char kNullFlagsName[] = "_NullFlags";
 };
 

@@ -18,10 +18,10 @@ namespace {
 using F = DbfFormat;
 constexpr std::uint64_t kMinSlack = 1u << 20;  // mapping room for appended records
 
-bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31; }
+bool isVisualFoxPro(std::uint8_t v) { return v == 0x30 || v == 0x31 || v == 0x32; }
 
 bool knownVersion(std::uint8_t v) {
-  return v == 0x03 || v == 0x30 || v == 0x31 || v == 0x83 || v == 0x8B || v == 0xF5;
+  return v == 0x03 || isVisualFoxPro(v) || v == 0x83 || v == 0x8B || v == 0xF5;
 }
 
 char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
@@ -96,12 +96,62 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled
                       os == oscode::kSharingViolation));
     return nullptr;
   }
-  if (journaled) t->journal_.recover();
+  const std::string identity = journaled ? identityOf(t->file_) : std::string();
+  if (journaled) t->journal_.recover(identity);
   if (!t->load()) return nullptr;
   if (journaled) {
+    t->journal_.setIdentity(identity);
     t->file_.enlist(t->journal_);
     if (t->memo_) t->memo_->enlist(t->journal_);
   }
+  return t;
+}
+
+std::string DbfTable::identityOf(OsFile& file) {
+  // The record layout: header and record lengths and each field's name, type, length and
+  // decimals, which no change of the engine's alters (the rest of a descriptor may change).
+  std::uint8_t head[F::kHeaderSize];
+  if (!file.readAt(0, head, sizeof head)) return {};
+  const std::uint32_t headerLength = getLe16(head + F::kHeaderLength);
+  std::string id(reinterpret_cast<const char*>(head + F::kHeaderLength), 4);
+  std::uint8_t d[F::kDescriptorSize];
+  for (std::uint32_t at = F::kHeaderSize; at + F::kDescriptorSize <= headerLength;
+       at += F::kDescriptorSize) {
+    if (!file.readAt(at, d, 1) || d[0] == F::kTerminator) break;
+    if (!file.readAt(at, d, sizeof d)) break;
+    id.append(reinterpret_cast<const char*>(d), F::kFieldNameSize);
+    id.push_back(static_cast<char>(d[F::kFieldType]));
+    id.push_back(static_cast<char>(d[F::kFieldLength]));
+    id.push_back(static_cast<char>(d[F::kFieldDecimals]));
+  }
+  return id;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openReadOnly(const std::string& path) {
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
+  t->journaled_ = false;
+  t->readOnly_ = true;
+  if (folderExists(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      oscode::kAccessDenied));
+    return nullptr;
+  }
+  if (!t->file_.openReadOnly(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      t->file_.osCode()));
+    return nullptr;
+  }
+  // Held by nobody, a journal is one a run that ended early left behind.
+  if (t->file_.lockShared()) {
+    std::error_code ec;
+    const std::string journal = Journal::pathFor(t->path_);
+    if (fileExists(journal) && std::filesystem::file_size(journal, ec) > 0 && !ec) {
+      raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, journal, "open read-only",
+                        oscode::kSharingViolation));
+      return nullptr;
+    }
+  }
+  if (!t->load()) return nullptr;
   return t;
 }
 
@@ -132,6 +182,7 @@ bool DbfTable::load() {
   if (!remap(fileSize_)) return false;
   std::copy_n(map_, head_.size(), head_.begin());
   version_ = map_[F::kVersion];
+  codePage_ = TableCodePage::forMark(map_[F::kCodePageMark]);
   recCount_ = getLe32(map_ + F::kRecordCount);
   headerLength_ = getLe16(map_ + F::kHeaderLength);
   recordLength_ = getLe16(map_ + F::kRecordLength);
@@ -170,6 +221,7 @@ bool DbfTable::load() {
     }
     anyMemo = anyMemo || f.info.type == 'M';
     offset += static_cast<std::uint32_t>(f.info.length);
+    f.descriptor = at;
     at += F::kDescriptorSize;
     // Only Visual FoxPro gives meaning to the flags byte; older writers leave anything there.
     const std::uint8_t flags = isVisualFoxPro(version_) ? d[F::kFieldFlags] : 0;
@@ -177,8 +229,13 @@ bool DbfTable::load() {
       if (sameName(f.info.name, F::kNullFlagsName)) nullFlags_ = f;
       continue;  // system fields are the engine's, not the user's
     }
-    if (f.info.type == 'V' || f.info.type == 'Q') ++nullBits;
+    if (f.info.type == 'V' || f.info.type == 'Q') f.varBit = nullBits++;
     if (flags & F::kFieldNullable) f.nullBit = nullBits++;
+    if ((flags & F::kFieldAutoIncrement) == F::kFieldAutoIncrement && f.info.type == 'I') {
+      f.autoIncrement = true;
+      f.nextValue = getLe32(d + F::kFieldNextValue);
+      f.step = d[F::kFieldStep];
+    }
     fields_.push_back(f);
     infos_.push_back(f.info);
   }
@@ -188,6 +245,7 @@ bool DbfTable::load() {
   }
   for (DbfField& f : fields_) {
     if (f.nullBit >= 0 && f.nullBit >= 8 * nullFlags_.info.length) f.nullBit = -1;
+    if (f.varBit >= 0 && f.varBit >= 8 * nullFlags_.info.length) f.varBit = -1;
   }
   if (std::uint64_t{headerLength_} + std::uint64_t{recCount_} * recordLength_ > fileSize_) {
     raiseCorrupt("header: record count beyond end of file");
@@ -199,7 +257,7 @@ bool DbfTable::load() {
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
     const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
-    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt);
+    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt, !readOnly_);
     if (!memo_) return false;
   }
   return true;
@@ -216,7 +274,9 @@ std::string DbfTable::memoText(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   const std::uint32_t block = memoBlock(f, record);
   if (block == 0 || !memo_) return {};
-  return memo_->read(block);
+  std::string text = memo_->read(block);
+  if (codePage_) codePage_->read(text);
+  return text;
 }
 
 bool DbfTable::isNull(const std::uint8_t* record, int index) const {
@@ -224,14 +284,36 @@ bool DbfTable::isNull(const std::uint8_t* record, int index) const {
   return bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0;
 }
 
+std::string_view DbfTable::storedText(const std::uint8_t* record, int index) const {
+  const DbfField& f = fields_[index];
+  std::string_view bytes = fieldBytes(f, record);
+  const int bit = f.varBit;
+  if (bit >= 0 && (record[nullFlags_.offset + bit / 8] >> (bit % 8) & 1) != 0) {
+    // Shorter than the field: its length is the field's last byte.
+    bytes = bytes.substr(0, std::min<std::size_t>(bytes.back(), bytes.size() - 1));
+  }
+  return bytes;
+}
+
 Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
+  if (codePage_ && (f.info.type == 'C' || f.info.type == 'V')) {
+    std::string text(storedText(record, index));
+    codePage_->read(text);
+    return Value::character(std::move(text));
+  }
+  if (f.varBit >= 0) return Value::character(std::string(storedText(record, index)));
   return decodeField(f, record);
 }
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
+  if (readOnly_) {
+    raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write",
+                      oscode::kAccessDenied));
+    return false;
+  }
   if (offset < head_.size()) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::copy_n(p, std::min<std::uint64_t>(n, head_.size() - offset), head_.begin() + offset);
@@ -277,7 +359,10 @@ void DbfTable::followGrowth() {
 
 void DbfTable::beginChange() {
   if (!journaled_) return;
-  if (!journal_.inChange()) committed_ = Committed{recCount_, head_, touched_};
+  if (!journal_.inChange()) {
+    committed_ = Committed{recCount_, head_, touched_, {}};
+    for (const DbfField& f : fields_) committed_.nextValues.push_back(f.nextValue);
+  }
   journal_.begin();
 }
 
@@ -303,6 +388,8 @@ void DbfTable::abandonChange() {
   recCount_ = committed_.recCount;
   head_ = committed_.head;
   touched_ = committed_.touched;
+  for (std::size_t i = 0; i < fields_.size() && i < committed_.nextValues.size(); ++i)
+    fields_[i].nextValue = committed_.nextValues[i];
 }
 
 void DbfTable::close() {
@@ -317,20 +404,50 @@ void DbfTable::touch() {
   if (lastUpdate() != today()) setLastUpdate(today());
 }
 
+bool DbfTable::inCodePage(const DbfField& f, std::string& text) {
+  std::size_t bad = 0;
+  if (!codePage_ || codePage_->write(text, &bad)) return true;
+  Failure failure =
+      makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage, path_, "writeField");
+  failure.description =
+      "El car\xE1"
+      "cter \"" +
+      text.substr(bad, 1) + "\" del campo " + f.info.name +
+      " no existe en la p\xE1gina de c\xF3"
+      "digos " +
+      std::to_string(codePage_->number()) + " de la tabla";
+  raise(failure);
+  return false;
+}
+
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
+  if (f.info.type == 'V' || f.info.type == 'Q') {
+    // Their stored length lives in the null flags; writing them is not supported.
+    Failure failure =
+        makeFailure("DBFCDX", FailureKind::DataType, Subcode::ReadOnlyField, path_, "writeField");
+    failure.description = std::string("El campo ") + f.info.name + " es de tipo " +
+                          (f.info.type == 'V' ? "varchar" : "varbinary") +
+                          " de Visual FoxPro, que no se puede modificar";
+    raise(failure);
+    return false;
+  }
   if (f.info.type == 'M') {
     if (!v.isCharacter()) {
       raise(makeFailure("DBFCDX", FailureKind::DataType, Subcode::WrongType, path_, "writeField"));
       return false;
     }
     if (!memo_) return false;
-    const std::uint32_t block = memo_->write(v.text());
-    if (block == 0 && !v.text().empty()) return false;
+    std::string text = v.text();
+    if (!inCodePage(f, text)) return false;
+    const std::uint32_t block = memo_->write(text);
+    if (block == 0 && !text.empty()) return false;
     bytes = encodeMemoBlock(f, block);
     return true;
   }
-  switch (xbase::encodeField(f, v, bytes)) {
+  EncodeResult result = xbase::encodeField(f, v, bytes);
+  if (result == EncodeResult::Ok && f.info.type == 'C' && !inCodePage(f, bytes)) return false;
+  switch (result) {
     case EncodeResult::Ok:
       return true;
     case EncodeResult::WrongType:
@@ -410,10 +527,11 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     bytes.reserve(length + 1);
     bytes.assign(records, records + length);
     bytes.push_back(F::kEndOfFile);
+    if (!numberAppended(bytes.data(), count)) return false;
     if (!remap(at + bytes.size())) return false;
     if (journaled_) {
       for (std::uint32_t i = 0; i < count; ++i) {
-        const std::uint8_t* r = records + std::uint64_t{i} * recordLength_;
+        const std::uint8_t* r = bytes.data() + std::uint64_t{i} * recordLength_;
         pending_[recCount_ + 1 + i].assign(r, r + recordLength_);
       }
     }
@@ -427,6 +545,20 @@ std::uint32_t DbfTable::appendRecords(const std::uint8_t* records, std::uint32_t
     return true;
   });
   return ok ? recCount_ : 0;
+}
+
+bool DbfTable::numberAppended(std::uint8_t* records, std::uint32_t count) {
+  for (DbfField& f : fields_) {
+    if (!f.autoIncrement) continue;
+    for (std::uint32_t i = 0; i < count; ++i) {
+      putLe32(records + std::uint64_t{i} * recordLength_ + f.offset, f.nextValue);
+      f.nextValue += f.step;
+    }
+    std::uint8_t next[4];
+    putLe32(next, f.nextValue);
+    if (!writeBytes(f.descriptor + F::kFieldNextValue, next, sizeof next)) return false;
+  }
+  return true;
 }
 
 Date DbfTable::lastUpdate() const {

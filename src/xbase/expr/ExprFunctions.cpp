@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "xbase/expr/ExprNode.h"
+#include "xbase/expr/RecordTest.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/DateText.h"
 #include "xbase/text/NumberText.h"
@@ -37,6 +38,18 @@ class CaseNode : public ExprNode {
       out[i] = static_cast<char>(map[static_cast<std::uint8_t>(in[i])]);
     }
     return scratch_;
+  }
+  // A constant goes through the map now; a field's bytes do as they are read.
+  bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
+    if (!a_->lowerOperand(t, o) || o.kind != ByteOperand::Kind::Text || o.map != nullptr) {
+      return false;
+    }
+    if (o.field) {
+      o.map = &map_;
+    } else {
+      for (char& c : o.text) c = static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+    }
+    return true;
   }
 
  private:
@@ -75,6 +88,21 @@ class PartNode : public ExprNode {
     if (start > size) return {};
     const std::string_view rest = s.substr(start - 1);
     return args_.size() > 2 ? leftPart(rest, wholeArg(*args_[2])) : rest;
+  }
+  // left() of a constant count: the first bytes of a field, or of a constant.
+  bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
+    if (part_ != Part::Left || !args_[1]->constant() || !args_[0]->lowerOperand(t, o) ||
+        o.kind != ByteOperand::Kind::Text) {
+      return false;
+    }
+    const long n = wholeArg(*args_[1]);
+    if (o.field) {
+      // As leftPart() cuts the field's bytes.
+      o.length = n <= 0 ? 0 : static_cast<std::uint32_t>(std::min<long>(n, o.length));
+    } else {
+      o.text = std::string(leftPart(o.text, n));
+    }
+    return true;
   }
 
  private:

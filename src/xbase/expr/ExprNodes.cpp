@@ -36,10 +36,28 @@ class ConstantNode : public ExprNode {
   bool constant() const override { return true; }
   Value value() const override { return v_; }
   bool lowerOperand(RecordTest& /*t*/, ByteOperand& o) const override {
-    if (type() != ValueType::Character) return false;
     o.field = false;
-    o.text = v_.text();
-    return true;
+    switch (type()) {
+      case ValueType::Character:
+        o.text = v_.text();
+        return true;
+      case ValueType::Number:
+        o.kind = ByteOperand::Kind::Number;
+        o.number = v_.number();
+        return true;
+      case ValueType::Date:
+        o.kind = ByteOperand::Kind::Date;
+        o.julian = v_.date().julian;
+        if (!v_.date().empty()) {
+          int y = 0, m = 0, d = 0;
+          v_.date().toYmd(y, m, d);
+          if (y >= 1000 && y <= 9999) o.ymd = (y * 100 + m) * 100 + d;
+        }
+        return true;
+      case ValueType::Logical:
+        break;
+    }
+    return false;
   }
 
  private:
@@ -63,7 +81,9 @@ class FieldNode : public ExprNode {
         area_(area),
         index_(index),
         field_(area->table().fields()[index]),
-        memo_(field_.info.type == 'M') {}
+        memo_(field_.info.type == 'M'),
+        codePage_(field_.info.type == 'C' || field_.info.type == 'V' ? area->table().codePage()
+                                                                     : nullptr) {}
   bool isNull() const override {
     return field_.nullBit >= 0 && area_->table().isNull(area_->loadedRecord(), index_);
   }
@@ -76,17 +96,38 @@ class FieldNode : public ExprNode {
       scratch_ = area_->table().memoText(area_->loadedRecord(), index_);
       return scratch_;
     }
+    if (codePage_) {
+      // Another code page's bytes are read as the program's.
+      scratch_.assign(area_->table().storedText(area_->loadedRecord(), index_));
+      codePage_->read(scratch_);
+      return scratch_;
+    }
+    if (field_.varBit >= 0) return area_->table().storedText(area_->loadedRecord(), index_);
     return fieldBytes(field_, area_->loadedRecord());
   }
   // A memo's text is not in the record, and a null one would need its flag read too.
   bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
-    if (type() != ValueType::Character || memo_ || canBeNull() || !t.readsArea(area_)) {
+    // Bytes of another code page are not the program's: such fields are read through text().
+    if (memo_ || canBeNull() || field_.varBit >= 0 || codePage_ || !t.readsArea(area_))
       return false;
-    }
     o.field = true;
-    o.offset = field_.offset;
-    o.length = static_cast<std::uint32_t>(field_.info.length);
-    return true;
+    switch (type()) {
+      case ValueType::Character:
+        o.offset = field_.offset;
+        o.length = static_cast<std::uint32_t>(field_.info.length);
+        return true;
+      case ValueType::Number:
+        o.kind = ByteOperand::Kind::Number;
+        o.decoded = field_;
+        return true;
+      case ValueType::Date:
+        o.kind = ByteOperand::Kind::Date;
+        o.decoded = field_;
+        return true;
+      case ValueType::Logical:
+        break;
+    }
+    return false;
   }
 
  private:
@@ -94,6 +135,7 @@ class FieldNode : public ExprNode {
   int index_;
   DbfField field_;
   bool memo_;
+  const TableCodePage* codePage_;  // of a character field of such a table; null otherwise
   mutable std::string scratch_;
 };
 
@@ -309,6 +351,12 @@ class NumberCompareNode : public ExprNode {
     return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
   }
 
+  int lowerTo(RecordTest& t) const override {
+    ByteOperand l, r;
+    if (!l_->lowerOperand(t, l) || !r_->lowerOperand(t, r)) return -1;
+    return t.compare(op_, std::move(l), std::move(r));
+  }
+
  private:
   BinaryOp op_;
   NodePtr l_, r_;
@@ -321,6 +369,12 @@ class DateCompareNode : public ExprNode {
   bool logic() const override {
     const auto a = l_->date().julian, b = r_->date().julian;
     return orderHolds(op_, a < b ? -1 : a > b ? 1 : 0);
+  }
+
+  int lowerTo(RecordTest& t) const override {
+    ByteOperand l, r;
+    if (!l_->lowerOperand(t, l) || !r_->lowerOperand(t, r)) return -1;
+    return t.compare(op_, std::move(l), std::move(r));
   }
 
  private:

@@ -16,6 +16,15 @@ int RecordTest::add(Part p) {
 }
 
 int RecordTest::compare(BinaryOp op, ByteOperand left, ByteOperand right) {
+  if (left.kind != right.kind) return -1;
+  if (left.kind == ByteOperand::Kind::Text && (left.map != nullptr || right.map != nullptr)) {
+    // Only a constant sought in a field through its case map; the constant cannot be empty,
+    // which $ never finds.
+    if (op != BinaryOp::Contains || left.field || !right.field || right.map == nullptr ||
+        left.map != nullptr || left.text.empty()) {
+      return -1;
+    }
+  }
   Part p;
   p.op = op;
   p.l = std::move(left);
@@ -64,17 +73,56 @@ int RecordTest::emit(int part, int onTrue, int onFalse) {
   }
   Step s = comparison(p);
   // Bytes and known outcomes are those of =; <> leads the other way.
-  if (p.op == BinaryOp::Ne && s.kind != Step::Kind::Other) std::swap(onTrue, onFalse);
+  if (p.op == BinaryOp::Ne && (s.kind == Step::Kind::Bytes || s.kind == Step::Kind::Known)) {
+    std::swap(onTrue, onFalse);
+  }
   s.onTrue = onTrue;
   s.onFalse = onFalse;
   steps_.push_back(std::move(s));
   return static_cast<int>(steps_.size()) - 1;
 }
 
+bool RecordTest::sought(const Step& s, const std::uint8_t* record) {
+  const std::size_t n = s.text.size();
+  if (n > s.length) return false;
+  const std::uint8_t* field = record + s.offset;
+  const std::uint8_t* map = s.map->data();
+  const auto* text = reinterpret_cast<const std::uint8_t*>(s.text.data());
+  // Most places are passed over on their first byte, looked up in a set.
+  for (std::size_t i = 0; i + n <= s.length; ++i) {
+    const std::uint8_t b = field[i];
+    if ((s.first[b >> 6] >> (b & 63) & 1) == 0) continue;
+    std::size_t k = 1;
+    while (k < n && map[field[i + k]] == text[k]) ++k;
+    if (k == n) return true;
+  }
+  return false;
+}
+
 // A field compared with a constant by =, <> or == becomes a comparison of bytes or a known
 // outcome, by the rules of textEquals() and of ==; anything else is left to textComparison().
 RecordTest::Step RecordTest::comparison(const Part& p) const {
   Step s;
+  if (p.l.kind != ByteOperand::Kind::Text) {
+    s.kind = p.l.kind == ByteOperand::Kind::Number ? Step::Kind::Number : Step::Kind::Date;
+    s.op = p.op;
+    s.l = p.l;
+    s.r = p.r;
+    return s;
+  }
+  if (p.r.map != nullptr) {
+    s.kind = Step::Kind::Sought;
+    s.offset = p.r.offset;
+    s.length = p.r.length;
+    s.text = p.l.text;
+    s.map = p.r.map;
+    for (int b = 0; b < 256; ++b) {
+      if ((*s.map)[static_cast<std::size_t>(b)] == static_cast<std::uint8_t>(s.text[0])) {
+        s.first[static_cast<std::size_t>(b) >> 6] |= std::uint64_t{1} << (b & 63);
+      }
+    }
+    return s;
+  }
   const bool equality = p.op == BinaryOp::Eq || p.op == BinaryOp::Ne;
   if ((equality || p.op == BinaryOp::ExactEq) && p.l.field != p.r.field) {
     const ByteOperand& field = p.l.field ? p.l : p.r;

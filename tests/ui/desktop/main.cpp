@@ -6,11 +6,13 @@
 #include <QTest>
 #include <iostream>
 
+#include "ui/ReturnKey.h"
 #include "ui/desktop/support/X11.h"
 
 int main(int argc, char** argv) {
   qputenv("QT_QPA_PLATFORM", "xcb");
   QApplication app(argc, argv);
+  ui::pressFocusedButtonsWithReturn();  // as the program does at start
   ::testing::InitGoogleTest(&argc, argv);
   if (!QTest::qWaitFor([] { return desktoptest::windowManagerRunning(); }, 30000)) {
     std::cerr << "no window manager on " << qgetenv("DISPLAY").constData() << "\n";
