@@ -9,9 +9,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/Portable.h"
 #include "support/FaultRuns.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"

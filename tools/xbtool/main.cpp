@@ -14,8 +14,8 @@
 #include "app/codepage/TerminalStreamBuf.h"
 #include "app/codepage/TerminalText.h"
 #include "xbase/base/Failure.h"
-#include "xbase/base/Os.h"
 #include "xbase/base/Notices.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
