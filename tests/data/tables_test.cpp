@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +17,7 @@
 
 #include "app/failure/FailureReport.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -75,9 +78,10 @@ void put(xbase::WorkArea& area, const char* field, const xbase::Value& v) {
 class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rankdesk-tables-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(std::filesystem::temp_directory_path(), "rankdesk-tables-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     st_.cPathFichs = dir_;
   }
   void TearDown() override {
@@ -305,13 +309,16 @@ TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {
   EXPECT_TRUE(st_.aClaves.empty());
 }
 
+// The separator the program puts between a folder and a name ("\\" on Windows).
+const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 struct MissingCase {
   const char* removed;
   const char* fileName;
 };
 
 TEST_F(TablesTest, MissingTableIsAnOpenError) {
-  const MissingCase cases[] = {{"listaelo.dbf", "/listaelo.dbf"}, {"clubs.dbf", "/clubs.dbf"}};
+  const MissingCase cases[] = {{"listaelo.dbf", "listaelo.dbf"}, {"clubs.dbf", "clubs.dbf"}};
   for (const MissingCase& c : cases) {
     writeTables();
     fs::remove(dir_ + "/" + c.removed);
@@ -324,7 +331,7 @@ TEST_F(TablesTest, MissingTableIsAnOpenError) {
       EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open) << c.removed;
       EXPECT_EQ(e.failure().description, "Error de apertura");
       EXPECT_EQ(e.failure().osCode, 2);
-      EXPECT_EQ(e.failure().fileName, dir_ + c.fileName);
+      EXPECT_EQ(e.failure().fileName, dir_ + kSep + c.fileName);
       ASSERT_FALSE(e.chain().empty());
       EXPECT_EQ(e.chain().front().name, "ABRIRFICHEROS");
     }
@@ -334,6 +341,19 @@ TEST_F(TablesTest, MissingTableIsAnOpenError) {
   }
 }
 
+#ifdef _WIN32
+// Windows' locks belong to the handle: a second workspace of this process holds the table as
+// another program would.
+class Holder {
+ public:
+  explicit Holder(const std::string& table) : held_(ws_.use(table, "held") != nullptr) {}
+  bool held() const { return held_; }
+
+ private:
+  xbase::Workspace ws_;
+  bool held_;
+};
+#else
 // A child process holds the player table open until the parent closes the pipe.
 class Holder {
  public:
@@ -369,6 +389,7 @@ class Holder {
   int release_ = -1;
   bool held_ = false;
 };
+#endif
 
 TEST_F(TablesTest, TableHeldElsewhereOpensQuietlyThenFailsAsUnusedArea) {
   writeTables();
@@ -400,7 +421,9 @@ TEST_F(TablesTest, AFolderCopiedFromWindowsOpensAsItIs) {
   CERRARFICHEROS(ws_);
   EXPECT_TRUE(fs::exists(windows + "/LISTAELO.CDX"));
   EXPECT_TRUE(fs::exists(windows + "/CLUBS.CDX"));
+#ifndef _WIN32  // where names ignore case, that is the same file
   EXPECT_FALSE(fs::exists(windows + "/listaelo.cdx"));
+#endif
 
   ABRIRFICHEROS(ws_, st);  // attaches the files it built
   EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
@@ -419,14 +442,18 @@ TEST_F(TablesTest, ADrivePathIsAnOpenFailureNamingThePathAsWritten) {
     ADD_FAILURE() << "not raised";
   } catch (const app::ChainedFailure& e) {
     EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open);
-    EXPECT_EQ(e.failure().fileName, "C:\\ELO\\/listaelo.dbf");
+    EXPECT_EQ(e.failure().fileName, "C:\\ELO\\" + kSep + "listaelo.dbf");
   }
 }
 
 TEST(DataPath, OneSeparatorAlwaysAdded) {
-  EXPECT_EQ(dataPath(".", "listaelo"), "./listaelo");
-  EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos//clubs.cdx");
+  EXPECT_EQ(dataPath(".", "listaelo"), "." + kSep + "listaelo");
+  EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos/" + kSep + "clubs.cdx");
+#ifdef _WIN32  // the settings' backslashes are this platform's own
+  EXPECT_EQ(dataPath(".\\datos\\", "clubs.cdx"), ".\\datos\\\\clubs.cdx");
+#else
   EXPECT_EQ(dataPath(".\\datos\\", "clubs.cdx"), "./datos//clubs.cdx");
+#endif
 }
 
 }  // namespace
