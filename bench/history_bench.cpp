@@ -6,7 +6,8 @@
 // BM_PlayerHistory: one player's Elo in every list after that open, seeking by licence through
 // each list's LIC tag; a different licence every iteration.
 // BM_CompareLists: the changes from the list before to the list in force, with the base filter
-// in force on the list in force as start-up leaves it.
+// in force on the list in force as start-up leaves it; BM_CompareListsFiltered under a
+// province's filter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -98,23 +99,30 @@ void BM_PlayerHistory(benchmark::State& state) {
 }
 BENCHMARK(BM_PlayerHistory)->Unit(benchmark::kMillisecond);
 
-void BM_CompareLists(benchmark::State& state) {
+void compare(benchmark::State& state, const data::FilterChoices& choices) {
   InFolder here(lists().root);
   // The list in force first, as the viewer and the command hold it: the history's read-only
   // opens would keep it from being opened for writing afterwards.
   xbase::Workspace ws;
   app::ModuleState module;
   bench::openList(ws, module, lists().root / "p0");
+  data::applyPlayerFilter(ws, module, choices);
   const data::ListHistory history = data::ListHistory::openFromSettings();
   std::size_t changes = 0;
   for (auto _ : state) {
-    changes = data::compareLists(history.players(*history.previous()), data::composeFilter({}),
+    changes = data::compareLists(history.players(*history.previous()), data::composeFilter(choices),
                                  ws.require(data::kPlayerTable))
                   .size();
   }
   state.counters["changes"] = static_cast<double>(changes);
 }
+
+void BM_CompareLists(benchmark::State& state) { compare(state, {}); }
 BENCHMARK(BM_CompareLists)->Unit(benchmark::kMillisecond);
+
+// Under a filter (province G): the whole lists are read besides the players shown.
+void BM_CompareListsFiltered(benchmark::State& state) { compare(state, {.province = 'G'}); }
+BENCHMARK(BM_CompareListsFiltered)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
