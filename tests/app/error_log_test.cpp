@@ -10,6 +10,7 @@
 #include "app/failure/ErrorLog.h"
 #include "app/failure/ErrorLogPlace.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "xbase/base/FileFaults.h"
 #include "xbase/support/TempDir.h"
 
@@ -34,9 +35,10 @@ class RecordingDialogs : public Dialogs {
 class ErrorLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rankdesk-errorlog-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-errorlog-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
   void TearDown() override {
     std::error_code ec;
@@ -189,8 +191,9 @@ TEST_F(ErrorLogTest, AnEmptyLogGetsItsHead) {
 }
 
 TEST(ErrorLogPath, OneSeparatorAddedAndCaseKept) {
-  EXPECT_EQ(errorLogPath("/opt/RankDesk/bin"), "/opt/RankDesk/bin/ErrorLog.htm");
-  EXPECT_EQ(errorLogPath("/opt/x/"), "/opt/x//ErrorLog.htm");
+  const std::string sep(1, static_cast<char>(fs::path::preferred_separator));  // "\\" on Windows
+  EXPECT_EQ(errorLogPath("/opt/RankDesk/bin"), "/opt/RankDesk/bin" + sep + "ErrorLog.htm");
+  EXPECT_EQ(errorLogPath("/opt/x/"), "/opt/x/" + sep + "ErrorLog.htm");
 }
 
 }  // namespace

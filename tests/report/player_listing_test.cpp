@@ -257,6 +257,9 @@ TEST_F(PlayerListingTest, AFileThatCannotBeCreatedIsReportedAndNoOldPageIsOpened
 }
 
 TEST_F(PlayerListingTest, AFailedWriteIsReportedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   std::string reason;
   EXPECT_FALSE(report::writePlayerListing(ws, state, "/dev/full", std::nullopt, &reason));
   EXPECT_FALSE(reason.empty());
