@@ -44,6 +44,9 @@ struct KeyContext {
   // (another area, a memo file); its keys are then computed through the area. Either may be
   // empty: every key is computed through the area.
   DbfTable* table = nullptr;
+  // The table's code page when it is not Windows-1252: character keys are then the table's
+  // bytes, ordered by the collation through its letters.
+  const TableCodePage* codePage = nullptr;
   std::function<ExpressionPtr(std::string_view text, LetterCase letterCase, RecordSource& view)>
       compileApart;
   std::function<int()> threads;         // that build tags together; 0 or less: the machine's cores

@@ -52,6 +52,7 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
   context.journal = &table_->journal();
   context.table = table_.get();
+  context.codePage = table_->codePage();
   context.compileApart = [this](std::string_view text, LetterCase letterCase, RecordSource& view) {
     return compileApart(text, letterCase, view);
   };

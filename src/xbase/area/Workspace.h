@@ -27,6 +27,7 @@
 #include "xbase/dbf/DbfField.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/expr/Expression.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbase {
 
@@ -67,6 +68,9 @@ struct TagInfo {
   char keyType = 'C';   // 'C', 'N' or 'D'
   int keyLength = 0;
   std::string indexPath;  // the compound index file holding it
+  // The table's code page when not Windows-1252: its character keys are the table's bytes,
+  // ordered by the collation through its letters (TableCodePage).
+  const TableCodePage* codePage = nullptr;
 };
 
 class WorkArea {

@@ -182,6 +182,7 @@ bool DbfTable::load() {
   if (!remap(fileSize_)) return false;
   std::copy_n(map_, head_.size(), head_.begin());
   version_ = map_[F::kVersion];
+  codePage_ = TableCodePage::forMark(map_[F::kCodePageMark]);
   recCount_ = getLe32(map_ + F::kRecordCount);
   headerLength_ = getLe16(map_ + F::kHeaderLength);
   recordLength_ = getLe16(map_ + F::kRecordLength);
@@ -273,7 +274,9 @@ std::string DbfTable::memoText(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   const std::uint32_t block = memoBlock(f, record);
   if (block == 0 || !memo_) return {};
-  return memo_->read(block);
+  std::string text = memo_->read(block);
+  if (codePage_) codePage_->read(text);
+  return text;
 }
 
 bool DbfTable::isNull(const std::uint8_t* record, int index) const {
@@ -296,6 +299,11 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
+  if (codePage_ && (f.info.type == 'C' || f.info.type == 'V')) {
+    std::string text(storedText(record, index));
+    codePage_->read(text);
+    return Value::character(std::move(text));
+  }
   if (f.varBit >= 0) return Value::character(std::string(storedText(record, index)));
   return decodeField(f, record);
 }
@@ -387,6 +395,22 @@ void DbfTable::touch() {
   if (lastUpdate() != today()) setLastUpdate(today());
 }
 
+bool DbfTable::inCodePage(const DbfField& f, std::string& text) {
+  std::size_t bad = 0;
+  if (!codePage_ || codePage_->write(text, &bad)) return true;
+  Failure failure =
+      makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage, path_, "writeField");
+  failure.description =
+      "El car\xE1"
+      "cter \"" +
+      text.substr(bad, 1) + "\" del campo " + f.info.name +
+      " no existe en la p\xE1gina de c\xF3"
+      "digos " +
+      std::to_string(codePage_->number()) + " de la tabla";
+  raise(failure);
+  return false;
+}
+
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'V' || f.info.type == 'Q') {
@@ -405,12 +429,16 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
       return false;
     }
     if (!memo_) return false;
-    const std::uint32_t block = memo_->write(v.text());
-    if (block == 0 && !v.text().empty()) return false;
+    std::string text = v.text();
+    if (!inCodePage(f, text)) return false;
+    const std::uint32_t block = memo_->write(text);
+    if (block == 0 && !text.empty()) return false;
     bytes = encodeMemoBlock(f, block);
     return true;
   }
-  switch (xbase::encodeField(f, v, bytes)) {
+  EncodeResult result = xbase::encodeField(f, v, bytes);
+  if (result == EncodeResult::Ok && f.info.type == 'C' && !inCodePage(f, bytes)) return false;
+  switch (result) {
     case EncodeResult::Ok:
       return true;
     case EncodeResult::WrongType:

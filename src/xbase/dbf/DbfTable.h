@@ -31,6 +31,7 @@
 #include "xbase/dbf/DbfFormat.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/memo/MemoFile.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbase {
 
@@ -64,6 +65,10 @@ class DbfTable {
   std::uint32_t recCount() const { return recCount_; }
   std::uint32_t recordLength() const { return recordLength_; }
   std::uint32_t headerLength() const { return headerLength_; }
+  // The code page the header's mark names; null for Windows-1252 (the program's own bytes).
+  // Texts are read and written through it: fieldValue() and memoText() give the program's
+  // bytes, encodeField() takes them.
+  const TableCodePage* codePage() const { return codePage_; }
   bool readOnly() const { return readOnly_; }
 
   // REQUIRES: 1 <= recNo <= recCount().
@@ -133,6 +138,10 @@ class DbfTable {
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
   void touch();  // the header date becomes today, once per session
+  // The program's text as the table's code page stores it, in place; raises "Error de tipo de
+  // datos" (Subcode::NotInCodePage) naming the character, the field and the code page when
+  // one cannot be held, and returns false.
+  bool inCodePage(const DbfField& f, std::string& text);
   // Gives the autoincrement fields of count records about to be appended their next values,
   // and writes the advanced counters into the field descriptors.
   bool numberAppended(std::uint8_t* records, std::uint32_t count);
@@ -151,6 +160,7 @@ class DbfTable {
   std::uint64_t mapLength_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint8_t version_ = 0;
+  const TableCodePage* codePage_ = nullptr;
   std::uint32_t recCount_ = 0;
   std::uint32_t headerLength_ = 0;
   std::uint32_t recordLength_ = 0;
