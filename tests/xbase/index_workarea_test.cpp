@@ -437,10 +437,9 @@ TEST(NumericIndexTest, MinusZeroIsTheKeyOfZero) {
   const std::string table = dir.file("t.dbf");
   Workspace::createTable(table, {{"N", 'N', 5, 0}});
   {
-    std::vector<std::string> texts = {"    3", "   -0", "    0", "   -2", "    0"};
     Workspace ws;
     WorkArea* a = ws.use(table, "t");
-    for (std::size_t i = 0; i < texts.size(); ++i) a->appendBlank();
+    for (int i = 0; i < 5; ++i) a->appendBlank();
   }
   // The field bytes as another program writes them: "-0" is a valid number text.
   {
