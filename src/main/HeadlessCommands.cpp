@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "main/CommandLine.h"
+#include "main/HistoryCommand.h"
 #include "main/InstalledFiles.h"
 #include "main/ListingCommand.h"
 #include "main/SampleCopy.h"
@@ -34,6 +35,10 @@ const std::vector<HeadlessCommand>& headlessCommands() {
       {"listing", "write the listing of the players, an HTML page or CSV",
        report::runListingCommand},
       {"stats", "write the list's statistics, a page with charts", report::runStatsCommand},
+      {"history", "write a player's Elo in every list of the settings file",
+       report::runHistoryCommand},
+      {"compare", "write what changed since the list before the one in force",
+       report::runHistoryCommand},
   };
   return commands;
 }

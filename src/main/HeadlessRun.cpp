@@ -6,6 +6,7 @@
 #include "app/core/Ports.h"
 #include "app/failure/CallChain.h"
 #include "app/failure/FailureReport.h"
+#include "app/i18n/NoticeText.h"
 #include "app/settings/SettingsFile.h"
 #include "data/Tables.h"
 #include "main/CommandLine.h"
@@ -45,6 +46,20 @@ class HandlerScope {
 
  private:
   xbase::FailureHandler previous_;
+};
+
+// Tells the engine's notices (a journal set aside) on err while it lives.
+class NoticeScope {
+ public:
+  explicit NoticeScope(std::ostream& err)
+      : previous_(xbase::setNoticeHandler(
+            [&err](const xbase::Notice& n) { err << app::noticeMessage(n) << '\n'; })) {}
+  ~NoticeScope() { xbase::setNoticeHandler(std::move(previous_)); }
+  NoticeScope(const NoticeScope&) = delete;
+  NoticeScope& operator=(const NoticeScope&) = delete;
+
+ private:
+  xbase::NoticeHandler previous_;
 };
 
 // After a failure, closing the tables may fail too (the disk that filled up is still full):
@@ -113,6 +128,7 @@ int runHere(const char* routine, const char* reader, const std::string& output,
   app::readSettings(state, dialogs);
   xbase::Workspace workspace;
   HandlerScope handler;
+  NoticeScope notices(err);
   try {
     app::Routine guard(routine, __LINE__);
     data::ABRIRFICHEROS(workspace, state);

@@ -156,9 +156,9 @@ OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::Termi
   return OptionTaken::Yes;
 }
 
-std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
-                                   const ListFilterOptions& options) {
-  data::ListFilter filter;
+std::string listFilterOf(const xbase::Workspace& workspace, const app::ModuleState& state,
+                         const ListFilterOptions& options, data::ListFilter& filter) {
+  filter = {};
   filter.dialog.province = options.province;
   filter.dialog.sinceYear = options.since;
   filter.dialog.withGames = options.withGames;
@@ -169,8 +169,13 @@ std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState
     filter.dialog.clubKey = *key;
   }
   filter.advanced = options.advanced;
-  std::string problem =
-      data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+  return data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+}
+
+std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
+                                   const ListFilterOptions& options) {
+  data::ListFilter filter;
+  std::string problem = listFilterOf(workspace, state, options, filter);
   if (!problem.empty()) return problem;
   data::applyListFilter(workspace, state, filter, data::currentYear());
   return {};

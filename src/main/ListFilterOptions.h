@@ -67,4 +67,9 @@ std::optional<double> parseNumberOption(const std::string& text);
 std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
                                    const ListFilterOptions& options);
 
+// The whole filter the options stand for, into filter; the problem as above, empty when there
+// is none. REQUIRES: as for applyListFilterOptions.
+std::string listFilterOf(const xbase::Workspace& workspace, const app::ModuleState& state,
+                         const ListFilterOptions& options, data::ListFilter& filter);
+
 }  // namespace cli

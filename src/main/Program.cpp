@@ -5,11 +5,14 @@
 #include <QTimer>
 #include <filesystem>
 #include <utility>
+#include <vector>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
+#include "app/failure/ErrorLogPlace.h"
 #include "app/failure/FailureReport.h"
 #include "app/i18n/Catalogue.h"
+#include "app/i18n/NoticeText.h"
 #include "app/settings/SettingsFile.h"
 #include "data/GridPort.h"
 #include "data/Tables.h"
@@ -41,6 +44,31 @@ class Beneath {
 
  private:
   QPointer<QWidget> owner_;
+};
+
+// Keeps the engine's notices while it lives, and shows each in an information box when it
+// ends, also when a failure ends it: the box comes after the busy cursor, and is never lost.
+class NoticesShown {
+ public:
+  explicit NoticesShown(Dialogs& dialogs)
+      : dialogs_(dialogs),
+        previous_(
+            xbase::setNoticeHandler([this](const xbase::Notice& n) { notices_.push_back(n); })) {}
+  ~NoticesShown() {
+    xbase::setNoticeHandler(std::move(previous_));
+    try {
+      for (const xbase::Notice& n : notices_) dialogs_.information(noticeMessage(n), "");
+    } catch (...) {
+      // Ending on a failure already: that one is the one to report.
+    }
+  }
+  NoticesShown(const NoticesShown&) = delete;
+  NoticesShown& operator=(const NoticesShown&) = delete;
+
+ private:
+  Dialogs& dialogs_;
+  xbase::NoticeHandler previous_;
+  std::vector<xbase::Notice> notices_;
 };
 
 }  // namespace
@@ -101,7 +129,8 @@ void Program::SELIDIOMA(int nIdioma) {
 
   routine.at(__LINE__);
   {
-    const ui::BusyCursor busy;  // building missing index files may take a while
+    const NoticesShown notices(*ports_.dialogs);  // a journal set aside on opening
+    const ui::BusyCursor busy;                    // building missing index files may take a while
     data::ABRIRFICHEROS(ws_, st_);
   }
 
@@ -138,13 +167,20 @@ void Program::reportFailure(const xbase::FailureError& e) {
   const auto* chained = dynamic_cast<const ChainedFailure*>(&e);
   const std::string message =
       failureMessage(e.failure(), chained ? chained->chain() : std::vector<Frame>{});
-  appendErrorLog(ports_.logFolder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
+  const LogPlace place = errorLogPlace(ports_.logFolder, ports_.stateFolder);
+  if (place.fallback) makeLogFolder(place.folder);
+  const LogOutcome logged =
+      appendErrorLog(place.folder, guiVersionText(), message, ports_.clock(), *ports_.dialogs);
   closeTablesQuietly();
   // A table held by another program fails later as an unused work area; the user is told why.
   const bool held = heldElsewhere_.osCode != 0 && e.failure().kind == xbase::FailureKind::NoTable;
-  ports_.dialogs->stop(
-      held ? message + "\r\n" + I18N("La lista est\xE1 abierta en otro programa.") : message,
-      "Program Error");
+  std::string shown = message;
+  if (held) shown += "\r\n" + I18N("La lista est\xE1 abierta en otro programa.");
+  // A log outside the program's folder is where nobody would look: the box says where it is.
+  if (place.fallback && logged == LogOutcome::Written) {
+    shown += "\r\nError log: " + errorLogPath(place.folder);
+  }
+  ports_.dialogs->stop(shown, "Program Error");
   // Exit code 1: a run that ended in a failure must not look like a normal end.
   end(1);
 }

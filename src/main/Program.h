@@ -27,7 +27,10 @@ namespace app::startup {
 struct ProgramPorts {
   Dialogs* dialogs = nullptr;
   Shell* shell = nullptr;
-  std::string logFolder = ".";  // where ErrorLog.htm is kept
+  std::string logFolder = ".";  // where ErrorLog.htm is kept: the program's folder
+  // Where it goes instead when logFolder cannot be written (app/failure/ErrorLogPlace.h); the
+  // failure's box then names the log. Empty: the log stays in logFolder.
+  std::string stateFolder;
   std::function<LogTime()> clock = LogTime::now;
   std::function<void(int)> onExit;  // told the exit code once, when the program ends
   // A test aid for unattended runs: press the language window's Ok as soon as it is shown.

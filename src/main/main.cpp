@@ -4,11 +4,13 @@
 // pressed at once and message boxes go to stderr.
 #include <QCoreApplication>
 #include <QFile>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
 
+#include "app/failure/ErrorLogPlace.h"
 #include "app/i18n/Catalogue.h"
 #include "main/Application.h"
 #include "main/AutoConfirmDialogs.h"
@@ -51,6 +53,7 @@ int main(int argc, char** argv) {
   ports.dialogs = &dialogs;
   ports.shell = &shell;
   ports.logFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
+  ports.stateFolder = app::userStateFolder([](const char* name) { return std::getenv(name); });
   ports.pressOk = unattended;
   app::startup::Program program(std::move(ports));
   return program.MAIN();

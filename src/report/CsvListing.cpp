@@ -354,6 +354,25 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
   return file.close(reason);
 }
 
+bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
+                   const std::vector<bool>& textColumns, std::string* reason) {
+  CsvFile file(path);
+  if (!file.ok()) return file.close(reason);
+  file.append(kByteOrderMark);
+  std::string row;
+  std::vector<std::string> cells;
+  for (std::size_t r = 0; r < rows.size() && file.ok(); ++r) {
+    cells = rows[r];
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+      if (c >= textColumns.size() || textColumns[c]) quoteFormulaStart(cells[c]);
+    }
+    row.clear();
+    appendCsvRecord(row, cells);
+    file.append(row);
+  }
+  return file.close(reason);
+}
+
 std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
   return tabRow(exportTitles(columns, false)) + tabRow(exportCells(workspace, columns));
 }

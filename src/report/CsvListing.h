@@ -51,6 +51,14 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
                      const std::string& path, bool ranked, std::optional<double> limit,
                      std::string* reason);
 
+// A table of Windows-1252 texts, title row first, as a CSV file by the rules above (byte-order
+// mark, RFC 4180, CR LF), written beside path and renamed onto it when complete as
+// writeCsvListing does. textColumns[i] says whether column i holds texts (the rules for a
+// table's texts apply to them) or figures, written as they stand; columns past its end are
+// texts.
+bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
+                   const std::vector<bool>& textColumns, std::string* reason);
+
 // The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
 // a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.
 // REQUIRES: as for exportCells().

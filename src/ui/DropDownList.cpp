@@ -26,6 +26,17 @@ void DropDownList::showPopup() {
       top = mapToGlobal(QPoint(0, 0)).y() - height;
   }
   popup->setGeometry(below.x(), top, std::max(popup->width(), width()), height);
+  // Styles that open the list over the box draw no scroll bar, only arrows for the items the
+  // visible-items setting leaves out: this list is cut by its height, so it scrolls by a bar.
+  view()->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  if (currentIndex() < 0) {
+    // Nothing chosen: the first Down chooses the first item.
+    view()->selectionModel()->clear();
+    view()->setCurrentIndex(QModelIndex());
+    view()->scrollToTop();
+  } else {
+    view()->scrollTo(view()->currentIndex());
+  }
 }
 
 }  // namespace ui

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "app/failure/ErrorLog.h"
+#include "app/failure/ErrorLogPlace.h"
 #include "support/FileBytes.h"
+#include "xbase/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -139,6 +141,46 @@ TEST_F(ErrorLogTest, UnopenableExistingLogIsLeftSilently) {
 TEST(ErrorLogPath, OneSeparatorAddedAndCaseKept) {
   EXPECT_EQ(errorLogPath("/opt/RankDesk/bin"), "/opt/RankDesk/bin/ErrorLog.htm");
   EXPECT_EQ(errorLogPath("/opt/x/"), "/opt/x//ErrorLog.htm");
+}
+
+}  // namespace
+}  // namespace app
+
+namespace app {
+namespace {
+
+TEST(ErrorLogPlaceTest, TheStateFolderFollowsTheXdgRules) {
+  struct Case {
+    const char* state;
+    const char* home;
+    std::string folder;
+  };
+  const Case cases[] = {
+      {"/s", "/h", "/s/rankdesk"},
+      {nullptr, "/h", "/h/.local/state/rankdesk"},
+      {"", "/h", "/h/.local/state/rankdesk"},
+      {"relative", "/h", "/h/.local/state/rankdesk"},  // the rules ignore a relative path
+      {nullptr, nullptr, ""},
+      {nullptr, "", ""},
+  };
+  for (const Case& c : cases) {
+    const std::string folder = userStateFolder([&](const char* name) -> const char* {
+      return std::string(name) == "XDG_STATE_HOME" ? c.state
+             : std::string(name) == "HOME"         ? c.home
+                                                   : nullptr;
+    });
+    EXPECT_EQ(folder, c.folder) << (c.state ? c.state : "-") << " " << (c.home ? c.home : "-");
+  }
+}
+
+TEST(ErrorLogPlaceTest, TheProgramsFolderWhileItsLogCanBeWritten) {
+  xbase::testing::TempDir dir;
+  EXPECT_EQ(errorLogPlace(dir.path(), "/state").folder, dir.path());
+  EXPECT_FALSE(errorLogPlace(dir.path(), "/state").fallback);
+  const std::string missing = dir.file("none");
+  EXPECT_EQ(errorLogPlace(missing, "/state").folder, "/state");
+  EXPECT_TRUE(errorLogPlace(missing, "/state").fallback);
+  EXPECT_EQ(errorLogPlace(missing, "").folder, missing) << "no state folder: as before";
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -327,6 +328,20 @@ TEST_F(ListingCommandTest, AFailureOfTheTablesIsPrintedAndEndsWithOne) {
   EXPECT_EQ(r.rc, 1);
   EXPECT_NE(r.err.find("listaelo.dbf"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty());
+}
+
+// A journal beside the player table that cannot be played back is set aside: the listing is
+// written from the table as it is, and stderr says so once.
+TEST_F(ListingCommandTest, AJournalSetAsideIsSaidOnStderr) {
+  std::ofstream(data() + "/listaelo.dbf-journal", std::ios::binary)
+      << std::string("RDJRNL01") + std::string(40, 'x');
+  const Outcome r = run({"listing"});
+  EXPECT_EQ(r.rc, 0) << r.err;
+  EXPECT_EQ(r.err.rfind("El diario de cambios de ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("listaelo.dbf-journal.stale-"), std::string::npos) << r.err;
+  EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+  EXPECT_FALSE(fs::exists(data() + "/listaelo.dbf-journal"));
+  EXPECT_EQ(run({"listing"}).err, "");
 }
 
 TEST_F(ListingCommandTest, AnOutputThatCannotBeWrittenIsPrintedAndEndsWithOne) {

@@ -30,6 +30,7 @@
 #include "support/FileBytes.h"
 #include "ui/WindowRules.h"
 #include "xbase/area/Workspace.h"
+#include "xbase/base/Notices.h"
 
 namespace app::startup {
 namespace {
@@ -171,6 +172,7 @@ class StartupTest : public ::testing::Test {
     ports.dialogs = &dialogs_;
     ports.shell = &shell_;
     ports.logFolder = (dir_ / "bin").string();
+    ports.stateFolder = stateFolder_;
     ports.clock = [] { return LogTime{2005, 3, 7, 9, 5, 1}; };
     ports.onExit = [this](int code) { exits_.push_back(code); };
     program_ = std::make_unique<Program>(std::move(ports));
@@ -208,6 +210,7 @@ class StartupTest : public ::testing::Test {
   RecordingDialogs dialogs_;
   NullShell shell_;
   std::vector<int> exits_;
+  std::string stateFolder_;  // none: the log stays in the program's folder
   std::unique_ptr<Program> program_;
 };
 
@@ -344,6 +347,48 @@ TEST_F(StartupTest, OkOpensTheListInTheChosenLanguageAndExitEndsWithZero) {
   }
 }
 
+// A journal left beside the player table that cannot be played back (one of an earlier
+// version): the list opens, and an information box in the chosen language says, once, what was
+// set aside.
+TEST_F(StartupTest, AJournalSetAsideOnOpeningIsToldInTheInterfaceLanguage) {
+  xbase::Notice older;
+  older.why = xbase::JournalMismatch::OlderFormat;
+  const std::string key = xbase::noticeTemplate(older);
+  for (const int option : {1, 2}) {
+    SCOPED_TRACE(option);
+    exits_.clear();
+    dialogs_.boxes.clear();
+    fs::remove_all(dir_ / "work");
+    fs::create_directories(dir_ / "work");
+    fs::current_path(dir_ / "work");
+    writeFile("i18n/eu_EU.hit", catalogue({{key, "%1: egunkaria aparte, %2"}}));
+    writeSettings("datos");
+    writeTables("datos");
+    writeFile("datos/listaelo.dbf-journal", std::string("RDJRNL01") + std::string(40, 'x'));
+    run([&](LanguageWindow* w) {
+      if (option == 2) QTest::mouseClick(child<QRadioButton>(w, "rdgIdioma_2"), Qt::LeftButton);
+      pressOk(w, [&](QWidget*) {});
+    });
+    EXPECT_EQ(exits_, std::vector<int>{0});
+    ASSERT_EQ(dialogs_.boxes.size(), 1u);
+    const Box& box = dialogs_.boxes.front();
+    EXPECT_EQ(box.kind, "information");
+    EXPECT_EQ(box.windowsUp.count("frmLista"), 0u) << "told before the list opens";
+    const std::string kept = box.text.substr(box.text.find("listaelo.dbf-journal.stale-"));
+    if (option == 1) {
+      EXPECT_EQ(box.text.rfind("El diario de cambios de ", 0), 0u) << box.text;
+    } else {
+      EXPECT_NE(box.text.find(": egunkaria aparte, "), std::string::npos) << box.text;
+    }
+    EXPECT_NE(box.text.find("listaelo.dbf"), std::string::npos);
+    EXPECT_TRUE(fs::exists(fs::path("datos") / kept.substr(0, kept.find_first_of("; "))))
+        << box.text;
+    EXPECT_FALSE(fs::exists("datos/listaelo.dbf-journal"));
+    program_.reset();
+    I18NSETLANGUAGE("en_US");
+  }
+}
+
 const char kMissingTable[] = "Error DBFCDX/1001  Error de apertura: ./listaelo.dbf (DOS Error 2)";
 
 TEST_F(StartupTest, MissingTablesAreReportedLoggedAndEndWithOne) {
@@ -370,6 +415,33 @@ TEST_F(StartupTest, MissingTablesAreReportedLoggedAndEndWithOne) {
   EXPECT_EQ(program_->workspace().area("listaelo"), nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
+}
+
+// An installed program's folder cannot be written: the log goes to the user's state folder,
+// made when missing, and the failure's box names it.
+TEST_F(StartupTest, UnwritableProgramFolderLogsInTheStateFolder) {
+  fs::remove_all(dir_ / "bin");
+  stateFolder_ = (dir_ / "state" / "rankdesk").string();
+  run([&](LanguageWindow* w) { pressOk(w); });
+  EXPECT_EQ(exits_, std::vector<int>{1});
+  ASSERT_EQ(dialogs_.boxes.size(), 1u);
+  const std::string log = stateFolder_ + "/ErrorLog.htm";
+  EXPECT_EQ(dialogs_.boxes[0].title, "Program Error");
+  const std::string& text = dialogs_.boxes[0].text;
+  EXPECT_EQ(text.substr(0, text.find("\r\n")), kMissingTable);
+  EXPECT_EQ(text.substr(text.rfind("\r\n") + 2), "Error log: " + log);
+  EXPECT_EQ(count(fileBytes(log), std::string(kMissingTable) + "</p><BR>\r\n"), 1);
+  EXPECT_EQ(fs::status(stateFolder_).permissions(), fs::perms::owner_all);
+
+  // Where the state folder cannot be made either, the box says so as before.
+  exits_.clear();
+  dialogs_.boxes.clear();
+  fs::remove_all(dir_ / "state");
+  std::ofstream(dir_ / "state") << "a file where the folder would go";
+  run([&](LanguageWindow* w) { pressOk(w); });
+  ASSERT_EQ(dialogs_.boxes.size(), 2u);
+  EXPECT_EQ(dialogs_.boxes[0].text, "Can`t open errorlog file " + log);
+  EXPECT_EQ(dialogs_.boxes[1].text.find("Error log:"), std::string::npos);
 }
 
 TEST_F(StartupTest, AListOpenInAnotherProgramSaysSoInTheBoxAndTheLogStaysAsIs) {

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -572,6 +573,22 @@ TEST_F(XbtoolEditTest, ABadEditSaysWhyAndChangesNothing) {
   });
   EXPECT_EQ(records(), before);
   EXPECT_EQ(read("p.cdx"), index);
+}
+
+// A journal that cannot be played back (one of an earlier version) is set aside: the command
+// runs on the table as it is, and one line on stderr names the journal's new name.
+TEST_F(XbtoolEditTest, AJournalSetAsideIsOneLineOnStderr) {
+  const std::string before = records();
+  write("p.dbf-journal", std::string("RDJRNL01") + std::string(40, 'x'));
+  const Outcome o = run({"records", "p.dbf", "--deleted"});
+  EXPECT_EQ(o.code, 0);
+  EXPECT_EQ(o.out, before);
+  EXPECT_EQ(o.err.rfind("xbtool: El diario de cambios de ", 0), 0u) << o.err;
+  EXPECT_NE(o.err.find("versión anterior"), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("p.dbf-journal.stale-"), std::string::npos) << o.err;
+  EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+  EXPECT_FALSE(fs::exists(dir_.file("p.dbf-journal")));
+  EXPECT_EQ(run({"records", "p.dbf", "--deleted"}).err, "") << "told once";
 }
 
 TEST_F(XbtoolEditTest, ApplyConfirmsEachEditAndStopsAtABadLineNamingIt) {

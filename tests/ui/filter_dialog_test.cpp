@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -138,8 +139,29 @@ TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
     }
     EXPECT_EQ(popup->geometry().top(), list->mapToGlobal(QPoint(0, list->height())).y());
     EXPECT_EQ(popup->geometry().left(), list->mapToGlobal(QPoint(0, 0)).x());
+    // Items the height leaves out are reached by a scroll bar; the last one too.
+    QAbstractItemView* view = list->view();
+    QCoreApplication::processEvents();
+    const QModelIndex last = view->model()->index(list->count() - 1, 0);
+    const auto shown = [view](const QModelIndex& i) {
+      const QRect r = view->visualRect(i);
+      return r.top() >= 0 && r.bottom() < view->viewport()->height();
+    };
+    const bool allShown = shown(last);
+    EXPECT_EQ(view->verticalScrollBar()->isVisible(), !allShown);
+    view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(shown(last));
     list->hidePopup();
   }
+  // With nothing chosen, Alt+Down then Down chooses the first year.
+  auto* years = child<QComboBox>(&dialog, "cbxAnos");
+  years->setFocus();
+  QTest::keyClick(years, Qt::Key_Down, Qt::AltModifier);
+  ASSERT_TRUE(years->view()->isVisible());
+  QTest::keyClick(years->view(), Qt::Key_Down);
+  QTest::keyClick(years->view(), Qt::Key_Return);
+  EXPECT_EQ(years->currentText(), QStringLiteral("2000"));
   dialog.done(0);
   ws.closeAll();
 }

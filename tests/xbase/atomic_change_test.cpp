@@ -14,6 +14,7 @@
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Journal.h"
+#include "xbase/base/Notices.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -85,6 +86,10 @@ Reopened reopen(const std::string& dir) {
   Reopened out;
   std::vector<xbase::TagInfo> tags;
   std::map<std::string, std::vector<std::uint32_t>> orders;
+  // Whatever the fault left, the journal is the one of these files.
+  const xbase::NoticeHandler previous = xbase::setNoticeHandler([](const xbase::Notice& n) {
+    ADD_FAILURE() << "journal set aside: " << xbase::noticeText(xbase::noticeTemplate(n), n);
+  });
   {
     Workspace ws;
     ws.settings().deletedHidden = false;
@@ -98,6 +103,7 @@ Reopened reopen(const std::string& dir) {
       orders[t.name] = walk(*a, t.name);
     }
   }
+  xbase::setNoticeHandler(previous);
   EXPECT_FALSE(fs::exists(xbase::Journal::pathFor(dir + "/t.dbf")));
   EXPECT_FALSE(fs::exists(dir + "/t.cdx.tmp"));
   if (fs::exists(dir + "/t.cdx")) {
@@ -165,7 +171,8 @@ class AtomicChange : public ::testing::Test {
   // Runs the steps of op with a fault at every position in mode and checks each outcome.
   // tagsAfter: when given, the tags the table has after op (before it: those of kTags).
   void tryEveryFault(FileFaults::Mode mode, const std::function<void(WorkArea&)>& op, int steps = 1,
-                     const std::vector<std::string>& tagsAfter = {}) {
+                     const std::vector<std::string>& tagsAfter = {},
+                     FileFaults::Loss loss = FileFaults::Loss::Drop) {
     const std::vector<Rows> states = statesOf(op, steps);
     const std::string work = dir_.file("work");
     const std::string progress = dir_.file("progress");
@@ -204,9 +211,10 @@ class AtomicChange : public ::testing::Test {
             }
           }
           if (run.end == RunEnd::Died) ++died;
-        });
+        },
+        loss);
     EXPECT_GT(runs, 3);
-    if (mode == FileFaults::Mode::Die) {
+    if (mode == FileFaults::Mode::Die || mode == FileFaults::Mode::PowerCut) {
       EXPECT_EQ(died, runs - 1);
     }
   }
@@ -308,6 +316,67 @@ TEST_F(AtomicChange, ARunOfEditsKeepsEveryConfirmedOne) {
     a.writeField(kJug, Value::character("Run" + std::to_string(s)));
   };
   tryEveryFault(FileFaults::Mode::Die, op, 3);
+}
+
+// The power goes after any write or sync (or after the whole run): every block not synced is
+// lost, or every other one is (torn), and every name not made durable by a folder sync. Each
+// kind of change, and an edit followed by an index build (the checkpoint before the index file
+// is replaced then has files to sync), then the next open.
+TEST_F(AtomicChange, APowerCutAnywhereLeavesTheChangeWholeOrAbsent) {
+  for (const FileFaults::Loss loss : {FileFaults::Loss::Drop, FileFaults::Loss::Tear}) {
+    SCOPED_TRACE(loss == FileFaults::Loss::Drop ? "unsynced blocks lost" : "torn");
+    for (const Edit& e : kEdits) {
+      SCOPED_TRACE(e.name);
+      tryEveryFault(FileFaults::Mode::PowerCut, e.op, 1, {}, loss);
+    }
+    const auto editThenBuild = [](WorkArea& a) {
+      if (stepIndex() == 0) {
+        a.goTo(6);
+        a.writeField(kJug, Value::character("Antes"));
+      } else {
+        a.createTag("", "jugdesc", "upper(Jug)+Lic");
+      }
+    };
+    SCOPED_TRACE("an edit, then an index build");
+    tryEveryFault(FileFaults::Mode::PowerCut, editThenBuild, 2, {"ELO", "JUG", "JUGDESC", "LIC"},
+                  loss);
+  }
+}
+
+// A run killed once its changes were durable, before any reached the files, leaves its journal;
+// the power then goes at any point of the next open's playback (or after it): the open after
+// that still finds every change.
+TEST_F(AtomicChange, APowerCutDuringPlaybackKeepsEveryDurableChange) {
+  const std::string killed = dir_.file("killed");
+  fs::copy(fixture_, killed, fs::copy_options::recursive);
+  Rows after;
+  {
+    const std::string capture = dir_.file("capture");
+    fs::copy(fixture_, capture, fs::copy_options::recursive);
+    Workspace ws;
+    ws.settings().deletedHidden = false;
+    WorkArea* a = ws.use(capture + "/t.dbf", "t");
+    for (const Edit& e : kEdits) e.op(*a);
+    after = rowsOf(*a);
+    fs::copy_file(xbase::Journal::pathFor(capture + "/t.dbf"),
+                  xbase::Journal::pathFor(killed + "/t.dbf"));
+  }
+  const std::string work = dir_.file("work");
+  for (const FileFaults::Loss loss : {FileFaults::Loss::Drop, FileFaults::Loss::Tear}) {
+    const int runs = forEveryFault(
+        FileFaults::Mode::PowerCut, killed, work,
+        [&] {
+          Workspace ws;
+          ws.use(work + "/t.dbf", "t");
+          ws.closeAll();
+        },
+        [&](const FaultRun& run) {
+          SCOPED_TRACE("power cut at write or sync " + std::to_string(run.n));
+          EXPECT_EQ(reopen(work).rows, after);
+        },
+        loss);
+    EXPECT_GT(runs, 3);
+  }
 }
 
 }  // namespace

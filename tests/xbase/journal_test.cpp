@@ -9,6 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/FaultRuns.h"
+#include "support/FileBytes.h"
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
@@ -100,6 +102,64 @@ TEST_F(JournalTest, PlaysBackTheWholeFramesOfAJournalLeftBehind) {
     const std::vector<std::string> first = {"Ana  ", "Carla", "Dora "};
     EXPECT_EQ(names(*a), keep == journal.size() ? both : first);
   }
+}
+
+// The room an append needs is reserved before anything is written: a full disk refuses it
+// there, naming the table, with no frame in the journal.
+TEST_F(JournalTest, AFullDiskIsFoundWhenRoomIsReservedBeforeTheJournalIsWritten) {
+  Workspace ws;
+  WorkArea* a = ws.use(table_, "p");
+  FileFaults::arm(FileFaults::Mode::Fail, 1);
+  try {
+    a->appendBlank();
+    FAIL() << "the append was reported done";
+  } catch (const xbase::FailureError& e) {
+    EXPECT_EQ(fs::path(e.failure().fileName).filename(), "p.dbf");
+    EXPECT_EQ(e.failure().osCode, xbase::oscode::kDiskFull);
+  }
+  FileFaults::disarm();
+  EXPECT_LE(rankdesk::testing::fileBytes(xbase::Journal::pathFor(table_)).size(), 0u);
+  EXPECT_EQ(a->recCount(), 3u);
+  a->appendBlank();
+  EXPECT_EQ(a->recCount(), 4u);
+}
+
+// A change refused because its frame could not be made durable (a write or the sync of the
+// journal failed) never comes back, even when the program is killed right after the refusal.
+TEST_F(JournalTest, ARefusedChangeDoesNotComeBackAfterACrash) {
+  const std::string fixture = dir_.file("fixture");
+  fs::create_directory(fixture);
+  for (const char* ext : {".dbf", ".cdx"})
+    fs::copy_file(dir_.file("p") + ext, fixture + "/p" + ext);
+  const std::string work = dir_.file("work");
+  const std::string refused = dir_.file("refused");
+  int journalRefusals = 0;
+  xbase::testing::forEveryFault(
+      FileFaults::Mode::Fail, fixture, work,
+      [&] {
+        fs::remove(refused);
+        Workspace ws;
+        WorkArea* a = ws.use(work + "/p.dbf", "p");
+        a->goTo(1);
+        try {
+          a->writeField(1, Value::character("Zoe"));
+        } catch (const xbase::FailureError& e) {
+          std::ofstream(refused) << e.failure().fileName;
+          FileFaults::die();
+        }
+      },
+      [&](const xbase::testing::FaultRun& run) {
+        SCOPED_TRACE("failing at write or sync " + std::to_string(run.n));
+        const std::string file = rankdesk::testing::fileBytes(refused);
+        Workspace ws;
+        const std::vector<std::string> found = names(*ws.use(work + "/p.dbf", "p"));
+        if (file == xbase::Journal::pathFor(work + "/p.dbf")) {
+          ++journalRefusals;
+          EXPECT_EQ(found, (std::vector<std::string>{"Ana  ", "Bea  ", "Carla"}))
+              << "the refused edit came back";
+        }
+      });
+  EXPECT_GE(journalRefusals, 2) << "the journal's write and its sync";
 }
 
 }  // namespace

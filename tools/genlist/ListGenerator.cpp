@@ -161,8 +161,8 @@ std::vector<xbase::FieldInfo> playerFields() {
           {"FED", 'C', 3, 0},     {"FECHA_ULT", 'D', 8, 0}, {"SEXO", 'C', 1, 0}};
 }
 
-void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed,
-               int listYear) {
+void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed, int listYear,
+               int period) {
   namespace fs = std::filesystem;
   std::error_code ec;
   fs::create_directories(folder, ec);
@@ -193,7 +193,9 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
 
   // Every stride-th player belongs to the last club, which so holds exactly 20 ordinary ones.
   const int stride = std::max(1, players / kLastClubPlayers);
-  for (int i = 0; i < players; ++i) {
+  // Those who left before the list: licences after the others', in the earlier periods only.
+  const int gone = period > 0 ? players / 40 : 0;
+  for (int i = 0; i < players + gone; ++i) {
     const bool inLastClub = i % stride == 0 && i / stride < kLastClubPlayers;
     const bool special = !inLastClub;
     const bool woman = rnd.percent(30);
@@ -202,6 +204,7 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
                        (woman ? rnd.pick(kWomen) : rnd.pick(kMen));
     name = upper(cp1252(name));
     if (special && rnd.percent(3)) name = lower(name);
+    const bool leftSince = i >= players;
 
     std::string lic = digits(10000 + i, 8);
     if (special && i % 97 == 5) lic[0] = 'K';
@@ -222,7 +225,21 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
     int games = rnd.between(1, 200);
     if (rnd.percent(10)) games = 0;
     if (special && (i % 151 == 13 || i == 2)) games = rnd.between(1000, 1500);
-    const int change = games == 0 ? 0 : rnd.between(-60, 80);
+    int change = games == 0 ? 0 : rnd.between(-60, 80);
+    const bool drawnWithoutGames = games == 0;
+    // An earlier period: the player as the lists before this one had them. Drawn apart, so
+    // that the list itself comes out the same whatever the period.
+    bool absent = period == 0 && leftSince;
+    if (period > 0) {
+      const int joined = 1 + i % 29;  // periods since the player's first list, when small
+      absent = !inLastClub && !leftSince && joined <= period;
+      Random earlier(seed * 1000003u + static_cast<std::uint64_t>(i));
+      for (int p = 1; p <= period; ++p) {
+        elo = std::clamp(elo - change, 1000, 2800);
+        games = std::max(0, games - earlier.between(0, 30));
+        change = games == 0 ? 0 : earlier.between(-60, 80);
+      }
+    }
 
     const char* cat = elo >= 2400   ? "MI"
                       : elo >= 2200 ? "MF"
@@ -237,8 +254,10 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
     const int province = clubRows[club].province;
     const xbase::Date born = rnd.percent(4) ? xbase::Date{} : birthDate(rnd, listYear);
     const xbase::Date last =
-        games == 0 && rnd.percent(50) ? xbase::Date{} : randomDate(rnd, 1998, listYear);
+        drawnWithoutGames && rnd.percent(50) ? xbase::Date{} : randomDate(rnd, 1998, listYear);
 
+    const char* fed = province == 3 && rnd.percent(60) ? "FRA" : "ESP";
+    if (absent) continue;  // after every draw, so that the others come out the same
     area->appendBlank();
     put(*area, 0, Value::character(lic));
     put(*area, 1, Value::character(name.substr(0, 40)));
@@ -249,7 +268,7 @@ void writeList(const std::string& folder, int players, int clubs, std::uint64_t 
     put(*area, 6, Value::number(change, 4));
     put(*area, 7, Value::character(clave));
     put(*area, 8, Value::date(born));
-    put(*area, 9, Value::character(province == 3 && rnd.percent(60) ? "FRA" : "ESP"));
+    put(*area, 9, Value::character(fed));
     put(*area, 10, Value::date(last));
     put(*area, 11, Value::character(sexo));
     if (special && i % 173 == 17) area->setDeleted(true);

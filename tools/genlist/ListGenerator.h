@@ -33,8 +33,14 @@ std::vector<xbase::FieldInfo> playerFields();
 
 // Writes folder/listaelo.dbf and folder/clubs.dbf, creating folder when needed, for a list of
 // listYear. Engine failures are raised through xbase::raise().
-// REQUIRES: players >= 0, clubs >= kMinClubs, listYear >= 1998.
+//
+// period 0 is the list itself; period p > 0 the list p rating periods earlier, made from the
+// same arguments: each player's Elo before the changes of the later periods (period 1 holds
+// Elo - VAR_ELO of period 0), fewer games, without the players who joined since (one in 29)
+// and with players who have left since (one in 40 more, their licences after the others').
+// The last club keeps its 20 players in every period.
+// REQUIRES: players >= 0, clubs >= kMinClubs, listYear >= 1998, period >= 0.
 void writeList(const std::string& folder, int players, int clubs, std::uint64_t seed,
-               int listYear = kDefaultListYear);
+               int listYear = kDefaultListYear, int period = 0);
 
 }  // namespace genlist

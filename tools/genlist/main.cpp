@@ -1,5 +1,5 @@
 // genlist: writes a sample Elo list into a folder.
-//   genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y]
+//   genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y] [--period P]
 // The list is of this year unless --year names another.
 #include <cstdlib>
 #include <ctime>
@@ -13,7 +13,8 @@
 namespace {
 
 int usage() {
-  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y]\n";
+  std::cerr << "usage: genlist FOLDER [--players N] [--clubs N] [--seed S] [--year Y] "
+               "[--period P]\n";
   return 2;
 }
 
@@ -33,6 +34,7 @@ int main(int argc, char** argv) {
   long long clubs = genlist::kDefaultClubs;
   long long seed = static_cast<long long>(genlist::kDefaultSeed);
   long long year = thisYear();
+  long long period = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
@@ -40,6 +42,8 @@ int main(int argc, char** argv) {
       if (!number(argv[++i], 0, players) || players > 10000000) return usage();
     } else if (arg == "--clubs" && hasValue) {
       if (!number(argv[++i], genlist::kMinClubs, clubs) || clubs > 99999) return usage();
+    } else if (arg == "--period" && hasValue) {
+      if (!number(argv[++i], 0, period) || period > 100) return usage();
     } else if (arg == "--seed" && hasValue) {
       if (!number(argv[++i], 0, seed)) return usage();
     } else if (arg == "--year" && hasValue) {
@@ -53,7 +57,8 @@ int main(int argc, char** argv) {
   if (folder.empty()) return usage();
   try {
     genlist::writeList(folder, static_cast<int>(players), static_cast<int>(clubs),
-                       static_cast<std::uint64_t>(seed), static_cast<int>(year));
+                       static_cast<std::uint64_t>(seed), static_cast<int>(year),
+                       static_cast<int>(period));
   } catch (const xbase::FailureError& e) {
     std::cerr << "genlist: " << e.failure().description << ": " << e.failure().fileName << "\n";
     return 1;

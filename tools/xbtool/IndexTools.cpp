@@ -19,11 +19,13 @@ std::optional<xbase::TagInfo> findTag(xbase::WorkArea& area, const std::string& 
 
 StoredTag openStored(const xbase::TagInfo& info) {
   StoredTag s;
-  s.file = xbase::CdxFile::open(info.indexPath, false, &xbase::collationRank());
+  s.file = xbase::CdxFile::open(info.indexPath, false,
+                                info.codePage ? &info.codePage->rank() : &xbase::collationRank());
   s.tag = s.file->tag(info.name);
   if (s.tag) {
     s.tag->setKeyKind(info.keyType == 'N' || info.keyType == 'D' ? xbase::CdxKeyKind::Binary
-                                                                 : xbase::CdxKeyKind::Character);
+                                                                 : xbase::CdxKeyKind::Character,
+                      info.codePage ? &info.codePage->toTable() : nullptr);
   }
   return s;
 }

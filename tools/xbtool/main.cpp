@@ -14,6 +14,7 @@
 #include "app/codepage/TerminalStreamBuf.h"
 #include "app/codepage/TerminalText.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Notices.h"
 
 namespace {
 
@@ -106,6 +107,11 @@ int main(int argc, char** argv) {
       [](const xbase::Failure& f) { throw xbtool::ScopedFailure(f, xbtool::tagInScope()); });
   const app::TerminalText terminal =
       bytes ? app::TerminalText::bytes() : app::TerminalText::fromLocale();
+  // A journal set aside on opening a table: one line.
+  xbase::setNoticeHandler([&terminal](const xbase::Notice& n) {
+    std::cerr << "xbtool: " << terminal.fromCp1252(xbase::noticeText(xbase::noticeTemplate(n), n))
+              << '\n';
+  });
   xbtool::Args args(std::move(given), terminal);
   return run(*c, args, terminal);
 }

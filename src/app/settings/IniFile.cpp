@@ -96,4 +96,14 @@ std::string IniFile::get(std::string_view section, std::string_view key,
   return std::string(fallback);
 }
 
+std::vector<std::string> IniFile::sectionNames() const {
+  std::vector<std::string> names;
+  for (const Section& s : sections_) {
+    bool seen = false;
+    for (const std::string& n : names) seen = seen || equalsIgnoringCase(n, s.name);
+    if (!seen) names.push_back(s.name);
+  }
+  return names;
+}
+
 }  // namespace app

@@ -43,6 +43,10 @@ class IniFile {
   std::string get(std::string_view section, std::string_view key,
                   std::string_view fallback = {}) const;
 
+  // The names of the sections in the order of the file, each once (as its first occurrence
+  // spells it).
+  std::vector<std::string> sectionNames() const;
+
  private:
   struct Section {
     std::string name;

@@ -237,6 +237,15 @@ struct TableIndexes::Impl {
   KeyContext context;
   std::vector<OpenFile> files;
 
+  // The collation of the table's character keys, and the map from the program's bytes to
+  // the table's (null: the same bytes).
+  const CollationRank* rank() const {
+    return context.codePage ? &context.codePage->rank() : &collationRank();
+  }
+  const std::array<std::uint8_t, 256>* storedBytes() const {
+    return context.codePage ? &context.codePage->toTable() : nullptr;
+  }
+
   OpenFile* find(const std::string& path) {
     for (OpenFile& f : files) {
       if (samePath(f.file->path(), path)) return &f;
@@ -257,20 +266,20 @@ struct TableIndexes::Impl {
       reraiseNaming(e, file.path());
     }
     t->keyType = keyTypeOf(t->key->type());
-    tag->setKeyKind(kindOf(t->keyType));
+    tag->setKeyKind(kindOf(t->keyType), storedBytes());
     return t;
   }
 
-  OpenFile& open(const std::string& path, bool own) {
+  OpenFile& open(const std::string& path, bool own, bool writable = true) {
     OpenFile f;
     f.own = own;
-    if (!isWritable(path)) {
+    if (writable && !isWritable(path)) {
       // A table whose index cannot be kept in step with it is not to be written at all.
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenIndex, path, "open index",
                                 oscode::kAccessDenied));
     }
-    f.file = CdxFile::open(path, true, &collationRank());
-    if (context.journal) f.file->pages().enlist(*context.journal);
+    f.file = CdxFile::open(path, writable, rank());
+    if (writable && context.journal) f.file->pages().enlist(*context.journal);
     for (const CdxFile::DirectoryEntry& e : f.file->directory()) {
       CdxTag* tag = f.file->tag(e.name);
       if (tag) f.tags.push_back(prepare(*f.file, tag));
@@ -322,7 +331,8 @@ struct TableIndexes::Impl {
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
                                 "create index", oscode::kAccessDenied));
     }
-    const CdxKeyRules rules(kindOf(keyType), keyLength, &collationRank(), nullable);
+    const CdxKeyRules rules =
+        CdxKeyRules(kindOf(keyType), keyLength, rank(), nullable).withStoredBytes(storedBytes());
     definition =
         CdxTagDefinition{t.name, t.keyExpr, t.forExpr, rules.kind(), keyLength, t.unique, nullable};
     return TagToBuild{t.keyExpr, t.forExpr, rules, t.unique, std::move(key), std::move(condition)};
@@ -357,8 +367,8 @@ struct TableIndexes::Impl {
         raiseAndThrow(makeFailure("DBFCDX", FailureKind::Create, Subcode::CreateIndex, path,
                                   "create index", os));
       }
-      std::unique_ptr<CdxFile> building = keep ? CdxFile::open(temp, true, &collationRank())
-                                               : CdxFile::create(temp, &collationRank());
+      std::unique_ptr<CdxFile> building =
+          keep ? CdxFile::open(temp, true, rank()) : CdxFile::create(temp, rank());
       for (NewTag& t : add) building->addTag(t.definition, *t.builder);
       building->pages().sync();
       building->close();
@@ -420,6 +430,13 @@ bool TableIndexes::openOwn() {
   return true;
 }
 
+void TableIndexes::openOwnReadOnly() {
+  const std::string& own = impl_->ownPath;
+  std::error_code ec;
+  if (impl_->find(own) || !std::filesystem::is_regular_file(findPath(own), ec)) return;
+  impl_->open(own, true, false);
+}
+
 void TableIndexes::attach(const std::string& path) {
   const std::string p = withExtension(path, ".cdx");
   impl_->closeOthers(p);
@@ -462,6 +479,7 @@ std::vector<TagInfo> TableIndexes::tags() const {
         info.keyType = t->keyType;
         info.keyLength = t->tag->header().keyLength;
         info.indexPath = t->indexPath;
+        info.codePage = impl_->context.codePage;
         out.push_back(std::move(info));
       }
     }

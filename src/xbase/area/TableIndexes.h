@@ -44,6 +44,9 @@ struct KeyContext {
   // (another area, a memo file); its keys are then computed through the area. Either may be
   // empty: every key is computed through the area.
   DbfTable* table = nullptr;
+  // The table's code page when it is not Windows-1252: character keys are then the table's
+  // bytes, ordered by the collation through its letters.
+  const TableCodePage* codePage = nullptr;
   std::function<ExpressionPtr(std::string_view text, LetterCase letterCase, RecordSource& view)>
       compileApart;
   std::function<int()> threads;         // that build tags together; 0 or less: the machine's cores
@@ -64,6 +67,9 @@ class TableIndexes {
   // cannot be written makes the table one that cannot be written: refused as a table held by
   // another program is (quiet "Error de apertura", OS code 32); false then.
   bool openOwn();
+  // Opens the table's own index file for reading only when it exists: nothing is removed,
+  // built or written, and every change of its tags raises.
+  void openOwnReadOnly();
   // Closes every open index file except the own one, then opens path unless already open.
   void attach(const std::string& path);
   // Builds a tag over all records (indexPath empty: the own index file), creating the file

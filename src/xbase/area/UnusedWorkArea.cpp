@@ -15,6 +15,7 @@ class UnusedWorkArea : public WorkArea {
   const std::vector<FieldInfo>& fields() const override { return fail(noFields_); }
   int fieldIndex(std::string_view) const override { return fail(-1); }
   std::uint32_t recCount() const override { return fail(0u); }
+  Date lastUpdate() const override { return fail(Date{}); }
   std::uint32_t recNo() const override { return fail(0u); }
   bool eof() const override { return fail(true); }
   bool bof() const override { return fail(true); }

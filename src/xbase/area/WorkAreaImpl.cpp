@@ -52,6 +52,7 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
   context.deleted = [this] { return DbfTable::isDeleted(loadedRecord()); };
   context.journal = &table_->journal();
   context.table = table_.get();
+  context.codePage = table_->codePage();
   context.compileApart = [this](std::string_view text, LetterCase letterCase, RecordSource& view) {
     return compileApart(text, letterCase, view);
   };
@@ -64,14 +65,29 @@ WorkAreaImpl::WorkAreaImpl(Workspace& workspace, std::unique_ptr<DbfTable> table
 WorkAreaImpl::~WorkAreaImpl() = default;
 
 bool WorkAreaImpl::start() {
-  if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) return false;
+  if (table_->readOnly()) {
+    indexes_->openOwnReadOnly();
+  } else if (workspace_.settings().openOwnIndex && !indexes_->openOwn()) {
+    return false;
+  }
   goTop();
+  return true;
+}
+
+bool WorkAreaImpl::refusedAsReadOnly(const char* operation) {
+  if (!table_->readOnly()) return false;
+  raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, table_->path(), operation,
+                    oscode::kAccessDenied));
   return true;
 }
 
 void WorkAreaImpl::close() {
   relations_.clear();
   forgetSeeks();
+  if (table_->readOnly()) {
+    indexes_->closeAll();
+    return;
+  }
   indexes_->flush();
   table_->journal().checkpoint();
   indexes_->closeAll();
@@ -570,7 +586,10 @@ void WorkAreaImpl::change(Body body) {
   }
 }
 
-void WorkAreaImpl::changeAtomically(const std::function<void()>& body) { change(body); }
+void WorkAreaImpl::changeAtomically(const std::function<void()>& body) {
+  if (refusedAsReadOnly("change")) return;
+  change(body);
+}
 
 std::vector<std::string> WorkAreaImpl::openFiles() const {
   std::vector<std::string> files = {table_->path(), table_->journal().path()};
@@ -584,6 +603,7 @@ std::vector<std::string> WorkAreaImpl::openFiles() const {
 }
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
+  if (refusedAsReadOnly("writeField")) return;
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
     raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
     return;
@@ -609,6 +629,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 }
 
 void WorkAreaImpl::setDeleted(bool deleted) {
+  if (refusedAsReadOnly("delete")) return;
   if (eof_) return;
   ++changes_;
   forgetSeeks();
@@ -623,6 +644,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  if (refusedAsReadOnly("append")) return;
   ++changes_;
   forgetSeeks();
   std::uint32_t r = 0;
@@ -647,6 +669,7 @@ void WorkAreaImpl::appendBlank() {
 // --- index files and tags ---
 
 void WorkAreaImpl::attachIndex(const std::string& path) {
+  if (refusedAsReadOnly("set index")) return;
   indexes_->attach(path);
   const std::string active = orderName_;
   setOrder(active);
@@ -654,6 +677,7 @@ void WorkAreaImpl::attachIndex(const std::string& path) {
 
 void WorkAreaImpl::createTag(const std::string& indexPath, const std::string& tag,
                              const std::string& keyExpr) {
+  if (refusedAsReadOnly("create index")) return;
   const bool createdOwn = indexes_->createTag(indexPath, tag, keyExpr);
   restoreLoaded();
   if (createdOwn && (table_->tableFlags() & DbfFormat::kTableFlagIndex) == 0) {
@@ -672,6 +696,7 @@ bool WorkAreaImpl::outOfRecordedOrder(std::string_view tag) {
 }
 
 void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
+  if (refusedAsReadOnly("reindex")) return;
   setOrder("");
   indexes_->rebuildOwn(tags);
   restoreLoaded();

@@ -44,6 +44,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   const std::vector<FieldInfo>& fields() const override { return table_->fieldInfos(); }
   int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
   std::uint32_t recCount() const override { return table_->recCount(); }
+  Date lastUpdate() const override { return table_->lastUpdate(); }
 
   std::uint32_t recNo() const override { return eof_ ? table_->recCount() + 1 : recNo_; }
   bool eof() const override { return eof_; }
@@ -138,6 +139,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool noRecordCanPass(const Expression& condition);
   bool scanForLocate();
   bool hasTag() const { return !orderName_.empty(); }
+  // Raises "Error de escritura" (OS code 5) for a change of a table opened read-only.
+  bool refusedAsReadOnly(const char* operation);
   // Whether the active order is one of keys (a tag or a list), not record-number order.
   bool keyed() const { return hasTag() || listOrdered_; }
   // Starts the filter cache if the filter allows one; completes it when most of it is known,

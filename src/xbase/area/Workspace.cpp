@@ -57,6 +57,14 @@ Workspace::~Workspace() {
 Settings& Workspace::settings() { return impl_->settings; }
 
 WorkArea* Workspace::use(const std::string& path, const std::string& rawAlias) {
+  return open(path, rawAlias, false);
+}
+
+WorkArea* Workspace::useReadOnly(const std::string& path, const std::string& rawAlias) {
+  return open(path, rawAlias, true);
+}
+
+WorkArea* Workspace::open(const std::string& path, const std::string& rawAlias, bool readOnly) {
   const std::string alias = rawAlias.empty() ? defaultAlias(path) : rawAlias;
   if (impl_->find(alias)) {
     Failure f;
@@ -68,7 +76,7 @@ WorkArea* Workspace::use(const std::string& path, const std::string& rawAlias) {
     raise(f);
     return nullptr;
   }
-  std::unique_ptr<DbfTable> table = DbfTable::open(path);
+  std::unique_ptr<DbfTable> table = readOnly ? DbfTable::openReadOnly(path) : DbfTable::open(path);
   if (!table) return nullptr;
   auto area = std::make_unique<WorkAreaImpl>(*this, std::move(table), alias);
   WorkAreaImpl* raw = area.get();

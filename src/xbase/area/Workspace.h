@@ -27,6 +27,7 @@
 #include "xbase/dbf/DbfField.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/expr/Expression.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbase {
 
@@ -67,6 +68,9 @@ struct TagInfo {
   char keyType = 'C';   // 'C', 'N' or 'D'
   int keyLength = 0;
   std::string indexPath;  // the compound index file holding it
+  // The table's code page when not Windows-1252: its character keys are the table's bytes,
+  // ordered by the collation through its letters (TableCodePage).
+  const TableCodePage* codePage = nullptr;
 };
 
 class WorkArea {
@@ -80,6 +84,7 @@ class WorkArea {
   virtual const std::vector<FieldInfo>& fields() const = 0;
   virtual int fieldIndex(std::string_view name) const = 0;  // -1 when none; case-insensitive
   virtual std::uint32_t recCount() const = 0;               // every record, deleted ones included
+  virtual Date lastUpdate() const = 0;                      // the header's date of last update
 
   // The current record.
   virtual std::uint32_t recNo() const = 0;  // recCount() + 1 past the last record
@@ -206,6 +211,12 @@ class Workspace {
   // index file (same name, ".cdx") is opened too, with no tag active. Returns null when the
   // failure handler let the failure pass.
   WorkArea* use(const std::string& path, const std::string& alias);
+  // Opens a table for reading only (DbfTable::openReadOnly) in a new area and selects it, with
+  // its own index file when there is one, opened for reading only; a missing or partly built
+  // index is neither built nor removed, and the table is then read in record order. Every
+  // change through the area (writes, appends, deletions, tags) raises "Error de escritura";
+  // closing writes nothing. Returns null when the failure handler let the failure pass.
+  WorkArea* useReadOnly(const std::string& path, const std::string& alias);
   WorkArea* area(std::string_view alias) const;  // null when none; case-insensitive
   // The named area; raises "Area de trabajo no usada" when there is none.
   WorkArea& require(std::string_view alias) const;
@@ -218,6 +229,8 @@ class Workspace {
   static void createTable(const std::string& path, const std::vector<FieldInfo>& fields);
 
  private:
+  WorkArea* open(const std::string& path, const std::string& alias, bool readOnly);
+
   struct Impl;
   std::unique_ptr<Impl> impl_;
 };

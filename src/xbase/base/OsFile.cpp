@@ -23,10 +23,13 @@ std::string parentOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
-// One write loop; half of the bytes when the fault point says this write dies or fails.
-bool writeLoop(os::Handle h, std::uint64_t offset, const void* data, std::size_t n, int& osCode) {
+// One write loop. When the fault point says this write dies or fails, only the whole 512-byte
+// blocks of the file in its first half are written: a disk tears a write between blocks.
+bool writeLoop(os::Handle h, const std::string& path, std::uint64_t offset, const void* data,
+               std::size_t n, int& osCode) {
   const FileFaults::Action action = FileFaults::next();
-  if (action != FileFaults::Action::Proceed) n /= 2;
+  if (action != FileFaults::Action::Proceed) n = FileFaults::tornLength(offset, n);
+  FileFaults::beforeWrite(path, offset, n);
   const auto* p = static_cast<const char*>(data);
   while (n > 0) {
     const long long put = os::writeAt(h, offset, p, n, osCode);
@@ -74,7 +77,9 @@ void OsFile::close() {
 bool OsFile::openWith(const std::string& path, os::Open how) {
   close();
   path_ = path;
-  fd_ = os::open(findPath(path), how, osCode_);
+  const std::string found = findPath(path);
+  if (how == os::Open::Create || how == os::Open::OpenOrCreate) FileFaults::beforeCreate(found);
+  fd_ = os::open(found, how, osCode_);
   return fd_ != os::kNoHandle;
 }
 
@@ -140,6 +145,21 @@ bool OsFile::readAt(std::uint64_t offset, void* data, std::size_t n) {
   return true;
 }
 
+bool OsFile::readThrough(std::uint64_t offset, void* data, std::size_t n) {
+  auto* p = static_cast<char*>(data);
+  while (n > 0) {
+    const long long got = os::readAt(fd_, offset, p, n, osCode_);
+    if (got <= 0) {
+      if (got == 0) osCode_ = 0;
+      return false;
+    }
+    p += got;
+    n -= static_cast<std::size_t>(got);
+    offset += static_cast<std::uint64_t>(got);
+  }
+  return true;
+}
+
 bool OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
   if (!journal_) return writeThrough(offset, data, n);
   if (journal_->inChange()) {
@@ -155,7 +175,7 @@ bool OsFile::writeAt(std::uint64_t offset, const void* data, std::size_t n) {
 }
 
 bool OsFile::writeThrough(std::uint64_t offset, const void* data, std::size_t n) {
-  return writeLoop(fd_, offset, data, n, osCode_);
+  return writeLoop(fd_, path_, offset, data, n, osCode_);
 }
 
 bool OsFile::sync() {
@@ -165,12 +185,28 @@ bool OsFile::sync() {
     osCode_ = oscode::kDiskFull;
     return false;
   }
-  return os::syncData(fd_, osCode_);
+  if (!os::syncData(fd_, osCode_)) return false;
+  FileFaults::synced(path_);
+  return true;
 }
 
-bool OsFile::truncate(std::uint64_t size) { return os::truncate(fd_, size, osCode_); }
+bool OsFile::truncate(std::uint64_t size) {
+  FileFaults::beforeTruncate(path_, size);
+  return os::truncate(fd_, size, osCode_);
+}
 
-bool OsFile::reserve(std::uint64_t end) { return os::reserve(fd_, diskSize(), end, osCode_); }
+bool OsFile::reserve(std::uint64_t end) {
+  const std::uint64_t now = diskSize();
+  if (end <= now) return true;
+  // Under the fault point like a write: a full disk is found here first.
+  const FileFaults::Action action = FileFaults::next();
+  if (action == FileFaults::Action::Die) FileFaults::die();
+  if (action == FileFaults::Action::Fail) {
+    osCode_ = oscode::kDiskFull;
+    return false;
+  }
+  return os::reserve(fd_, now, end, osCode_);
+}
 
 void OsFile::enlist(Journal& journal) {
   journal_ = &journal;
@@ -188,19 +224,25 @@ bool isWritable(const std::string& path) { return os::writable(findPath(path)); 
 bool syncFolderOf(const std::string& path) {
   const FileFaults::Action action = FileFaults::next();
   if (action == FileFaults::Action::Die) FileFaults::die();
-  return os::syncFolder(parentOf(path)) && action == FileFaults::Action::Proceed;
+  if (action != FileFaults::Action::Proceed || !os::syncFolder(parentOf(path))) return false;
+  FileFaults::folderSynced(parentOf(path));
+  return true;
 }
 
 bool renameFile(const std::string& from, const std::string& to, int& osCode) {
+  FileFaults::beforeRename(from, to);
   return os::replaceFile(from, to, osCode);
 }
 
 bool removeFile(const std::string& path) {
   int ignored = 0;
-  return os::removeFile(path, ignored);
+  return removeFile(path, ignored);
 }
 
-bool removeFile(const std::string& path, int& osCode) { return os::removeFile(path, osCode); }
+bool removeFile(const std::string& path, int& osCode) {
+  FileFaults::beforeRemove(path);
+  return os::removeFile(path, osCode);
+}
 
 bool copyFile(const std::string& from, const std::string& to, int& osCode) {
   OsFile in;

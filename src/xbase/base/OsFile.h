@@ -55,6 +55,7 @@ class OsFile {
 
   // Straight to the file, past any journal.
   std::uint64_t diskSize();
+  bool readThrough(std::uint64_t offset, void* data, std::size_t n);  // all n bytes or false
   bool writeThrough(std::uint64_t offset, const void* data, std::size_t n);
   bool sync();  // the file's data on disk
   bool truncate(std::uint64_t size);

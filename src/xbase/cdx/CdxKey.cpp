@@ -35,6 +35,7 @@ std::string CdxKeyRules::keyOf(const Value& v) const {
   switch (v.type()) {
     case ValueType::Character:
       key += v.text();
+      if (stored_) store(key, nullMarker_ ? 1 : 0);
       break;
     case ValueType::Number:
       key += cdxEncodeNumber(v.number());
@@ -53,15 +54,24 @@ std::string CdxKeyRules::keyOf(const Value& v) const {
 void CdxKeyRules::keyOfText(std::string_view text, std::string& out) const {
   out.clear();
   if (nullMarker_) out.push_back(static_cast<char>(kValueMarker));
+  const std::size_t from = out.size();
   out.append(text.substr(0, static_cast<std::size_t>(length_) - out.size()));
+  if (stored_) store(out, from);
   out.resize(static_cast<std::size_t>(length_), static_cast<char>(fill()));
+}
+
+void CdxKeyRules::store(std::string& key, std::size_t from) const {
+  for (std::size_t i = from; i < key.size(); ++i)
+    key[i] = static_cast<char>((*stored_)[static_cast<std::uint8_t>(key[i])]);
 }
 
 std::string CdxKeyRules::seekPrefixOf(const Value& v) const {
   if (!v.isCharacter()) return keyOf(v);
   std::string key = nullMarker_ ? std::string(1, static_cast<char>(kValueMarker)) : std::string();
+  const std::size_t from = key.size();
   key += v.text();
   if (key.size() > static_cast<std::size_t>(length_)) key.resize(static_cast<std::size_t>(length_));
+  if (stored_) store(key, from);
   return key;
 }
 

@@ -75,6 +75,16 @@ class CdxKeyRules {
         rank_(kind == CdxKeyKind::Character ? rank : nullptr),
         nullMarker_(nullMarker && length > 1) {}
 
+  // The same rules for the keys of a table whose texts are stored in another code page: a
+  // character value (in the program's bytes) becomes its key through map, to the table's
+  // bytes, as other engines key the table. Null: the bytes as they are.
+  CdxKeyRules withStoredBytes(const std::array<std::uint8_t, 256>* map) const {
+    CdxKeyRules r = *this;
+    r.stored_ = kind_ == CdxKeyKind::Character ? map : nullptr;
+    return r;
+  }
+  const std::array<std::uint8_t, 256>* storedBytes() const { return stored_; }
+
   CdxKeyKind kind() const { return kind_; }
   int length() const { return length_; }
   const CollationRank* rank() const { return rank_; }
@@ -103,6 +113,9 @@ class CdxKeyRules {
   int length_ = 1;
   const CollationRank* rank_ = nullptr;
   bool nullMarker_ = false;
+  const std::array<std::uint8_t, 256>* stored_ = nullptr;
+  // Maps key[from, end) through stored_. REQUIRES: stored_.
+  void store(std::string& key, std::size_t from) const;
 };
 
 // The 8-byte big-endian order-preserving form of a double: sign bit set for values >= 0, all

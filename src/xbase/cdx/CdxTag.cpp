@@ -134,10 +134,12 @@ CdxTag::CdxTag(CdxPageFile& file, std::string name, std::uint32_t headerOffset, 
 
 CdxKeyRules CdxTag::rulesFor(CdxKeyKind kind) const {
   return CdxKeyRules(kind, header_.keyLength, order_ == CdxKeyOrder::Collation ? rank_ : nullptr,
-                     (header_.options & F::kOptNullable) != 0);
+                     (header_.options & F::kOptNullable) != 0)
+      .withStoredBytes(storedBytes_);
 }
 
-void CdxTag::setKeyKind(CdxKeyKind kind) {
+void CdxTag::setKeyKind(CdxKeyKind kind, const std::array<std::uint8_t, 256>* storedBytes) {
+  storedBytes_ = storedBytes;
   rules_ = rulesFor(kind);
   forgetNodes();  // blank padding is part of every decoded key
   ++stamp_;

@@ -94,8 +94,9 @@ class CdxTag {
   // builds of ours wrote; readers take both, other engines' seeks miss there). Walks every leaf.
   bool repeatsFill();
   CdxPageFile& file() { return file_; }
-  // Changes how keys are padded and compared, once the key's type is known.
-  void setKeyKind(CdxKeyKind kind);
+  // Changes how keys are padded and compared, once the key's type is known; storedBytes maps
+  // character values to the table's bytes (CdxKeyRules::withStoredBytes), null when none.
+  void setKeyKind(CdxKeyKind kind, const std::array<std::uint8_t, 256>* storedBytes = nullptr);
   // Bumped by every change; cursors re-find their place when it moves.
   std::uint64_t stamp() const { return stamp_; }
 
@@ -162,6 +163,7 @@ class CdxTag {
   CdxTagHeader header_;
   CdxKeyRules rules_;
   const CollationRank* rank_;
+  const std::array<std::uint8_t, 256>* storedBytes_ = nullptr;
   CdxKeyOrder order_ = CdxKeyOrder::Bytes;
   std::uint64_t stamp_ = 0;
   bool outOfOrder_ = false;

@@ -96,12 +96,62 @@ std::unique_ptr<DbfTable> DbfTable::open(const std::string& path, bool journaled
                       os == oscode::kSharingViolation));
     return nullptr;
   }
-  if (journaled) t->journal_.recover();
+  const std::string identity = journaled ? identityOf(t->file_) : std::string();
+  if (journaled) t->journal_.recover(identity);
   if (!t->load()) return nullptr;
   if (journaled) {
+    t->journal_.setIdentity(identity);
     t->file_.enlist(t->journal_);
     if (t->memo_) t->memo_->enlist(t->journal_);
   }
+  return t;
+}
+
+std::string DbfTable::identityOf(OsFile& file) {
+  // The record layout: header and record lengths and each field's name, type, length and
+  // decimals, which no change of the engine's alters (the rest of a descriptor may change).
+  std::uint8_t head[F::kHeaderSize];
+  if (!file.readAt(0, head, sizeof head)) return {};
+  const std::uint32_t headerLength = getLe16(head + F::kHeaderLength);
+  std::string id(reinterpret_cast<const char*>(head + F::kHeaderLength), 4);
+  std::uint8_t d[F::kDescriptorSize];
+  for (std::uint32_t at = F::kHeaderSize; at + F::kDescriptorSize <= headerLength;
+       at += F::kDescriptorSize) {
+    if (!file.readAt(at, d, 1) || d[0] == F::kTerminator) break;
+    if (!file.readAt(at, d, sizeof d)) break;
+    id.append(reinterpret_cast<const char*>(d), F::kFieldNameSize);
+    id.push_back(static_cast<char>(d[F::kFieldType]));
+    id.push_back(static_cast<char>(d[F::kFieldLength]));
+    id.push_back(static_cast<char>(d[F::kFieldDecimals]));
+  }
+  return id;
+}
+
+std::unique_ptr<DbfTable> DbfTable::openReadOnly(const std::string& path) {
+  std::unique_ptr<DbfTable> t(new DbfTable(findPath(tablePath(path))));
+  t->journaled_ = false;
+  t->readOnly_ = true;
+  if (folderExists(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      oscode::kAccessDenied));
+    return nullptr;
+  }
+  if (!t->file_.openReadOnly(t->path_)) {
+    raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, t->path_, "open",
+                      t->file_.osCode()));
+    return nullptr;
+  }
+  // Held by nobody, a journal is one a run that ended early left behind.
+  if (t->file_.lockShared()) {
+    std::error_code ec;
+    const std::string journal = Journal::pathFor(t->path_);
+    if (fileExists(journal) && std::filesystem::file_size(journal, ec) > 0 && !ec) {
+      raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenTable, journal, "open read-only",
+                        oscode::kSharingViolation));
+      return nullptr;
+    }
+  }
+  if (!t->load()) return nullptr;
   return t;
 }
 
@@ -132,6 +182,7 @@ bool DbfTable::load() {
   if (!remap(fileSize_)) return false;
   std::copy_n(map_, head_.size(), head_.begin());
   version_ = map_[F::kVersion];
+  codePage_ = TableCodePage::forMark(map_[F::kCodePageMark]);
   recCount_ = getLe32(map_ + F::kRecordCount);
   headerLength_ = getLe16(map_ + F::kHeaderLength);
   recordLength_ = getLe16(map_ + F::kRecordLength);
@@ -206,7 +257,7 @@ bool DbfTable::load() {
   if (anyMemo) {
     const bool fox = version_ == 0xF5 || isVisualFoxPro(version_);
     const std::string memoPath = besidePath(path_, fox ? ".fpt" : ".dbt");
-    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt);
+    memo_ = MemoFile::open(memoPath, fox ? MemoKind::Fpt : MemoKind::Dbt, !readOnly_);
     if (!memo_) return false;
   }
   return true;
@@ -223,7 +274,9 @@ std::string DbfTable::memoText(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   const std::uint32_t block = memoBlock(f, record);
   if (block == 0 || !memo_) return {};
-  return memo_->read(block);
+  std::string text = memo_->read(block);
+  if (codePage_) codePage_->read(text);
+  return text;
 }
 
 bool DbfTable::isNull(const std::uint8_t* record, int index) const {
@@ -246,11 +299,21 @@ Value DbfTable::fieldValue(const std::uint8_t* record, int index) {
   const DbfField& f = fields_[index];
   if (isNull(record, index)) return nullValueOf(f);
   if (f.info.type == 'M') return Value::character(memoText(record, index));
+  if (codePage_ && (f.info.type == 'C' || f.info.type == 'V')) {
+    std::string text(storedText(record, index));
+    codePage_->read(text);
+    return Value::character(std::move(text));
+  }
   if (f.varBit >= 0) return Value::character(std::string(storedText(record, index)));
   return decodeField(f, record);
 }
 
 bool DbfTable::writeBytes(std::uint64_t offset, const void* data, std::size_t n) {
+  if (readOnly_) {
+    raise(makeFailure("DBFCDX", FailureKind::Write, Subcode::Write, path_, "write",
+                      oscode::kAccessDenied));
+    return false;
+  }
   if (offset < head_.size()) {
     const auto* p = static_cast<const std::uint8_t*>(data);
     std::copy_n(p, std::min<std::uint64_t>(n, head_.size() - offset), head_.begin() + offset);
@@ -332,6 +395,22 @@ void DbfTable::touch() {
   if (lastUpdate() != today()) setLastUpdate(today());
 }
 
+bool DbfTable::inCodePage(const DbfField& f, std::string& text) {
+  std::size_t bad = 0;
+  if (!codePage_ || codePage_->write(text, &bad)) return true;
+  Failure failure =
+      makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage, path_, "writeField");
+  failure.description =
+      "El car\xE1"
+      "cter \"" +
+      text.substr(bad, 1) + "\" del campo " + f.info.name +
+      " no existe en la p\xE1gina de c\xF3"
+      "digos " +
+      std::to_string(codePage_->number()) + " de la tabla";
+  raise(failure);
+  return false;
+}
+
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'V' || f.info.type == 'Q') {
@@ -350,12 +429,16 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
       return false;
     }
     if (!memo_) return false;
-    const std::uint32_t block = memo_->write(v.text());
-    if (block == 0 && !v.text().empty()) return false;
+    std::string text = v.text();
+    if (!inCodePage(f, text)) return false;
+    const std::uint32_t block = memo_->write(text);
+    if (block == 0 && !text.empty()) return false;
     bytes = encodeMemoBlock(f, block);
     return true;
   }
-  switch (xbase::encodeField(f, v, bytes)) {
+  EncodeResult result = xbase::encodeField(f, v, bytes);
+  if (result == EncodeResult::Ok && f.info.type == 'C' && !inCodePage(f, bytes)) return false;
+  switch (result) {
     case EncodeResult::Ok:
       return true;
     case EncodeResult::WrongType:

@@ -31,6 +31,7 @@
 #include "xbase/dbf/DbfFormat.h"
 #include "xbase/dbf/FieldInfo.h"
 #include "xbase/memo/MemoFile.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbase {
 
@@ -43,6 +44,13 @@ class DbfTable {
   // Opens tablePath(path). journaled false: writes go straight to the file (a table being
   // built, which holds nothing yet that a failure could lose).
   static std::unique_ptr<DbfTable> open(const std::string& path, bool journaled = true);
+  // Opens tablePath(path) for reading only: no byte of the table, its memo file or its journal
+  // is ever written, and every write raises "Error de escritura" (OS code 5). It holds a shared
+  // lock while nobody holds the table exclusively; one that someone does hold (a viewer with
+  // the list open) is read all the same. A journal left beside an unheld table by a run that
+  // ended early holds changes the file may lack, and playing it back is a write: that is
+  // refused as a table that cannot be opened ("Error de apertura", OS code 32).
+  static std::unique_ptr<DbfTable> openReadOnly(const std::string& path);
   // Creates an empty table (version 0x03, or 0x30 with an .fpt when there are memo fields).
   // Returns false after a failure the handler let pass.
   static bool create(const std::string& path, const std::vector<FieldInfo>& fields);
@@ -57,6 +65,11 @@ class DbfTable {
   std::uint32_t recCount() const { return recCount_; }
   std::uint32_t recordLength() const { return recordLength_; }
   std::uint32_t headerLength() const { return headerLength_; }
+  // The code page the header's mark names; null for Windows-1252 (the program's own bytes).
+  // Texts are read and written through it: fieldValue() and memoText() give the program's
+  // bytes, encodeField() takes them.
+  const TableCodePage* codePage() const { return codePage_; }
+  bool readOnly() const { return readOnly_; }
 
   // REQUIRES: 1 <= recNo <= recCount().
   const std::uint8_t* record(std::uint32_t recNo) const {
@@ -118,11 +131,17 @@ class DbfTable {
  private:
   explicit DbfTable(const std::string& path);
   bool load();  // validates the header; raises corruption
+  // What identifies the table to its journal; empty when the header cannot be read.
+  static std::string identityOf(OsFile& file);
   bool remap(std::uint64_t needed);
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t n);
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
   void touch();  // the header date becomes today, once per session
+  // The program's text as the table's code page stores it, in place; raises "Error de tipo de
+  // datos" (Subcode::NotInCodePage) naming the character, the field and the code page when
+  // one cannot be held, and returns false.
+  bool inCodePage(const DbfField& f, std::string& text);
   // Gives the autoincrement fields of count records about to be appended their next values,
   // and writes the advanced counters into the field descriptors.
   bool numberAppended(std::uint8_t* records, std::uint32_t count);
@@ -132,6 +151,7 @@ class DbfTable {
 
   std::string path_;
   bool journaled_ = true;
+  bool readOnly_ = false;
   // Declared before the files: they leave it when they close.
   Journal journal_;
   OsFile file_;
@@ -140,6 +160,7 @@ class DbfTable {
   std::uint64_t mapLength_ = 0;
   std::uint64_t fileSize_ = 0;
   std::uint8_t version_ = 0;
+  const TableCodePage* codePage_ = nullptr;
   std::uint32_t recCount_ = 0;
   std::uint32_t headerLength_ = 0;
   std::uint32_t recordLength_ = 0;

@@ -81,7 +81,9 @@ class FieldNode : public ExprNode {
         area_(area),
         index_(index),
         field_(area->table().fields()[index]),
-        memo_(field_.info.type == 'M') {}
+        memo_(field_.info.type == 'M'),
+        codePage_(field_.info.type == 'C' || field_.info.type == 'V' ? area->table().codePage()
+                                                                     : nullptr) {}
   bool isNull() const override {
     return field_.nullBit >= 0 && area_->table().isNull(area_->loadedRecord(), index_);
   }
@@ -94,12 +96,20 @@ class FieldNode : public ExprNode {
       scratch_ = area_->table().memoText(area_->loadedRecord(), index_);
       return scratch_;
     }
+    if (codePage_) {
+      // Another code page's bytes are read as the program's.
+      scratch_.assign(area_->table().storedText(area_->loadedRecord(), index_));
+      codePage_->read(scratch_);
+      return scratch_;
+    }
     if (field_.varBit >= 0) return area_->table().storedText(area_->loadedRecord(), index_);
     return fieldBytes(field_, area_->loadedRecord());
   }
   // A memo's text is not in the record, and a null one would need its flag read too.
   bool lowerOperand(RecordTest& t, ByteOperand& o) const override {
-    if (memo_ || canBeNull() || field_.varBit >= 0 || !t.readsArea(area_)) return false;
+    // Bytes of another code page are not the program's: such fields are read through text().
+    if (memo_ || canBeNull() || field_.varBit >= 0 || codePage_ || !t.readsArea(area_))
+      return false;
     o.field = true;
     switch (type()) {
       case ValueType::Character:
@@ -125,6 +135,7 @@ class FieldNode : public ExprNode {
   int index_;
   DbfField field_;
   bool memo_;
+  const TableCodePage* codePage_;  // of a character field of such a table; null otherwise
   mutable std::string scratch_;
 };
 

@@ -74,9 +74,9 @@ std::uint32_t MemoFile::appendBlocks(ByteOrder order, std::string_view head, std
   return block;
 }
 
-std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind) {
+std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind, bool writable) {
   OsFile file;
-  if (!file.openReadWrite(path)) {
+  if (!(writable ? file.openReadWrite(path) : file.openReadOnly(path))) {
     int os = file.osCode();
     if (os == oscode::kAccessDenied && fileExists(path)) os = oscode::kSharingViolation;
     raise(makeFailure("DBFCDX", FailureKind::Open, Subcode::OpenMemo, path, "open", os,

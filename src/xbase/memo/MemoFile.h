@@ -25,7 +25,9 @@ class MemoFile {
   // Opens path (locked with its table). Raises and returns null when it cannot be opened or
   // its header is damaged. A memo file that cannot be opened for writing makes its table one
   // that cannot be written: refused as a table held by another program is (OS code 32).
-  static std::unique_ptr<MemoFile> open(const std::string& path, MemoKind kind);
+  // writable false: the file is opened for reading only and every write fails.
+  static std::unique_ptr<MemoFile> open(const std::string& path, MemoKind kind,
+                                        bool writable = true);
   // Creates an empty memo file; raises "Error de creación" and returns false on failure.
   static bool create(const std::string& path, MemoKind kind);
 

@@ -4,7 +4,8 @@
 // For n = 1, 2, ... a fresh copy of the fixture folder is made, a child process (fork) arms
 // FileFaults at n and runs the operation; the parent then reopens the copy through the engine
 // (which plays back a journal) and hands the outcome to the check. The loop ends with the first
-// run in which the operation finished before reaching the nth write or sync.
+// run in which the operation finished before reaching the nth write or sync. In the power-cut
+// mode every run ends in a power cut: at the nth, or after the operation when it finished.
 #pragma once
 
 #include <sys/wait.h>
@@ -37,7 +38,8 @@ struct FaultRun {
 // child on work; check runs in the parent after each run. Returns the number of runs.
 inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, const std::string& work,
                          const std::function<void()>& op,
-                         const std::function<void(const FaultRun&)>& check) {
+                         const std::function<void(const FaultRun&)>& check,
+                         FileFaults::Loss loss = FileFaults::Loss::Drop) {
   namespace fs = std::filesystem;
   constexpr int kFailed = 1;
   constexpr int kFinishedBeforeFault = 3;
@@ -49,13 +51,15 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
     if (pid == 0) {
       int code = kFailed;
       setFailureHandler({});
-      FileFaults::arm(mode, n);
+      FileFaults::arm(mode, n, loss);
       try {
         op();
         code = FileFaults::count() < n ? kFinishedBeforeFault : kFinishedAfterFault;
       } catch (const FailureError&) {
         code = kFailed;
       }
+      // The power goes after the operation too: what it left unsynced is lost.
+      FileFaults::cutPower();
       ::_exit(code);
     }
     int status = 0;

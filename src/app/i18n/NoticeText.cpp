@@ -1,0 +1,11 @@
+#include "app/i18n/NoticeText.h"
+
+#include "app/i18n/Catalogue.h"
+
+namespace app {
+
+std::string noticeMessage(const xbase::Notice& notice) {
+  return xbase::noticeText(I18N(xbase::noticeTemplate(notice)), notice);
+}
+
+}  // namespace app

@@ -1,0 +1,151 @@
+#include "report/HistoryPages.h"
+
+#include <cmath>
+
+#include "app/i18n/Catalogue.h"
+#include "report/CsvListing.h"
+#include "report/HistoryChart.h"
+#include "report/HtmlWriter.h"
+#include "report/PlayerListing.h"
+#include "xbase/text/DateText.h"
+
+namespace report {
+
+namespace {
+
+constexpr const char* kCrLf = "\r\n";
+constexpr const char* kCharset = "<META charset=\"windows-1252\">";
+constexpr const char* kTableStart =
+    "<FONT FACE=\"Arial\" SIZE=\"1\"><TABLE border=1 align=\"center\" cellspacing=0>";
+
+int whole(double value) { return static_cast<int>(std::lround(value)); }
+
+std::string headerCell(const std::string& label) {
+  return "<TD align=center><font size=\"1\"><B>" + escapeHtml(label) + "</B></font></TD>\r\n";
+}
+std::string leftCell(const std::string& text) {
+  return "<TD align=left><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+}
+std::string rightCell(const std::string& text) {
+  return "<TD align=right><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+}
+
+// The table of a page: the titles, then the rows; the first textColumns columns are texts
+// (left), the rest figures (right).
+std::string pageTable(const std::vector<std::vector<std::string>>& rows,
+                      const std::vector<bool>& text) {
+  std::string out = kTableStart;
+  out += kCrLf;
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    out += "<TR>\r\n";
+    for (std::size_t c = 0; c < rows[r].size(); ++c) {
+      if (r == 0) {
+        out += headerCell(rows[r][c]);
+      } else {
+        out += c < text.size() && text[c] ? leftCell(rows[r][c]) : rightCell(rows[r][c]);
+      }
+    }
+    out += "</TR>\r\n";
+  }
+  return out + "</TABLE></FONT>\r\n";
+}
+
+const std::vector<bool> kHistoryText = {true, true, false, false};
+const std::vector<bool> kChangesText = {true, true, false, false, false, true};
+
+// Writes the page: the writer's frame around body.
+bool writePage(const std::string& path, const std::string& title, const std::string& heading,
+               const std::string& body, std::string* reason) {
+  const int doc = HTML_INI1(path, title, heading);
+  if (doc < 0) {
+    if (reason != nullptr) *reason = htmlError(kNoDocument);
+    return false;
+  }
+  HTML_TEXT(doc, std::string(kCharset) + kCrLf);
+  HTML_TEXT(doc, body);
+  HTML_END(doc);
+  // The writer buffers: a failed write may show only once the document is closed.
+  if (htmlFailed(doc)) {
+    if (reason != nullptr) *reason = htmlError(doc);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::vector<HistoryRow> historyRows(const data::ListHistory& history,
+                                    const std::vector<data::HistoryPoint>& points) {
+  std::vector<HistoryRow> rows;
+  for (const data::HistoryPoint& p : points) {
+    const data::RatingList& list = history.lists()[p.list];
+    rows.push_back({list.title, xbase::dateText(list.date), whole(p.elo), whole(p.games)});
+  }
+  return rows;
+}
+
+std::vector<std::string> historyTitles() { return {"Lista", "Fecha", "ELO", "Partidas"}; }
+
+std::vector<std::string> changeTitles() {
+  return {
+      "C\xF3"
+      "d.ZKF",
+      "Jugador",
+      "ELO anterior",
+      "ELO",
+      "Diferencia",
+      "Estado"};
+}
+
+std::vector<std::vector<std::string>> historyTable(const std::vector<HistoryRow>& rows) {
+  std::vector<std::vector<std::string>> table = {historyTitles()};
+  for (const HistoryRow& r : rows) {
+    table.push_back({r.list, r.date, std::to_string(r.elo), std::to_string(r.games)});
+  }
+  return table;
+}
+
+std::vector<std::vector<std::string>> changesTable(const std::vector<data::PlayerChange>& changes) {
+  std::vector<std::vector<std::string>> table = {changeTitles()};
+  for (const data::PlayerChange& c : changes) {
+    const bool added = c.kind == data::ChangeKind::Added;
+    const bool gone = c.kind == data::ChangeKind::Gone;
+    table.push_back({c.licence, c.name, added ? "" : std::to_string(c.eloBefore),
+                     gone ? "" : std::to_string(c.eloAfter),
+                     added || gone ? "" : std::to_string(c.difference()),
+                     data::changeKindText(c.kind)});
+  }
+  return table;
+}
+
+bool writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path,
+                     std::string* reason) {
+  return writeCsvTable(path, historyTable(rows), kHistoryText, reason);
+}
+
+bool writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
+                      const std::string& player, const std::string& path, std::string* reason) {
+  std::string body = "<P><B>" + escapeHtml(player) + "</B></P>" + kCrLf;
+  if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
+  body += pageTable(historyTable(rows), kHistoryText);
+  return writePage(path, title, app::I18N("Historial del jugador"), body, reason);
+}
+
+bool writeChangesCsv(const std::vector<data::PlayerChange>& changes, const std::string& path,
+                     std::string* reason) {
+  return writeCsvTable(path, changesTable(changes), kChangesText, reason);
+}
+
+bool writeChangesPage(const std::vector<data::PlayerChange>& changes, const std::string& title,
+                      const std::string& lists, const std::string& path, std::string* reason) {
+  const std::string body = "<P><B>" + escapeHtml(lists) + "</B></P>" + kCrLf +
+                           pageTable(changesTable(changes), kChangesText);
+  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body, reason);
+}
+
+std::string listLabel(const data::ListHistory& history, std::size_t i) {
+  const data::RatingList& list = history.lists()[i];
+  return list.title + " (" + xbase::dateText(list.date) + ")";
+}
+
+}  // namespace report
