@@ -1,6 +1,7 @@
 # What `cmake --install` puts where (GNUInstallDirs): the programs in bin, the catalogues in
-# share/rankdesk/i18n (where the installed viewer looks for them), the desktop entry, the
-# hicolor icons, the AppStream metadata, the man pages and the package's documents.
+# share/rankdesk/i18n (where the installed viewer looks for them), the sample list in
+# share/rankdesk/sample (what `rankdesk --sample DIR` copies), the desktop entry, the hicolor
+# icons, the AppStream metadata, the man pages and the package's documents.
 set(RANKDESK_APP_ID org.example.Rankdesk)
 set(RANKDESK_RELEASE_DATE 2026-12-22)
 execute_process(COMMAND date -u -R -d "${RANKDESK_RELEASE_DATE}"
@@ -9,6 +10,11 @@ set(res ${PROJECT_SOURCE_DIR}/resources)
 set(out ${PROJECT_BINARY_DIR}/install-files)
 
 install(TARGETS rankdesk xbtool hitc RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# The sample as the build wrote it: its settings, tables and tournaments page, never the index
+# files or pages that runs in the build's copy may have left there.
+install(DIRECTORY ${PROJECT_BINARY_DIR}/sample/ DESTINATION ${RANKDESK_INSTALL_SAMPLEDIR}
+  FILES_MATCHING PATTERN rankdesk.ini PATTERN "*.dbf" PATTERN torneos.htm)
 
 install(FILES ${res}/${RANKDESK_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${res}/icons/rankdesk-32.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/32x32/apps
@@ -35,6 +41,9 @@ endforeach()
 add_custom_target(install_files ALL DEPENDS ${compressed})
 install(FILES ${out}/rankdesk.1.gz ${out}/xbtool.1.gz ${out}/hitc.1.gz
   DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# What lintian cannot see for itself, said where it looks for it.
+install(FILES ${res}/debian/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides
+  RENAME rankdesk)
 # The package's name, not the project's, names its document folder.
 install(FILES ${res}/debian/copyright ${out}/changelog.gz
   DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/rankdesk)

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpacerItem>
 #include <QSpinBox>
 #include <QVBoxLayout>
 #include <memory>
@@ -142,6 +143,10 @@ AdvancedFilterDialog::AdvancedFilterDialog(xbase::Workspace& workspace,
   layout->addWidget(countLabel_);
   layout->addWidget(buttons);
   layout->setSizeConstraint(QLayout::SetFixedSize);
+  // Wide enough for its title in either language (the Basque one is longer).
+  const QMargins margins = layout->contentsMargins();
+  layout->addItem(new QSpacerItem(titleWidth(this) - margins.left() - margins.right(), 0,
+                                  QSizePolicy::Fixed, QSizePolicy::Fixed));
 
   const auto changed = [this] {
     year_->setEnabled(category_->isEnabled() && category_->currentIndex() > 0);

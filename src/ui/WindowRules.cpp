@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QObject>
 #include <QWidget>
@@ -54,6 +55,13 @@ QFont controlFont() {
 }
 
 void applyControlFont(QWidget* widget) { widget->setFont(controlFont()); }
+
+int titleWidth(const QWidget* window) {
+  constexpr int kIconAndBoxes = 80;
+  QFont font = controlFont();
+  font.setBold(true);
+  return QFontMetrics(font).horizontalAdvance(window->windowTitle()) * 7 / 4 + kIconAndBoxes;
+}
 
 // Setting the application's font without a class name also drops the fonts the platform
 // theme gives menus, message boxes and tooltips of their own.

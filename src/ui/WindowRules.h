@@ -46,6 +46,12 @@ void applyControlFont(QWidget* widget);
 // input box). REQUIRES: a QApplication.
 void applyProgramFont();
 
+// The outer width a window needs for its title to show whole in the window manager's title
+// bar beside the icon and the boxes: the title in the bold control font, three quarters wider
+// (title fonts are larger), and room for the icon and three boxes.
+// REQUIRES: window != nullptr.
+int titleWidth(const QWidget* window);
+
 // The program's icon "AV", 32 x 32 in 16 colours.
 QIcon appIcon();
 

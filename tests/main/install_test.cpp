@@ -11,6 +11,7 @@
 #include <string>
 
 #include "main/InstalledFiles.h"
+#include "support/FileBytes.h"
 #include "xbase/support/TempDir.h"
 
 namespace {
@@ -44,6 +45,8 @@ class InstallTest : public ::testing::Test {
   xbase::testing::TempDir dir_;
 };
 
+using ::rankdesk::testing::fileBytes;
+
 TEST_F(InstallTest, EveryFileInItsPlace) {
   const char* const files[] = {
       "bin/rankdesk",
@@ -59,6 +62,10 @@ TEST_F(InstallTest, EveryFileInItsPlace) {
       "share/man/man1/hitc.1.gz",
       "share/doc/rankdesk/copyright",
       "share/doc/rankdesk/changelog.gz",
+      "share/rankdesk/sample/rankdesk.ini",
+      "share/rankdesk/sample/datos/listaelo.dbf",
+      "share/rankdesk/sample/datos/clubs.dbf",
+      "share/lintian/overrides/rankdesk",
   };
   for (const char* f : files) {
     EXPECT_TRUE(fs::is_regular_file(fs::path(root()) / f)) << f;
@@ -85,6 +92,39 @@ TEST_F(InstallTest, TheInstalledProgramsRunFromAFolderOfTheirOwn) {
   EXPECT_EQ(run(elsewhere, "'" + root() + "/bin/xbtool' --version").out,
             "xbtool " RANKDESK_VERSION "\n");
   EXPECT_EQ(run(elsewhere, "'" + root() + "/bin/hitc'").code, 2);
+  EXPECT_EQ(run(elsewhere, "'" + root() + "/bin/hitc' --version").out,
+            "hitc " RANKDESK_VERSION "\n");
+}
+
+// The installed program copies the installed sample, never the build's, and a folder of the
+// installation's is never written.
+TEST_F(InstallTest, TheInstalledSampleIsCopiedIntoTheUsersFolder) {
+  const std::string user = dir_.path() + "/user";
+  fs::create_directory(user);
+  const Ran copy = run(user, "'" + root() + "/bin/rankdesk' --sample mine");
+  ASSERT_EQ(copy.code, 0) << copy.out;
+  EXPECT_EQ(copy.out, user + "/mine\n");
+  fs::remove(fs::path(root()) / "share/rankdesk/sample/datos/torneos.htm");
+  EXPECT_TRUE(fs::exists(user + "/mine/datos/torneos.htm")) << "copied from the installation";
+  const Ran listing = run(user, "'" + root() + "/bin/rankdesk' -C mine listing --format csv");
+  EXPECT_EQ(listing.code, 0) << listing.out;
+  EXPECT_FALSE(fs::exists(fs::path(root()) / "share/rankdesk/sample/ListaElo.csv"));
+  EXPECT_TRUE(fs::exists(user + "/mine/ListaElo.csv"));
+}
+
+TEST_F(InstallTest, TheLicenceIsInTheCopyrightFileAndTheMetadata) {
+  const std::string copyright = fileBytes(fs::path(root()) / "share/doc/rankdesk/copyright");
+  EXPECT_NE(copyright.find("License: GPL-3+\n"), std::string::npos);
+  EXPECT_NE(copyright.find("/usr/share/common-licenses/GPL-3"), std::string::npos);
+  const std::string metadata =
+      fileBytes(fs::path(root()) / "share/metainfo/org.example.Rankdesk.metainfo.xml");
+  EXPECT_NE(metadata.find("<project_license>GPL-3.0-or-later</project_license>"),
+            std::string::npos);
+  EXPECT_EQ(fileBytes(fs::path(RANKDESK_SOURCE_DIR) / "LICENSE")
+                .rfind("                    GNU GENERAL PUBLIC LICENSE\n"
+                       "                       Version 3, 29 June 2007\n",
+                       0),
+            0u);
 }
 
 TEST_F(InstallTest, DesktopEntryAndMetadataAreValid) {

@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTableWidget>
@@ -16,16 +17,26 @@
 #include "app/i18n/Catalogue.h"
 #include "data/support/StatisticsList.h"
 #include "main/LanguageWindow.h"
+#include "ui/AdvancedFilterDialog.h"
 #include "ui/FilterDialog.h"
+#include "ui/WindowRules.h"
+#include "ui/desktop/support/X11.h"
 #include "ui/support/ListWindow.h"
 #include "ui/support/ModalAnswerer.h"
 #include "ui/support/QStringPrinter.h"
 
 namespace {
 
-void screenshot(QWidget* window, const char* name) {
+// The window with its frame, as the screen shows it.
+void screenshot(QWidget* window, const std::string& name) {
   const QString folder = qEnvironmentVariable("RANKDESK_SCREENSHOTS");
-  if (!folder.isEmpty()) window->grab().save(folder + "/" + QString::fromLatin1(name) + ".png");
+  if (folder.isEmpty()) return;
+  (void)QTest::qWaitFor([&] { return desktoptest::framed(window); }, 10000);
+  QCoreApplication::processEvents();
+  const QRect outer = desktoptest::outerGeometry(window);
+  window->screen()
+      ->grabWindow(0, outer.x(), outer.y(), outer.width(), outer.height())
+      .save(folder + "/" + QString::fromStdString(name) + ".png");
 }
 
 bool activate(QWidget* window) {
@@ -57,7 +68,6 @@ TEST(DesktopKeyboard, TheYearListScrollsAndItsFirstDownChoosesTheFirstYear) {
   QTest::keyClick(years, Qt::Key_Down, Qt::AltModifier);
   ASSERT_TRUE(QTest::qWaitFor([&] { return years->view()->isVisible(); }, 10000));
   EXPECT_TRUE(years->view()->verticalScrollBar()->isVisible()) << "7 years in 80 pixels";
-  screenshot(years->view()->window(), "years-open");
   QTest::keyClick(years->view(), Qt::Key_Down);
   QTest::keyClick(years->view(), Qt::Key_Return);
   EXPECT_EQ(years->currentText(), QStringLiteral("2000"));
@@ -86,6 +96,21 @@ TEST(DesktopKeyboard, TheStatisticsWindowScrollsAsOneWithEveryTableWhole) {
     });
     w.child<QAction>("mnuEstadisticas")->trigger();
     EXPECT_TRUE(answers.done());
+  }
+  app::I18NSETLANGUAGE("en_US");
+}
+
+TEST(DesktopKeyboard, EveryTitleFitsItsWindowInBothLanguages) {
+  for (const char* language : {"sp_SP", "eu_EU"}) {
+    SCOPED_TRACE(language);
+    app::I18NSETLANGUAGE(language, RANKDESK_BINARY_DIR);
+    uitest::ListWindow w;
+    ui::AdvancedFilterDialog dialog(w.workspace(), w.window().filter(), &w.window());
+    dialog.show();
+    ASSERT_TRUE(activate(&dialog));
+    screenshot(&dialog, std::string("advanced-") + language);
+    EXPECT_GE(desktoptest::outerGeometry(&dialog).width(), ui::titleWidth(&dialog));
+    dialog.done(0);
   }
   app::I18NSETLANGUAGE("en_US");
 }
