@@ -142,11 +142,13 @@ int runHere(const char* routine, const char* reader, const std::string& output,
     }
     guard.at(__LINE__);
     const std::string problem = work(workspace, state);
-    data::CERRARFICHEROS(workspace);
     if (!problem.empty()) {
+      // The output's failure is the one told, not a later one of closing on the same full disk.
+      closeAfterFailure(workspace);
       tell(err) << problem << '\n';
       return kExitFailure;
     }
+    data::CERRARFICHEROS(workspace);
   } catch (const app::ChainedFailure& failure) {
     closeAfterFailure(workspace);
     tell(err) << app::failureMessage(failure.failure(), failure.chain());

@@ -21,8 +21,11 @@
 #include "main/Program.h"
 #include "ui/QtDialogs.h"
 #include "ui/QtShell.h"
+#include "xbase/base/Os.h"
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   // Installed, the program brings its catalogues; a folder's own i18n still comes first.
   if (const std::filesystem::path self = app::startup::runningProgram(); !self.empty()) {
     app::setInstalledCatalogueFolder(app::startup::installedCatalogueFolder(self));

@@ -7,11 +7,14 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 
 #include "app/codepage/Cp1252.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "report/FileReplacement.h"
+#include "xbase/base/FailureCodes.h"
+#include "xbase/base/FileFaults.h"
+#include "xbase/base/Os.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -151,17 +154,17 @@ void cellText(std::string& text, const xbase::Value& value, char fieldType) {
 }
 
 // Collects the file's bytes and writes them in large pieces into a file beside the target,
-// which takes the target's name only once everything is written: a failure leaves an earlier
-// file of that name as it was. Remembers the first failure.
+// which takes the target's name only once everything is written (FileReplacement): a failure
+// leaves an earlier file of that name as it was. Remembers the first failure, with its system
+// code.
 class CsvFile {
  public:
   explicit CsvFile(const std::string& path)
-      : path_(path), part_(path + ".part"), file_(std::fopen(part_.c_str(), "wb")) {
-    if (file_ == nullptr) error_ = std::strerror(errno);
+      : replacement_(path), file_(xbase::os::openStream(replacement_.partPath(), "wb")) {
+    if (file_ == nullptr) fail(errno);
   }
   ~CsvFile() {
     if (file_ != nullptr) std::fclose(file_);
-    if (!done_) std::remove(part_.c_str());
   }
   CsvFile(const CsvFile&) = delete;
   CsvFile& operator=(const CsvFile&) = delete;
@@ -181,35 +184,42 @@ class CsvFile {
   bool close(std::string* reason) {
     flush();
     if (file_ != nullptr) {
-      if (std::fclose(file_) != 0 && ok()) error_ = std::strerror(errno);
+      if (std::fclose(file_) != 0 && ok()) fail(errno);
       file_ = nullptr;
     }
-    if (ok()) {
-      std::error_code ec;
-      std::filesystem::rename(part_, path_, ec);
-      if (ec) error_ = ec.message();
-    }
-    done_ = ok();
+    if (ok()) replacement_.commit(&error_);
     if (!ok() && reason != nullptr) *reason = error_;
     return ok();
   }
 
  private:
   static constexpr std::size_t kFlushAt = 1 << 20;
+  void fail(int err) {
+    error_ = withOsCode(std::strerror(err), xbase::osCodeOf(err, replacement_.target()));
+  }
   void flush() {
-    if (file_ != nullptr && ok() && !buffer_.empty() &&
-        std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
-      error_ = std::strerror(errno);
+    if (file_ == nullptr || !ok() || buffer_.empty()) {
+      buffer_.clear();
+      return;
+    }
+    // Each write passes the file layer's fault point (half of it written first), so that tests
+    // can fill the disk at any of them.
+    const xbase::FileFaults::Action action = xbase::FileFaults::next();
+    if (action != xbase::FileFaults::Action::Proceed) {
+      std::fwrite(buffer_.data(), 1, buffer_.size() / 2, file_);
+      std::fflush(file_);
+      if (action == xbase::FileFaults::Action::Die) xbase::FileFaults::die();
+      fail(ENOSPC);
+    } else if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+      fail(errno);
     }
     buffer_.clear();
   }
 
-  std::string path_;
-  std::string part_;
+  FileReplacement replacement_;
   std::FILE* file_;
   std::string error_;
   std::string buffer_;
-  bool done_ = false;
 };
 
 // The fields of the grid's columns, looked up once for a whole walk.

@@ -44,8 +44,8 @@ std::string csvRecord(const std::vector<std::string>& cells);
 
 // Writes the visible players to path; with a limit only the first players while the row
 // counter is below it. The file is written beside path (path + ".part") and renamed onto it
-// when complete, so on failure (false, with the reason in *reason) a file already at path is
-// left as it was.
+// when complete (FileReplacement), so on failure (false, with the reason and its system code in
+// *reason) a file already at path is left as it was.
 // REQUIRES: as for exportCells().
 bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
                      const std::string& path, bool ranked, std::optional<double> limit,

@@ -1,65 +1,101 @@
 #include "report/HistoryChart.h"
 
 #include <algorithm>
-#include <cstdio>
 
-#include "report/PlayerListing.h"
+#include "report/SvgChart.h"
+#include "xbase/text/DateText.h"
 
 namespace report {
 
 namespace {
 
-constexpr double kWidth = 480, kHeight = 240;
-constexpr double kLeft = 48, kRight = 16, kTop = 16, kBottom = 40;
+constexpr double kTop = 22;  // room for the games above the highest point
+constexpr double kRight = 16;
+constexpr double kBottom = 64;
+constexpr double kInset = 18;  // between the axis and the first and last points
+constexpr double kPointSize = 7;
+constexpr double kGap = 3;
+constexpr double kDateAngle = -60;
+constexpr double kSmallFont = kChartFontSize - 1;
+constexpr ChartColour kGamesInk{0x55, 0x55, 0x55};
+constexpr ChartSize kPageChart{520, 260};
 
-std::string number(double v) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", v);
-  return text;
-}
+std::string gamesText(int games) { return std::to_string(games) + " p."; }
 
 }  // namespace
 
+ChartDrawing layOutHistoryChart(const std::vector<HistoryChartPoint>& points, ChartSize size,
+                                const TextWidth& width) {
+  ChartDrawing d;
+  d.width = size.width;
+  d.height = size.height;
+  int low = 0, high = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    low = i == 0 ? points[i].elo : std::min(low, points[i].elo);
+    high = i == 0 ? points[i].elo : std::max(high, points[i].elo);
+  }
+  const ValueAxis axis = valueAxis(low, high, true);
+  const double left = valueAxisWidth(axis, width);
+  const ChartRect plot{left, kTop, std::max(1.0, size.width - left - kRight),
+                       std::max(1.0, size.height - kTop - kBottom)};
+  addValueAxis(d, plot, axis);
+  if (points.empty()) return d;
+
+  // Along the bottom by date; one list, or lists of one day, in the middle.
+  const double first = points.front().date.julian;
+  const double span = static_cast<double>(points.back().date.julian) - first;
+  const double inner = std::max(0.0, plot.width - 2 * kInset);
+  std::vector<double> xs;
+  for (const HistoryChartPoint& p : points) {
+    const double share = span > 0 ? (p.date.julian - first) / span : 0.5;
+    xs.push_back(plot.x + kInset + inner * std::clamp(share, 0.0, 1.0));
+  }
+
+  std::vector<std::string> dates;
+  bool upright = true;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    dates.push_back(xbase::dateText(points[i].date));
+    const double room = i == 0 ? plot.width : xs[i] - xs[i - 1];
+    if (i > 0 && width(dates[i], kChartFontSize) + 2 * kGap > room) upright = false;
+  }
+
+  ChartPolyline line;
+  const double baseline = plot.y + plot.height;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const HistoryChartPoint& p = points[i];
+    const double y = axisY(plot, axis, p.elo);
+    line.points.push_back({xs[i], y});
+    const std::string elo = std::to_string(p.elo);
+    d.marks.push_back(
+        {ChartMark::Shape::kPoint,
+         {xs[i] - kPointSize / 2, y - kPointSize / 2, kPointSize, kPointSize},
+         kChartBar,
+         p.list,
+         static_cast<double>(p.elo),
+         p.list + " (" + dates[i] + "): " + elo + ", " + std::to_string(p.games) + " partidas"});
+    d.texts.push_back({{xs[i], y - kPointSize / 2 - kGap},
+                       gamesText(p.games),
+                       TextAnchor::kMiddle,
+                       0,
+                       kGamesInk,
+                       kSmallFont});
+    const ChartPoint at{xs[i], baseline + kChartFontSize + 2};
+    if (upright) {
+      d.texts.push_back({at, dates[i], TextAnchor::kMiddle});
+    } else {
+      d.texts.push_back({at, dates[i], TextAnchor::kEnd, kDateAngle});
+    }
+  }
+  if (points.size() > 1) d.polylines.push_back(std::move(line));
+  return d;
+}
+
 std::string historyChartSvg(std::string_view id, const std::vector<HistoryRow>& rows) {
-  int low = rows.empty() ? 0 : rows.front().elo, high = low;
+  std::vector<HistoryChartPoint> points;
   for (const HistoryRow& r : rows) {
-    low = std::min(low, r.elo);
-    high = std::max(high, r.elo);
+    points.push_back({r.list, xbase::dateFromText(r.date), r.elo, r.games});
   }
-  // Round steps of 50 around the figures, never an empty range.
-  low = (low / 50) * 50 - 50;
-  high = (high / 50) * 50 + 50;
-  const double plotW = kWidth - kLeft - kRight, plotH = kHeight - kTop - kBottom;
-  const auto x = [&](std::size_t i) {
-    return kLeft + (rows.size() < 2
-                        ? plotW / 2
-                        : plotW * static_cast<double>(i) / static_cast<double>(rows.size() - 1));
-  };
-  const auto y = [&](int elo) { return kTop + plotH * (high - elo) / double(high - low); };
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"" + std::string(id) +
-                    "\" width=\"" + number(kWidth) + "\" height=\"" + number(kHeight) + "\">";
-  out += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(kTop) + "\" x2=\"" + number(kLeft) +
-         "\" y2=\"" + number(kTop + plotH) + "\" stroke=\"#000\"/>";
-  out += "<line x1=\"" + number(kLeft) + "\" y1=\"" + number(kTop + plotH) + "\" x2=\"" +
-         number(kLeft + plotW) + "\" y2=\"" + number(kTop + plotH) + "\" stroke=\"#000\"/>";
-  for (int v : {low, high}) {
-    out += "<text x=\"" + number(kLeft - 4) + "\" y=\"" + number(y(v) + 4) +
-           "\" text-anchor=\"end\" font-size=\"10\">" + std::to_string(v) + "</text>";
-  }
-  std::string points;
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    points += number(x(i)) + "," + number(y(rows[i].elo)) + " ";
-  out += "<polyline class=\"line\" fill=\"none\" stroke=\"#3366cc\" stroke-width=\"2\" points=\"" +
-         points + "\"/>";
-  for (std::size_t i = 0; i < rows.size(); ++i) {
-    const HistoryRow& r = rows[i];
-    out += "<circle class=\"point\" cx=\"" + number(x(i)) + "\" cy=\"" + number(y(r.elo)) +
-           "\" r=\"4\" fill=\"#3366cc\"><title>" + escapeHtml(r.list) + " " + r.date + ": " +
-           std::to_string(r.elo) + " (" + std::to_string(r.games) + ")</title></circle>";
-    out += "<text x=\"" + number(x(i)) + "\" y=\"" + number(kTop + plotH + 14) +
-           "\" text-anchor=\"middle\" font-size=\"10\">" + r.date + "</text>";
-  }
-  return out + "</svg>";
+  return svgChart(id, layOutHistoryChart(points, kPageChart));
 }
 
 }  // namespace report

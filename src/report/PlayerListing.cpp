@@ -10,6 +10,7 @@
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
@@ -207,10 +208,13 @@ void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row)
 bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
                         const std::string& path, std::optional<double> limit, std::string* reason,
                         bool ranked) {
-  state.CFICHHTM = HTML_INI1(path, state.cTitLista, kHeading);
+  // Written under a temporary name and renamed when complete: a failure leaves an earlier
+  // page as it was.
+  FileReplacement file(path);
+  state.CFICHHTM = HTML_INI1(file.partPath(), state.cTitLista, kHeading);
   const int doc = state.CFICHHTM;
   if (doc < 0) {
-    if (reason != nullptr) *reason = htmlError(kNoDocument);
+    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
   }
   OpenDocument document(doc);
@@ -242,10 +246,10 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = htmlError(doc);
+    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
-  return true;
+  return file.commit(reason);
 }
 
 void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,

@@ -26,8 +26,10 @@ std::string escapeHtml(std::string_view text);
 
 // Writes the listing of the visible players into path: with no limit every player (the full
 // listing), with a limit the first players while the row counter is below it, each row
-// numbered. Ranked, a first column "Pos." holds each row's place (1, 2, 3, ...). On failure
-// returns false and puts the reason in *reason; the file may then hold part of the page.
+// numbered. Ranked, a first column "Pos." holds each row's place (1, 2, 3, ...). The page is
+// written beside path and renamed onto it when complete (FileReplacement): on failure returns
+// false with the reason and its system code in *reason, and a file already at path is left as
+// it was.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force.
 bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
                         const std::string& path, std::optional<double> limit, std::string* reason,

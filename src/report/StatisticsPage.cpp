@@ -1,6 +1,7 @@
 #include "report/StatisticsPage.h"
 
 #include "app/i18n/Catalogue.h"
+#include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
 #include "report/PlayerListing.h"
 #include "report/StatisticsSections.h"
@@ -62,9 +63,12 @@ std::string section(const StatisticsSection& s) {
 
 bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
                          const std::string& path, std::string* reason) {
-  const int doc = HTML_INI1(path, title, app::I18N("Estad\xEDsticas de la lista"));
+  // Written under a temporary name and renamed when complete: a failure leaves an earlier
+  // page as it was.
+  FileReplacement file(path);
+  const int doc = HTML_INI1(file.partPath(), title, app::I18N("Estad\xEDsticas de la lista"));
   if (doc < 0) {
-    if (reason != nullptr) *reason = htmlError(kNoDocument);
+    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
   }
   HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
@@ -72,10 +76,10 @@ bool writeStatisticsPage(const data::ListStatistics& statistics, const std::stri
   HTML_END(doc);
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = htmlError(doc);
+    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
-  return true;
+  return file.commit(reason);
 }
 
 }  // namespace report

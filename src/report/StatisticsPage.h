@@ -17,8 +17,9 @@ namespace report {
 // The page's file, in the current folder.
 inline constexpr const char* kStatisticsFile = "EstadisticasZKF.htm";
 
-// Writes the page into path. On failure returns false and puts the reason in *reason; the
-// file may then hold part of the page.
+// Writes the page into path, beside it first and renamed onto it when complete
+// (FileReplacement): on failure returns false with the reason and its system code in *reason,
+// and a file already at path is left as it was.
 bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
                          const std::string& path, std::string* reason);
 

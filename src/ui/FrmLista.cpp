@@ -21,6 +21,7 @@
 #include "data/FilterCondition.h"
 #include "data/ListHandlers.h"
 #include "data/Tables.h"
+#include "report/ChangesListing.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
 #include "ui/AccessKeys.h"
@@ -28,6 +29,7 @@
 #include "ui/Browse.h"
 #include "ui/FilterDialog.h"
 #include "ui/GridColumns.h"
+#include "ui/HistoryWindow.h"
 #include "ui/HyperLink.h"
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
@@ -122,6 +124,8 @@ void FrmLista::buildMenu() {
     connect(addItem(orders, name.c_str(), tr8(c.header)), &QAction::triggered, this,
             [this, column] { headerClicked(column); });
   }
+  connect(addItem(players, "mnuHistorial", tr8("&Historial del jugador...")), &QAction::triggered,
+          this, [this] { RD_HISTORIAL(this, workspace_, *grid_, dialogs_); });
   QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
@@ -142,6 +146,11 @@ void FrmLista::buildMenu() {
           &QAction::triggered, this, [this] { exportCsv(); });
   connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
           this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
+  connect(addItem(listings, "mnuCambios", tr8("&Cambios respecto a la lista anterior...")),
+          &QAction::triggered, this, [this] {
+            const BusyCursor busy;
+            report::RD_CAMBIOS(workspace_, state_, filter_, dialogs_, shell_);
+          });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),

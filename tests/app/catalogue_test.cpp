@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <climits>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "CatalogueWriter.h"
+#include "support/Portable.h"
 
 namespace app {
 namespace {
@@ -230,9 +233,10 @@ TEST(CatalogueLookupTest, TranslateShowsTranslationOrText) {
 class CatalogueFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-catalogue-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-catalogue-");
+    ASSERT_FALSE(made.empty());
+    base_ = made;
     fs::create_directory(base_ / "i18n");
     I18NSETLANGUAGE("en_US");
   }
@@ -255,7 +259,7 @@ class CatalogueFileTest : public ::testing::Test {
 
 TEST_F(CatalogueFileTest, FileOfCodeUnderI18nFolder) {
   EXPECT_EQ(catalogueFilePath("eu_EU"), (fs::path(".") / "i18n" / "eu_EU.hit").string());
-  EXPECT_EQ(catalogueFilePath("eu_EU", "/x"), "/x/i18n/eu_EU.hit");
+  EXPECT_EQ(catalogueFilePath("eu_EU", "/x"), (fs::path("/x") / "i18n" / "eu_EU.hit").string());
 }
 
 TEST_F(CatalogueFileTest, SelectionReplacesOrKeepsCatalogueInForce) {
@@ -308,10 +312,14 @@ TEST_F(CatalogueFileTest, EmptyCatalogueLoadsAndTranslatesNothing) {
 }
 
 TEST_F(CatalogueFileTest, OnlyRegularFilesLoad) {
+  fs::create_directory(base_ / "i18n" / "folder.hit");
+  std::vector<const char*> codes = {"folder"};
+#ifndef _WIN32
   // A pipe without a writer would block a reader that waits for its end.
   ASSERT_EQ(::mkfifo((base_ / "i18n" / "pipe.hit").c_str(), 0600), 0);
-  fs::create_directory(base_ / "i18n" / "folder.hit");
-  for (const char* code : {"pipe", "folder"}) {
+  codes.push_back("pipe");
+#endif
+  for (const char* code : codes) {
     SCOPED_TRACE(code);
     EXPECT_FALSE(select(code));
     EXPECT_EQ(catalogueInForce(), nullptr);

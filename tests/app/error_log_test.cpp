@@ -10,6 +10,8 @@
 #include "app/failure/ErrorLog.h"
 #include "app/failure/ErrorLogPlace.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
+#include "xbase/base/FileFaults.h"
 #include "xbase/support/TempDir.h"
 
 namespace app {
@@ -33,9 +35,10 @@ class RecordingDialogs : public Dialogs {
 class ErrorLogTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rankdesk-errorlog-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-errorlog-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
   void TearDown() override {
     std::error_code ec;
@@ -123,24 +126,74 @@ TEST_F(ErrorLogTest, TheTextsOfAnEntryCannotInjectMarkup) {
 
 TEST_F(ErrorLogTest, UncreatableLogIsReportedAndNotWritten) {
   const std::string missingFolder = dir_ + "/gone";
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(appendErrorLog(missingFolder, "Qt", kMessage, kWhen, dialogs_),
             LogOutcome::CannotCreate);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find(kMessage), std::string::npos);
   EXPECT_EQ(dialogs_.stops, std::vector<std::string>{"Error|Can`t open errorlog file " +
                                                      errorLogPath(missingFolder)});
   EXPECT_FALSE(fs::exists(missingFolder));
 }
 
-TEST_F(ErrorLogTest, UnopenableExistingLogIsLeftSilently) {
+TEST_F(ErrorLogTest, UnopenableExistingLogIsLeftWithoutABoxAndTheEntryGoesToStderr) {
   // A folder in the log's place exists but cannot be opened as a file, even by root.
   fs::create_directory(errorLogPath(dir_));
+  ::testing::internal::CaptureStderr();
   EXPECT_EQ(appendErrorLog(dir_, "Qt", kMessage, kWhen, dialogs_), LogOutcome::CannotOpen);
+  EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+            "Can`t write errorlog file " + errorLogPath(dir_) + " (DOS Error 5)\n" + kMessage);
   EXPECT_TRUE(dialogs_.stops.empty());
   EXPECT_TRUE(fs::is_empty(errorLogPath(dir_)));
 }
 
+// A disk that fills up at the log's write, for a new log and for one with an entry: the log is
+// left as it was (none, or its bytes), never empty, headless or with half an entry; the entry
+// goes to stderr; the next failure on a disk with room writes it as ever.
+TEST_F(ErrorLogTest, AFullDiskLeavesTheLogWholeAndTellsTheEntryOnStderr) {
+  const std::string told =
+      "Can`t write errorlog file " + errorLogPath(dir_) + " (DOS Error 112)\n" + kMessage;
+  for (const bool existing : {false, true}) {
+    SCOPED_TRACE(existing ? "existing log" : "new log");
+    fs::remove(errorLogPath(dir_));
+    if (existing) {
+      ASSERT_EQ(appendErrorLog(dir_, "Qt 6.4.2", kMessage, kWhen, dialogs_), LogOutcome::Written);
+    }
+    const std::string before = existing ? read() : std::string();
+    for (std::uint64_t n = 1; n <= 2; ++n) {
+      ::testing::internal::CaptureStderr();
+      xbase::FileFaults::arm(xbase::FileFaults::Mode::Full, n);
+      const LogOutcome outcome = appendErrorLog(dir_, "Qt 6.4.2", kMessage, kWhen, dialogs_);
+      const bool reached = xbase::FileFaults::count() >= n;
+      xbase::FileFaults::disarm();
+      const std::string err = ::testing::internal::GetCapturedStderr();
+      EXPECT_FALSE(fs::exists(errorLogPath(dir_) + ".part"));
+      if (!reached) {
+        EXPECT_EQ(outcome, LogOutcome::Written);
+        break;
+      }
+      EXPECT_EQ(outcome, LogOutcome::CannotWrite);
+      EXPECT_EQ(err, told);
+      EXPECT_EQ(fs::exists(errorLogPath(dir_)), existing);
+      if (existing) {
+        EXPECT_EQ(read(), before);
+      }
+    }
+    EXPECT_EQ(read(), std::string(kHead) + kEntry + (existing ? kEntry : ""));
+  }
+  EXPECT_TRUE(dialogs_.stops.empty());
+}
+
+// An empty log, as a full disk left one before, gets its head with the entry.
+TEST_F(ErrorLogTest, AnEmptyLogGetsItsHead) {
+  std::ofstream(errorLogPath(dir_)).close();
+  EXPECT_EQ(appendErrorLog(dir_, "Qt 6.4.2", kMessage, kWhen, dialogs_), LogOutcome::Written);
+  EXPECT_EQ(read(), std::string(kHead) + kEntry);
+}
+
 TEST(ErrorLogPath, OneSeparatorAddedAndCaseKept) {
-  EXPECT_EQ(errorLogPath("/opt/RankDesk/bin"), "/opt/RankDesk/bin/ErrorLog.htm");
-  EXPECT_EQ(errorLogPath("/opt/x/"), "/opt/x//ErrorLog.htm");
+  const std::string sep(1, static_cast<char>(fs::path::preferred_separator));  // "\\" on Windows
+  EXPECT_EQ(errorLogPath("/opt/RankDesk/bin"), "/opt/RankDesk/bin" + sep + "ErrorLog.htm");
+  EXPECT_EQ(errorLogPath("/opt/x/"), "/opt/x/" + sep + "ErrorLog.htm");
 }
 
 }  // namespace

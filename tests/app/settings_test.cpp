@@ -1,8 +1,7 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <filesystem>
@@ -15,6 +14,8 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/SettingsFile.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
+#include "xbase/base/OsFile.h"
 
 namespace app {
 namespace {
@@ -37,9 +38,10 @@ class RecordingDialogs : public Dialogs {
 class SettingsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-settings-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-settings-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
   }
   void TearDown() override {
     std::error_code ec;
@@ -166,14 +168,14 @@ TEST_F(SettingsTest, NoFileChangesNothing) {
 
 TEST_F(SettingsTest, FileHeldExclusivelyElsewhereGivesSharingViolation) {
   writeIni("[ELOZKFJL04]\nTITLISTA=never read\n");
-  const int holder = ::open(iniPath().c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  xbase::OsFile holder;
+  ASSERT_TRUE(holder.openReadOnly(iniPath().string()));
+  ASSERT_TRUE(holder.lockExclusive());
 
   ModuleState state = sentinelState();
   RecordingDialogs dialogs;
   readSettings(state, dialogs, dir_.string());
-  ::close(holder);
+  holder.close();
 
   EXPECT_EQ(dialogs.infos, std::vector<std::string>{"|Error opening a file INI. DOS ERROR: 32"});
   expectDefaults(state);
@@ -189,7 +191,11 @@ TEST_F(SettingsTest, FolderInPlaceOfFileGivesAccessDenied) {
 }
 
 TEST_F(SettingsTest, UnreadableFileGivesAccessDenied) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no permission that stops its owner reading";
+#else
   if (::geteuid() == 0) GTEST_SKIP() << "root reads files without read permission";
+#endif
   writeIni("[ELOZKFJL04]\nTITLISTA=never read\n");
   fs::permissions(iniPath(), fs::perms::none);
   ModuleState state = sentinelState();

@@ -9,6 +9,7 @@
 
 #include "app/codepage/TerminalStreamBuf.h"
 #include "app/codepage/TerminalText.h"
+#include "support/Portable.h"
 
 namespace app {
 namespace {
@@ -18,13 +19,13 @@ class ScopedLcAll {
  public:
   explicit ScopedLcAll(const char* value) {
     if (const char* old = std::getenv("LC_ALL")) old_ = old;
-    ::setenv("LC_ALL", value, 1);
+    testing_support::setEnv("LC_ALL", value);
   }
   ~ScopedLcAll() {
     if (old_) {
-      ::setenv("LC_ALL", old_->c_str(), 1);
+      testing_support::setEnv("LC_ALL", *old_);
     } else {
-      ::unsetenv("LC_ALL");
+      testing_support::unsetEnv("LC_ALL");
     }
   }
   ScopedLcAll(const ScopedLcAll&) = delete;
@@ -35,6 +36,9 @@ class ScopedLcAll {
 };
 
 TEST(TerminalText, TheLocaleNamesTheSet) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the programs set their console to UTF-8, whatever the locale";
+#endif
   const struct {
     const char* locale;
     bool bytes;
@@ -70,6 +74,9 @@ TEST(TerminalText, Utf8BothWays) {
 }
 
 TEST(TerminalText, OtherSetsThroughIconv) {
+#ifdef _WIN32
+  GTEST_SKIP() << "on Windows the programs set their console to UTF-8, and have no iconv";
+#endif
   const TerminalText latin1 = TerminalText::named("ISO-8859-1");
   ASSERT_FALSE(latin1.passesBytes());
   EXPECT_EQ(latin1.toCp1252("MU\xD1OZ"), "MU\xD1OZ");

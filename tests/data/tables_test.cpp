@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -15,6 +17,7 @@
 
 #include "app/failure/FailureReport.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -75,9 +78,10 @@ void put(xbase::WorkArea& area, const char* field, const xbase::Value& v) {
 class TablesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rankdesk-tables-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(std::filesystem::temp_directory_path(), "rankdesk-tables-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     st_.cPathFichs = dir_;
   }
   void TearDown() override {
@@ -87,13 +91,20 @@ class TablesTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  void writeTables() {
+  // playerMark: the code page the player table's header names (0x03, Windows-1252, as we
+  // create tables).
+  void writeTables(std::uint8_t playerMark = 0x03) {
     xbase::Workspace maker;
     xbase::Workspace::createTable(dir_ + "/listaelo.dbf", {{"LIC", 'C', 8, 0},
                                                            {"JUG", 'C', 40, 0},
                                                            {"ELO", 'N', 4, 0},
                                                            {"N_PAR", 'N', 4, 0},
                                                            {"CLUB", 'C', 6, 0}});
+    if (playerMark != 0x03) {
+      std::fstream io(dir_ + "/listaelo.dbf", std::ios::binary | std::ios::in | std::ios::out);
+      io.seekp(29);
+      io.put(static_cast<char>(playerMark));
+    }
     xbase::WorkArea* players = maker.use(dir_ + "/listaelo", "listaelo");
     ASSERT_NE(players, nullptr);
     for (const Player& p : kPlayers) {
@@ -257,6 +268,38 @@ TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {
                                       "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
 }
 
+// A player table in code page 850 (a DOS program's): the viewer shows its letters, orders the
+// names through them, and its index keys are the table's own bytes.
+TEST_F(TablesTest, APlayerTableInAnotherCodePageShowsAndOrdersItsLetters) {
+  writeTables(0x02);
+  {
+    xbase::Workspace other;
+    xbase::WorkArea* players = other.use(dir_ + "/listaelo", "listaelo");
+    players->goTo(3);
+    put(*players, "JUG", xbase::Value::character("\xC1NDER"));
+  }
+  const std::string table = bytes("listaelo.dbf");
+  EXPECT_NE(table.find("BE\xA5"
+                       "AT"),
+            std::string::npos)
+      << "\xD1 is 0xA5 in code page 850";
+  EXPECT_NE(table.find("\xB5NDER"), std::string::npos) << "\xC1 is 0xB5 in code page 850";
+  ABRIRFICHEROS(ws_, st_);
+  EXPECT_EQ(visiblePlayers(),
+            (std::vector<std::string>{"00003 \xC1NDER []",
+                                      "k0002 BE\xD1"
+                                      "AT [ARRASATE]",
+                                      "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
+  EXPECT_EQ(ws_.require("listaelo").seek(xbase::Value::character("BE\xD1"), false),
+            xbase::SeekResult::Found);
+  CERRARFICHEROS(ws_);
+  EXPECT_NE(bytes("listaelo.cdx")
+                .find("BE\xA5"
+                      "AT"),
+            std::string::npos);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes("listaelo.dbf")[29]), 0x02);
+}
+
 TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {
   writeTables();
   fs::remove(dir_ + "/clubs.dbf");
@@ -266,13 +309,16 @@ TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {
   EXPECT_TRUE(st_.aClaves.empty());
 }
 
+// The separator the program puts between a folder and a name ("\\" on Windows).
+const std::string kSep(1, static_cast<char>(std::filesystem::path::preferred_separator));
+
 struct MissingCase {
   const char* removed;
   const char* fileName;
 };
 
 TEST_F(TablesTest, MissingTableIsAnOpenError) {
-  const MissingCase cases[] = {{"listaelo.dbf", "/listaelo.dbf"}, {"clubs.dbf", "/clubs.dbf"}};
+  const MissingCase cases[] = {{"listaelo.dbf", "listaelo.dbf"}, {"clubs.dbf", "clubs.dbf"}};
   for (const MissingCase& c : cases) {
     writeTables();
     fs::remove(dir_ + "/" + c.removed);
@@ -285,7 +331,7 @@ TEST_F(TablesTest, MissingTableIsAnOpenError) {
       EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open) << c.removed;
       EXPECT_EQ(e.failure().description, "Error de apertura");
       EXPECT_EQ(e.failure().osCode, 2);
-      EXPECT_EQ(e.failure().fileName, dir_ + c.fileName);
+      EXPECT_EQ(e.failure().fileName, dir_ + kSep + c.fileName);
       ASSERT_FALSE(e.chain().empty());
       EXPECT_EQ(e.chain().front().name, "ABRIRFICHEROS");
     }
@@ -295,6 +341,19 @@ TEST_F(TablesTest, MissingTableIsAnOpenError) {
   }
 }
 
+#ifdef _WIN32
+// Windows' locks belong to the handle: a second workspace of this process holds the table as
+// another program would.
+class Holder {
+ public:
+  explicit Holder(const std::string& table) : held_(ws_.use(table, "held") != nullptr) {}
+  bool held() const { return held_; }
+
+ private:
+  xbase::Workspace ws_;
+  bool held_;
+};
+#else
 // A child process holds the player table open until the parent closes the pipe.
 class Holder {
  public:
@@ -330,6 +389,7 @@ class Holder {
   int release_ = -1;
   bool held_ = false;
 };
+#endif
 
 TEST_F(TablesTest, TableHeldElsewhereOpensQuietlyThenFailsAsUnusedArea) {
   writeTables();
@@ -361,7 +421,9 @@ TEST_F(TablesTest, AFolderCopiedFromWindowsOpensAsItIs) {
   CERRARFICHEROS(ws_);
   EXPECT_TRUE(fs::exists(windows + "/LISTAELO.CDX"));
   EXPECT_TRUE(fs::exists(windows + "/CLUBS.CDX"));
+#ifndef _WIN32  // where names ignore case, that is the same file
   EXPECT_FALSE(fs::exists(windows + "/listaelo.cdx"));
+#endif
 
   ABRIRFICHEROS(ws_, st);  // attaches the files it built
   EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
@@ -380,14 +442,18 @@ TEST_F(TablesTest, ADrivePathIsAnOpenFailureNamingThePathAsWritten) {
     ADD_FAILURE() << "not raised";
   } catch (const app::ChainedFailure& e) {
     EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open);
-    EXPECT_EQ(e.failure().fileName, "C:\\ELO\\/listaelo.dbf");
+    EXPECT_EQ(e.failure().fileName, "C:\\ELO\\" + kSep + "listaelo.dbf");
   }
 }
 
 TEST(DataPath, OneSeparatorAlwaysAdded) {
-  EXPECT_EQ(dataPath(".", "listaelo"), "./listaelo");
-  EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos//clubs.cdx");
+  EXPECT_EQ(dataPath(".", "listaelo"), "." + kSep + "listaelo");
+  EXPECT_EQ(dataPath("datos/", "clubs.cdx"), "datos/" + kSep + "clubs.cdx");
+#ifdef _WIN32  // the settings' backslashes are this platform's own
+  EXPECT_EQ(dataPath(".\\datos\\", "clubs.cdx"), ".\\datos\\\\clubs.cdx");
+#else
   EXPECT_EQ(dataPath(".\\datos\\", "clubs.cdx"), "./datos//clubs.cdx");
+#endif
 }
 
 }  // namespace

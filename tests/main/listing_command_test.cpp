@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <string>
@@ -18,6 +20,8 @@
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
 #include "ui/GridColumns.h"
+#include "xbase/cdx/CdxFile.h"
+#include "xbase/cdx/CdxFormat.h"
 #include "xbase/support/FaultRuns.h"
 
 namespace {
@@ -388,13 +392,151 @@ TEST_F(ListingCommandTest, AFullDiskAnywhereEndsInOneFailureNeverAnAbort) {
         if (rc == 0) return;
         EXPECT_EQ(rc, 1);
         std::size_t headlines = 0;
-        for (std::size_t at = err.find("Error DBFCDX"); at != std::string::npos;
-             at = err.find("Error DBFCDX", at + 1)) {
-          ++headlines;
+        for (const char* failure : {"Error DBFCDX", "cannot write page.htm: "}) {
+          for (std::size_t at = err.find(failure); at != std::string::npos;
+               at = err.find(failure, at + 1)) {
+            ++headlines;
+          }
         }
         EXPECT_EQ(headlines, 1u) << err;
       });
   EXPECT_GT(runs, 10);
+}
+
+// A disk that fills up at any write of the page (the index files already built): the earlier
+// page stays as it was, no part-written file is left beside it, and the message names the page
+// with the system's code for a full disk. A listing that ends with 0 wrote the whole page.
+TEST_F(ListingCommandTest, AFullDiskLeavesTheEarlierPageAndSaysSo) {
+  // Many players, so that the page goes to the file in several writes.
+  std::vector<Player> players;
+  for (int i = 0; i < 400; ++i) {
+    players.push_back({.lic = "L" + std::to_string(i), .jug = "JUGADOR " + std::to_string(i)});
+  }
+  testlists::writePlayers(data(), players);
+  fs::remove(data() + "/listaelo.cdx");
+  ASSERT_EQ(run({"listing", "--output", "first.htm"}).rc, 0);
+  const std::string fixture = dir.file("fixture");
+  fs::copy(data(), fixture);
+  const std::string page = dir.file("page.htm");
+  const std::string errors = dir.file("errors.txt");
+  const std::string earlier = "<HTML>the earlier page</HTML>";
+  int failed = 0;
+  const int runs = xbase::testing::forEveryFault(
+      xbase::FileFaults::Mode::Full, fixture, data(),
+      [&] {
+        std::ofstream(page, std::ios::binary) << earlier;
+        const Outcome r = run({"listing", "--output", "page.htm"});
+        std::ofstream(errors) << r.rc << '\n' << r.err;
+      },
+      [&](const xbase::testing::FaultRun& run) {
+        SCOPED_TRACE("disk full from write " + std::to_string(run.n));
+        ASSERT_EQ(run.end, xbase::testing::RunEnd::Finished) << "signal " << run.signal;
+        std::ifstream in(errors);
+        int rc = -1;
+        in >> rc;
+        const std::string err(std::istreambuf_iterator<char>(in), {});
+        EXPECT_FALSE(fs::exists(page + ".part"));
+        if (rc == 0) {
+          EXPECT_TRUE(fileBytes(page).ends_with("</TABLE></BODY></HTML>"));
+          return;
+        }
+        ++failed;
+        EXPECT_EQ(rc, 1);
+        EXPECT_EQ(fileBytes(page), earlier);
+        EXPECT_EQ(err,
+                  "\nrankdesk: cannot write page.htm: No space left on device (DOS Error 112)\n");
+      });
+  EXPECT_EQ(failed, runs - 1);  // every write is one of the page's
+  EXPECT_GE(failed, 2);
+}
+
+// The name tag's root leaf with a key count that disagrees with its bytes (the bytes of all
+// five keys still there), or an entry naming a record the table lacks: the listing ends with 1
+// naming the index file, the tag and the page, and writes no page; it never lists fewer
+// players or a blank one.
+TEST_F(ListingCommandTest, ADamagedNameTagEndsInOneNamingTheTagAndPage) {
+  ASSERT_EQ(run({"listing", "--output", "first.htm"}).rc, 0);  // builds the index files
+  const std::string cdx = data() + "/listaelo.cdx";
+  std::uint32_t leaf = 0;
+  {
+    auto file = xbase::CdxFile::open(cdx, false, nullptr);
+    leaf = file->tag("JUG")->header().root;
+  }
+  const std::string sound = fileBytes(cdx);
+  using F = xbase::CdxFormat;
+  std::vector<std::pair<std::string, std::function<void(std::string&)>>> damages;
+  for (const int count : {0, 1, 2, 3, 7}) {
+    damages.emplace_back("key count " + std::to_string(count), [count, leaf](std::string& b) {
+      b[leaf + F::kNodeKeyCount] = static_cast<char>(count);
+      b[leaf + F::kNodeKeyCount + 1] = 0;
+    });
+  }
+  damages.emplace_back("record 4095 of 5", [leaf](std::string& b) {
+    // the low 12 bits of the first key info: its record number
+    b[leaf + F::kLeafData] = '\xFF';
+    b[leaf + F::kLeafData + 1] = static_cast<char>(b[leaf + F::kLeafData + 1] | 0x0F);
+  });
+  for (const auto& [name, damage] : damages) {
+    SCOPED_TRACE(name);
+    std::string damaged = sound;
+    damage(damaged);
+    std::ofstream(cdx, std::ios::binary) << damaged;
+    const Outcome r = run({"listing", "--output", "page.htm"});
+    EXPECT_EQ(r.rc, 1);
+    char page[16];
+    std::snprintf(page, sizeof page, "page 0x%x", static_cast<unsigned>(leaf));
+    for (const std::string& part : {std::string("listaelo.cdx"), std::string(page),
+                                    std::string(" in tag JUG"), std::string("corrupci")}) {
+      EXPECT_NE(r.err.find(part), std::string::npos) << part << " in " << r.err;
+    }
+    EXPECT_FALSE(fs::exists(dir.file("page.htm")));
+  }
+}
+
+// A damaged index file gets no tag added to it: the tag directory's root with its key count
+// lost (it would read as a file without tags), or a file lacking one of the list's tags whose
+// other tags are damaged. The listing ends with 1 and the file stays as it was.
+TEST_F(ListingCommandTest, NothingIsAddedToADamagedIndexFile) {
+  const std::string cdx = data() + "/listaelo.cdx";
+  struct Case {
+    const char* name;
+    std::vector<xbase::TagDefinition> tags;  // of the index file before the damage
+    bool directory;                          // the directory's root, else the name tag's root
+  };
+  const Case cases[] = {
+      {"DirectoryRootCountZero", {}, true},
+      {"NameTagDamagedAndNparMissing",
+       {{"jug", "upper(Jug)", "", false},
+        {"lic", "lic", "", false},
+        {"elo", "5000-elo", "", false}},
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(cdx);
+    ASSERT_EQ(run({"listing", "--output", "first.htm"}).rc, 0);  // builds the index files
+    if (!c.tags.empty()) {
+      xbase::Workspace ws;
+      ws.use(data() + "/listaelo.dbf", "listaelo");
+      ws.require("listaelo").reindex(c.tags);
+      ws.closeAll();
+    }
+    std::uint32_t node = 0;
+    {
+      auto file = xbase::CdxFile::open(cdx, false, nullptr);
+      node = c.directory ? xbase::getLe32(reinterpret_cast<const std::uint8_t*>(
+                               fileBytes(cdx).data() + xbase::CdxFormat::kHdrRoot))
+                         : file->tag("JUG")->header().root;
+    }
+    std::string damaged = fileBytes(cdx);
+    damaged[node + xbase::CdxFormat::kNodeKeyCount] = 0;
+    damaged[node + xbase::CdxFormat::kNodeKeyCount + 1] = 0;
+    std::ofstream(cdx, std::ios::binary) << damaged;
+    const Outcome r = run({"listing", "--output", "page.htm"});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("corrupci"), std::string::npos) << r.err;
+    EXPECT_TRUE(fileBytes(cdx) == damaged) << "the damaged file was changed";
+  }
 }
 
 // A club key with a letter outside ASCII, typed in a UTF-8 terminal.

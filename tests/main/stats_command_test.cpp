@@ -17,6 +17,7 @@
 #include "report/StatisticsPage.h"
 #include "report/support/HtmlTree.h"
 #include "support/FileBytes.h"
+#include "xbase/support/FaultRuns.h"
 
 namespace {
 
@@ -132,6 +133,46 @@ TEST_F(StatsCommandTest, FailuresAreToldWithExitCodeOne) {
   EXPECT_EQ(missing.rc, 1);
   EXPECT_NE(missing.err.find("listaelo.dbf"), std::string::npos) << missing.err;
   EXPECT_FALSE(fs::exists(dir.file(report::kStatisticsFile)));
+}
+
+// A disk that fills up at any write of the page (the index files already built): the earlier
+// page stays as it was, nothing part-written is left beside it, and the message names the page
+// with the system's code for a full disk.
+TEST_F(StatsCommandTest, AFullDiskLeavesTheEarlierPageAndSaysSo) {
+  ASSERT_EQ(run({"--output", "first.htm"}).rc, 0);  // builds the index files
+  const std::string fixture = dir.file("fixture");
+  fs::copy(dir.file("datos"), fixture);
+  const std::string page = dir.file("stats.htm");
+  const std::string errors = dir.file("errors.txt");
+  const std::string earlier = "<HTML>the earlier page</HTML>";
+  int failed = 0;
+  const int runs = xbase::testing::forEveryFault(
+      xbase::FileFaults::Mode::Full, fixture, dir.file("datos"),
+      [&] {
+        std::ofstream(page, std::ios::binary) << earlier;
+        const Outcome r = run({"--output", "stats.htm"});
+        std::ofstream(errors) << r.rc << ' ' << r.err;
+      },
+      [&](const xbase::testing::FaultRun& run) {
+        SCOPED_TRACE("disk full from write " + std::to_string(run.n));
+        ASSERT_EQ(run.end, xbase::testing::RunEnd::Finished) << "signal " << run.signal;
+        std::ifstream in(errors);
+        int rc = -1;
+        in >> rc;
+        in.get();
+        const std::string err(std::istreambuf_iterator<char>(in), {});
+        EXPECT_FALSE(fs::exists(page + ".part"));
+        if (rc == 0) {
+          EXPECT_TRUE(fileBytes(page).ends_with("</BODY></HTML>"));
+          return;
+        }
+        ++failed;
+        EXPECT_EQ(fileBytes(page), earlier);
+        EXPECT_EQ(err,
+                  "rankdesk: cannot write stats.htm: No space left on device (DOS Error 112)\n");
+      });
+  EXPECT_EQ(failed, runs - 1);
+  EXPECT_GE(failed, 1);
 }
 
 // The page as a browser sees it: every histogram bin a bar in the DOM, and a drawing that is

@@ -14,6 +14,7 @@
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
+#include "xbase/base/FileFaults.h"
 
 namespace {
 
@@ -166,6 +167,32 @@ TEST_F(CsvListingTest, AFailureIsReportedWithItsReasonAndLosesNothing) {
 }
 
 }  // namespace
+
+// A disk that fills up at any write of the export: an earlier file stays as it was, nothing
+// part-written is left beside it, and the reason carries the system's code for a full disk.
+TEST_F(CsvListingTest, AFullDiskAtAnyWriteLeavesTheEarlierFile) {
+  const std::string path = dir.file("out.csv");
+  int failed = 0;
+  for (std::uint64_t n = 1;; ++n) {
+    SCOPED_TRACE(n);
+    std::ofstream(path, std::ios::binary) << "earlier";
+    std::string reason;
+    xbase::FileFaults::arm(xbase::FileFaults::Mode::Full, n);
+    const bool written = report::writeCsvListing(ws, kColumns, path, false, std::nullopt, &reason);
+    const bool reached = xbase::FileFaults::count() >= n;
+    xbase::FileFaults::disarm();
+    EXPECT_FALSE(std::filesystem::exists(path + ".part"));
+    if (written) {
+      EXPECT_EQ(fileBytes(path), "\xEF\xBB\xBF" + kTitles + kRows);
+    } else {
+      ++failed;
+      EXPECT_EQ(fileBytes(path), "earlier");
+      EXPECT_EQ(reason, "No space left on device (DOS Error 112)");
+    }
+    if (!reached) break;
+  }
+  EXPECT_GE(failed, 1);
+}
 
 // Texts a spreadsheet would run as formulas get a leading apostrophe, in the file and in the
 // clipboard; numbers (a negative one too) stay numbers, and a sign inside a text is left alone.

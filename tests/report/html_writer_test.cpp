@@ -1,8 +1,5 @@
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
-#include <sys/file.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
@@ -13,7 +10,9 @@
 
 #include "report/HtmlWriter.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "xbase/base/FailureCodes.h"
+#include "xbase/base/OsFile.h"
 
 namespace report {
 namespace {
@@ -31,9 +30,10 @@ const std::string kEnd = "</BODY></HTML>";
 class HtmlWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-html-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    const std::string made =
+        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-html-");
+    ASSERT_FALSE(made.empty());
+    dir_ = made;
     file_ = (dir_ / "EloZKF.htm").string();
   }
   void TearDown() override {
@@ -46,11 +46,8 @@ class HtmlWriterTest : public ::testing::Test {
   }
   // Whether another opener could take the file for itself now.
   static bool lockableElsewhere(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0) return false;
-    const bool ok = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-    ::close(fd);
-    return ok;
+    xbase::OsFile other;
+    return other.openReadOnly(path) && other.lockExclusive();
   }
 
   fs::path dir_;
@@ -154,11 +151,11 @@ TEST_F(HtmlWriterTest, DocumentIsSharedWithNobodyWhileOpen) {
 
 TEST_F(HtmlWriterTest, FileHeldElsewhereFailsAndKeepsItsContents) {
   write(file_, "page the browser shows");
-  const int holder = ::open(file_.c_str(), O_RDONLY);
-  ASSERT_GE(holder, 0);
-  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  xbase::OsFile holder;
+  ASSERT_TRUE(holder.openReadOnly(file_));
+  ASSERT_TRUE(holder.lockExclusive());
   const int h = HTML_INI1(file_, "t", "h");
-  ::close(holder);
+  holder.close();
 
   EXPECT_EQ(h, kNoDocument);
   EXPECT_TRUE(htmlFailed(kNoDocument));
@@ -175,7 +172,11 @@ TEST_F(HtmlWriterTest, UncreatableFileGivesMinusOneAndTheRestIsHarmless) {
   } cases[] = {
       {"MissingFolder", (dir_ / "no" / "EloZKF.htm").string(), xbase::oscode::kPathNotFound},
       {"FolderInThePlace", dir_.string(), xbase::oscode::kAccessDenied},
+#ifdef _WIN32
+      {"EmptyName", "", xbase::oscode::kPathNotFound},
+#else
       {"EmptyName", "", xbase::oscode::kFileNotFound},
+#endif
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,6 +201,9 @@ TEST_F(HtmlWriterTest, FailureIsForgottenByTheNextDocument) {
 }
 
 TEST_F(HtmlWriterTest, WriteFailureIsRemembered) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   const int h = HTML_INI1("/dev/full", "t", "h");
   ASSERT_GE(h, 0);
@@ -216,11 +220,11 @@ TEST_F(HtmlWriterTest, EndedHandleNeverWritesIntoAFileThatReusesIt) {
   HTML_END(h);
   const std::string other = (dir_ / "other.txt").string();
   write(other, "other");
-  const int fd = ::open(other.c_str(), O_RDWR | O_APPEND);
-  ASSERT_GE(fd, 0);
+  xbase::OsFile opened;  // takes the system handle the ended document had, where reused
+  ASSERT_TRUE(opened.openReadWrite(other));
   EXPECT_TRUE(HTML_TEXT(h, "stray"));
   EXPECT_TRUE(HTML_END(h));
-  ::close(fd);
+  opened.close();
   EXPECT_EQ(read(other), "other");
   EXPECT_EQ(read(file_), head("t", "h") + kEnd);
 }

@@ -11,6 +11,7 @@
 #include "data/support/ListTables.h"
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
+#include "xbase/base/FileFaults.h"
 
 namespace {
 
@@ -256,9 +257,28 @@ TEST_F(PlayerListingTest, AFileThatCannotBeCreatedIsReportedAndNoOldPageIsOpened
 }
 
 TEST_F(PlayerListingTest, AFailedWriteIsReportedWithItsReason) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows has no device that is always full";
+#endif
   std::string reason;
   EXPECT_FALSE(report::writePlayerListing(ws, state, "/dev/full", std::nullopt, &reason));
   EXPECT_FALSE(reason.empty());
+}
+
+// The menu's listing on a full disk: the earlier page stays as it was (and is not opened as if
+// new), nothing part-written is left beside it, and the message names the page with the
+// system's code.
+TEST_F(PlayerListingTest, AFullDiskLeavesTheEarlierPageAndSaysSo) {
+  std::ofstream(dir.file(report::kListingFile)) << "earlier page";
+  xbase::FileFaults::arm(xbase::FileFaults::Mode::Full, 1);
+  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  xbase::FileFaults::disarm();
+  EXPECT_EQ(page(), "earlier page");
+  EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
+  EXPECT_TRUE(shell.opened.empty());
+  ASSERT_EQ(dialogs.shown.size(), 1u);
+  EXPECT_EQ(dialogs.shown[0], "No se pudo escribir el fichero " + pagePath() +
+                                  ": No space left on device (DOS Error 112)");
 }
 
 TEST(EscapeHtmlTest, EscapesTheFourMarkupCharactersOnly) {

@@ -51,13 +51,15 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
         {"mnuEleJugs", "Establecer &filtro"},
         {"mnuFiltroAvanzado", "Filtro a&vanzado..."},
         {"mnuOrdenarPor", "&Ordenar por"},
+        {"mnuHistorial", "&Historial del jugador..."},
         {"mnuDeshacer", QString::fromUtf8("&Deshacer la última corrección")}}},
       {"&Listados",
        {{"mnuHtmlJug", "Listado &HTML con los jugadores visibles"},
         {"mnuHtmlnJug", "Listado HTML con los &n primeros jugadores visibles"},
         // Items without an access key of their own get the first free letter.
         {"mnuCsvJug", "Exportar &la lista visible a CSV..."},
-        {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")}}},
+        {"mnuEstadisticas", QStringLiteral("&Estad\u00EDsticas...")},
+        {"mnuCambios", "&Cambios respecto a la lista anterior..."}}},
       {"&Torneos", {{"mnuTorneos", "&Ver torneos contabilizados"}}},
       {"&?", {{"", "&Acerca de..."}, {"", ""}, {"mnuSalir", "&Salir"}}},
   };

@@ -171,6 +171,9 @@ TEST(CdxNodeCacheTest, KeyKindSetAfterReadsDecodesWithItsPadding) {
 
 // A file changed beneath the open one (as a rollback does) reads anew once forgotten.
 TEST(CdxNodeCacheTest, ForgetShowsTheFileAsItIsNowOnDisk) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows replaces no file that is open or mapped";
+#endif
   TempDir dir;
   const CdxKeyRules rules(CdxKeyKind::Character, kKeyLength, &xbase::collationRank());
   // Two files of the same shape: same number of entries of the same widths.

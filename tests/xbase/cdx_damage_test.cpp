@@ -2,7 +2,9 @@
 // corruption report naming the file, never a crash or an endless walk.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
+#include <functional>
 
 #include "support/CdxModel.h"
 #include "xbase/cdx/CdxFormat.h"
@@ -139,6 +141,81 @@ const DamageCase kDamage[] = {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxDamageTest, ::testing::ValuesIn(kDamage),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A leaf whose header disagrees with its bytes is damage wherever it is read (the first leaf
+// is decoded whole by a descent, the second read entry by entry as a walk steps onto it), and
+// the report names the tag, the page and the field; nothing is read as fewer entries.
+TEST_F(CdxSoundFile, ALeafWhoseHeaderDisagreesWithItsBytesIsNamedWithItsTagAndPage) {
+  struct Case {
+    const char* name;
+    std::function<void(Image&, std::uint32_t leaf)> damage;
+    int offset;  // of the field reported
+  };
+  auto keyCount = [](int n) {
+    return [n](Image& b, std::uint32_t leaf) { put16(b, leaf + F::kNodeKeyCount, n); };
+  };
+  const Case cases[] = {
+      {"KeyCount0", keyCount(0), F::kLeafFreeBytes},
+      {"KeyCount1", keyCount(1), F::kLeafFreeBytes},
+      {"KeyCount2", keyCount(2), F::kLeafFreeBytes},
+      {"KeyCount3", keyCount(3), F::kLeafFreeBytes},
+      {"KeyCount7", keyCount(7), F::kLeafFreeBytes},
+      {"KeyCountOneMore",
+       [](Image& b, std::uint32_t leaf) {
+         put16(b, leaf + F::kNodeKeyCount, xbase::getLe16(b.data() + leaf + F::kNodeKeyCount) + 1);
+       },
+       -1},
+      {"FreeBytesOneLess",
+       [](Image& b, std::uint32_t leaf) {
+         put16(b, leaf + F::kLeafFreeBytes,
+               xbase::getLe16(b.data() + leaf + F::kLeafFreeBytes) - 1);
+       },
+       F::kLeafFreeBytes},
+      {"InfoWiderThanItsBits", [](Image& b, std::uint32_t leaf) { ++b[leaf + F::kLeafInfoBytes]; },
+       F::kLeafRecBits},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint32_t leaf : {layout_.firstLeaf, layout_.secondLeaf}) {
+      SCOPED_TRACE(std::string(c.name) + (leaf == layout_.firstLeaf ? " first" : " second"));
+      Image damaged = image_;
+      c.damage(damaged, leaf);
+      const std::string path = write(damaged);
+      auto file = xbase::CdxFile::open(path, false, nullptr);
+      xbase::CdxTag* tag = file->tag("T");
+      const xbase::Failure f = failureOf([&] { walkForward(*tag); });
+      EXPECT_EQ(f.kind, xbase::FailureKind::Corruption);
+      EXPECT_EQ(f.fileName, path);
+      char page[32];
+      std::snprintf(page, sizeof page, "page 0x%x offset ", static_cast<unsigned>(leaf));
+      EXPECT_EQ(f.operation.rfind(page, 0), 0u) << f.operation;
+      if (c.offset >= 0) {
+        EXPECT_EQ(f.operation.rfind(page + std::to_string(c.offset) + ":", 0), 0u) << f.operation;
+      }
+      EXPECT_TRUE(f.operation.ends_with(" in tag T")) << f.operation;
+      // A seek lands in the same leaf or walks across it: the same damage, never a miss.
+      const xbase::Failure seek = failureOf([&] {
+        xbase::CdxCursor cursor(*tag);
+        for (bool ok = cursor.seek("K1"); ok; ok = cursor.next()) {
+        }
+      });
+      EXPECT_EQ(seek.kind, xbase::FailureKind::Corruption);
+    }
+  }
+}
+
+// A tag directory whose root lost its key count names no tag: that is damage, never a file
+// without tags.
+TEST_F(CdxSoundFile, ADirectoryThatLostItsKeyCountIsDamageNotAnEmptyFile) {
+  Image damaged = image_;
+  const std::uint32_t root = xbase::getLe32(damaged.data() + F::kHdrRoot);
+  put16(damaged, root + F::kNodeKeyCount, 0);
+  const std::string path = write(damaged);
+  const xbase::Failure f =
+      failureOf([&] { xbase::CdxFile::open(path, true, nullptr)->directory(); });
+  EXPECT_EQ(f.kind, xbase::FailureKind::Corruption);
+  EXPECT_EQ(f.fileName, path);
+  EXPECT_TRUE(f.operation.ends_with(" in the tag directory")) << f.operation;
+}
 
 // Node attributes as other writers set them: only the root bit (1) and the leaf bit (2) say
 // how a node reads; any other bit is ignored. A node whose leaf bit lies is corruption.

@@ -8,6 +8,7 @@
 
 #include "support/CdxModel.h"
 #include "support/Fixtures.h"
+#include "support/Portable.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxFormat.h"
 #include "xbase/text/CodePage.h"
@@ -271,7 +272,7 @@ TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   RANKDESK_FIXTURE_DIR(from, "foreign/byteorder");
   TempDir dir;
   for (const char* name : {"listaelo.dbf", "listaelo.cdx"})
-    std::filesystem::copy_file(from / name, dir.file(name));
+    testing_support::copyFileOver(from / name, dir.file(name));
   std::vector<Entry> walk;
   {
     auto file = xbase::CdxFile::open(dir.file("listaelo.cdx"), false, codePage());

@@ -1,8 +1,10 @@
 // dBase tables: creating, opening, locking, reading and writing fields, and damaged files.
 #include <errno.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
@@ -214,6 +216,22 @@ TEST_F(DbfTableTest, SecondOpenInTheSameProcessIsASharingFailure) {
   EXPECT_EQ(DbfTable::open(path), nullptr);
 }
 
+#ifdef _WIN32
+// Windows' locks belong to the handle, as flock's to the open file: a second opener in this
+// process stands for another program.
+TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
+  auto holder = DbfTable::open(path);
+  ASSERT_TRUE(holder);
+  Failure seen;
+  setFailureHandler([&](const Failure& f) { seen = f; });
+  EXPECT_EQ(DbfTable::open(path), nullptr);
+  setFailureHandler(nullptr);
+  EXPECT_EQ(seen.osCode, oscode::kSharingViolation);
+  EXPECT_TRUE(isQuiet(seen));
+  holder.reset();
+  EXPECT_TRUE(DbfTable::open(path));  // free again once the holder has closed it
+}
+#else
 TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
   int ready[2], done[2];
   ASSERT_EQ(::pipe(ready), 0);
@@ -242,9 +260,12 @@ TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
   for (int fd : {ready[0], ready[1], done[0], done[1]}) ::close(fd);
   EXPECT_TRUE(DbfTable::open(path));  // free again once the other process has ended
 }
+#endif
 
 TEST_F(DbfTableTest, ReadOnlyFileIsRecordedAsSharingFailure) {
+#ifndef _WIN32
   if (::geteuid() == 0) GTEST_SKIP() << "root may write any file";
+#endif
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   const Failure f = failureOf([&] {
     setFailureHandler([](const Failure& f) { throw FailureError(f); });

@@ -73,6 +73,31 @@ TEST(Failure, InstalledHandlerSeesEveryFailureAndCanBeRestored) {
   EXPECT_THROW(raise(f), FailureError);
 }
 
+#ifdef _WIN32
+// The one mapping from GetLastError's values to the codes every message shows.
+TEST(OsCodes, SystemErrorsMapToTheCodesTheMessagesShow) {
+  testing::TempDir dir;
+  const struct {
+    int err;
+    std::string path;
+    int code;
+  } cases[] = {
+      {0, "", oscode::kNone},
+      {2, dir.file("none.dbf"), oscode::kFileNotFound},          // ERROR_FILE_NOT_FOUND
+      {2, dir.file("missing/none.dbf"), oscode::kPathNotFound},  // its folder missing too
+      {3, dir.file("missing/none.dbf"), oscode::kPathNotFound},  // ERROR_PATH_NOT_FOUND
+      {5, dir.file("t.dbf"), oscode::kAccessDenied},             // ERROR_ACCESS_DENIED
+      {32, dir.file("t.dbf"), oscode::kSharingViolation},        // ERROR_SHARING_VIOLATION
+      {33, dir.file("t.dbf"), oscode::kSharingViolation},        // ERROR_LOCK_VIOLATION
+      {112, "", oscode::kDiskFull},                              // ERROR_DISK_FULL
+      {39, "", oscode::kDiskFull},                               // ERROR_HANDLE_DISK_FULL
+      {4, "", oscode::kTooManyOpenFiles},                        // ERROR_TOO_MANY_OPEN_FILES
+      {8, "", oscode::kNotEnoughMemory},                         // ERROR_NOT_ENOUGH_MEMORY
+      {1, "", oscode::kGenFailure},                              // ERROR_INVALID_FUNCTION
+  };
+  for (const auto& c : cases) EXPECT_EQ(osCodeOf(c.err, c.path), c.code) << c.err;
+}
+#else
 // The one mapping from errno to the Windows codes every message shows (tables, indexes, memo
 // files and the settings file alike).
 TEST(OsCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
@@ -100,6 +125,7 @@ TEST(OsCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
   };
   for (const Case& c : cases) EXPECT_EQ(osCodeOf(c.err, c.path), c.code) << c.err;
 }
+#endif
 
 TEST(Subcodes, EachNamesOneCause) {
   const Subcode all[] = {

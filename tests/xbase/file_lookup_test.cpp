@@ -31,6 +31,9 @@ class FileLookupTest : public ::testing::Test {
 };
 
 TEST_F(FileLookupTest, FindsEachComponentWhateverItsCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' file names ignore case: a path that names a file is taken as given";
+#endif
   struct Case {
     std::string given;
     std::string found;
@@ -51,6 +54,9 @@ TEST_F(FileLookupTest, FindsEachComponentWhateverItsCase) {
 }
 
 TEST_F(FileLookupTest, RelativePathsAndDriveLetters) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' file names ignore case: a path that names a file is taken as given";
+#endif
   const fs::path before = fs::current_path();
   fs::current_path(dir_.file(""));
   EXPECT_EQ(findPath("datos/listaelo.dbf"), "DATOS/LISTAELO.DBF");
@@ -63,7 +69,13 @@ TEST(PlatformPath, BackslashesAreSeparatorsButNotInADrivePath) {
       {"datos\\", "datos/"}, {".\\datos\\", "./datos/"},     {"datos\\2006\\", "datos/2006/"},
       {"datos", "datos"},    {"C:\\datos\\", "C:\\datos\\"}, {"d:/datos", "d:/datos"},
   };
-  for (const auto& [given, platform] : cases) EXPECT_EQ(platformPath(given), platform) << given;
+  for (const auto& [given, platform] : cases) {
+#ifdef _WIN32  // the path is Windows' own there
+    EXPECT_EQ(platformPath(given), given);
+#else
+    EXPECT_EQ(platformPath(given), platform) << given;
+#endif
+  }
   EXPECT_TRUE(hasDriveLetter("C:\\x"));
   EXPECT_FALSE(hasDriveLetter("datos:x"));
 }

@@ -9,6 +9,9 @@ namespace xbase {
 namespace {
 
 TEST(FilePaths, NamesFollowTheTablesNameAndCase) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows' file names ignore case: a path that names a file is taken as given";
+#endif
   testing::TempDir dir;
   std::ofstream(dir.file("UPPER.DBF")).put('x');
   std::ofstream(dir.file("other.CDX")).put('x');

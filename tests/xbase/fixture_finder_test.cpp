@@ -9,6 +9,7 @@
 #include <string>
 
 #include "support/Fixtures.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -25,16 +26,16 @@ class ScopedEnv {
   ScopedEnv(const char* name, const char* value) : name_(name) {
     if (const char* old = std::getenv(name)) old_ = old;
     if (value) {
-      ::setenv(name, value, 1);
+      testing_support::setEnv(name, value);
     } else {
-      ::unsetenv(name);
+      testing_support::unsetEnv(name);
     }
   }
   ~ScopedEnv() {
     if (old_) {
-      ::setenv(name_, old_->c_str(), 1);
+      testing_support::setEnv(name_, *old_);
     } else {
-      ::unsetenv(name_);
+      testing_support::unsetEnv(name_);
     }
   }
   ScopedEnv(const ScopedEnv&) = delete;
@@ -64,7 +65,7 @@ TEST(FixtureFinder, TheVariableWinsAndAnAbsentFolderIsNamed) {
   EXPECT_EQ(fixturesRoot(), fs::path(dir.path()));
   EXPECT_TRUE(fixtureDir("foreign").empty());
   const std::string why = fixturesMissing("foreign/odd");
-  EXPECT_NE(why.find(dir.path() + "/foreign/odd"), std::string::npos) << why;
+  EXPECT_NE(why.find((fs::path(dir.path()) / "foreign/odd").string()), std::string::npos) << why;
   EXPECT_NE(why.find("RANKDESK_FIXTURES"), std::string::npos) << why;
 
   fs::create_directories(fs::path(dir.path()) / "foreign" / "odd");

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "support/Fixtures.h"
+#include "support/Portable.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
@@ -22,7 +23,7 @@ std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) 
     const std::string ext = entry.path().extension().string();
     if (ext != ".DBF" && ext != ".FPT" && ext != ".DBT") continue;
     const fs::path to = fs::path(dir.path()) / entry.path().filename();
-    fs::copy_file(entry.path(), to);
+    testing_support::copyFileOver(entry.path(), to);
     fs::permissions(to, fs::perms::owner_read | fs::perms::owner_write);
     if (ext == ".DBF") tables.push_back(to.string());
   }
@@ -72,7 +73,9 @@ TEST(ForeignTables, KnownValues) {
 
   WorkArea* dates = ws.use(dir.file("DATEFILE"), "dates");  // finds DATEFILE.DBF
   ASSERT_NE(dates, nullptr);
+#ifndef _WIN32  // where names ignore case, the path stays as given
   EXPECT_EQ(dates->path(), dir.file("DATEFILE.DBF"));
+#endif
   EXPECT_EQ(dateText(dates->field("date").date()), "31-05-1995");
 }
 

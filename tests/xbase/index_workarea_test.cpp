@@ -8,6 +8,7 @@
 
 #include "support/CdxModel.h"
 #include "support/Fixtures.h"
+#include "support/Portable.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -259,7 +260,9 @@ TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
   RANKDESK_FIXTURE_DIR(from, "foreign");
   TempDir dir;
   for (const auto& e : fs::directory_iterator(from)) {
-    if (e.is_regular_file()) fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
+    if (e.is_regular_file()) {
+      testing_support::copyFileOver(e.path(), fs::path(dir.path()) / e.path().filename());
+    }
   }
   int walked = 0;
   for (const auto& e : fs::directory_iterator(dir.path())) {
@@ -315,7 +318,7 @@ TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
   RANKDESK_FIXTURE_DIR(from, "foreign/odd");
   TempDir dir;
   for (const auto& e : fs::directory_iterator(from))
-    fs::copy_file(e.path(), fs::path(dir.path()) / e.path().filename());
+    testing_support::copyFileOver(e.path(), fs::path(dir.path()) / e.path().filename());
   for (const char* name : {"INVENT", "TEST"}) {
     SCOPED_TRACE(name);
     const std::string dbf = (fs::path(dir.path()) / (std::string(name) + ".DBF")).string();
@@ -461,8 +464,7 @@ TEST_F(PlayerIndexTest, IndexFileOnDiskIsCurrentRightAfterEachWrite) {
     s.write();
     recNo += 100;
     for (const char* name : {"listaelo.dbf", "listaelo.cdx"}) {
-      fs::copy_file(dir_.file(name), fs::path(snapshot) / name,
-                    fs::copy_options::overwrite_existing);
+      testing_support::copyFileOver(dir_.file(name), fs::path(snapshot) / name);
     }
     Workspace copy;
     WorkArea* b = copy.use(snapshot + "/listaelo.dbf", "listaelo");

@@ -11,6 +11,7 @@
 
 #include "support/FaultRuns.h"
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
@@ -91,8 +92,7 @@ TEST_F(JournalTest, PlaysBackTheWholeFramesOfAJournalLeftBehind) {
   const std::size_t second = journal.rfind("FRAM");
   for (const std::size_t keep : {journal.size(), second + 20}) {
     for (const char* ext : {".dbf", ".cdx"}) {
-      fs::copy_file(dir_.file("before/p") + ext, dir_.file("p") + ext,
-                    fs::copy_options::overwrite_existing);
+      testing_support::copyFileOver(dir_.file("before/p") + ext, dir_.file("p") + ext);
     }
     std::ofstream(xbase::Journal::pathFor(table_), std::ios::binary) << journal.substr(0, keep);
     Workspace ws;

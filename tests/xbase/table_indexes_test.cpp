@@ -2,19 +2,23 @@
 // a blank row; an own index file that cannot be written makes the table one that cannot be
 // written, refused as a table held elsewhere is; a folder where the index file should be is
 // reported with access denied; a half-built index file left by a killed build is removed.
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <fstream>
 
+#include "support/Portable.h"
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Os.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -41,7 +45,8 @@ class ReadOnlyFile {
  public:
   explicit ReadOnlyFile(std::string path) : path_(std::move(path)) {
     fs::permissions(path_, fs::perms::owner_read | fs::perms::group_read);
-    if (::access(path_.c_str(), W_OK) != 0) return;
+    if (!xbase::os::writable(path_)) return;
+#ifndef _WIN32
     const int fd = ::open(path_.c_str(), O_RDONLY);
     int flags = 0;
     if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
@@ -49,8 +54,10 @@ class ReadOnlyFile {
       immutable_ = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
     }
     if (fd >= 0) ::close(fd);
+#endif
   }
   ~ReadOnlyFile() {
+#ifndef _WIN32
     if (immutable_) {
       const int fd = ::open(path_.c_str(), O_RDONLY);
       int flags = 0;
@@ -60,9 +67,10 @@ class ReadOnlyFile {
       }
       if (fd >= 0) ::close(fd);
     }
+#endif
     fs::permissions(path_, fs::perms::owner_all);
   }
-  bool holds() const { return ::access(path_.c_str(), W_OK) != 0; }
+  bool holds() const { return !xbase::os::writable(path_); }
 
  private:
   std::string path_;
@@ -97,7 +105,7 @@ TEST_F(TableIndexesTest, AnEntryNamingNoRecordIsCorruptionNamingTheIndexFile) {
     ws.use(dir_.file("five.dbf"), "f")->createTag("", "jug", "upper(Jug)");
   }
   xbase::testing::makePlayers(table_, {kFive.begin(), kFive.begin() + 3});
-  fs::copy_file(dir_.file("five.cdx"), index_);
+  testing_support::copyFileOver(dir_.file("five.cdx"), index_);
   {
     Workspace ws;
     const Failure f = failureOfWalk(*ws.use(table_, "p"), "jug");
@@ -106,7 +114,7 @@ TEST_F(TableIndexesTest, AnEntryNamingNoRecordIsCorruptionNamingTheIndexFile) {
     EXPECT_NE(f.operation.find("record 4"), std::string::npos) << f.operation;
   }
   // An entry for record 0.
-  fs::copy_file(dir_.file("five.cdx"), index_, fs::copy_options::overwrite_existing);
+  testing_support::copyFileOver(dir_.file("five.cdx"), index_);
   xbase::testing::makePlayers(table_, kFive);
   {
     auto file = xbase::CdxFile::open(index_, true, &xbase::collationRank());

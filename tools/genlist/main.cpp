@@ -29,6 +29,8 @@ int thisYear() { return xbase::os::localTime(std::time(nullptr)).tm_year + 1900;
 }  // namespace
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   std::string folder;
   long long players = genlist::kDefaultPlayers;
   long long clubs = genlist::kDefaultClubs;

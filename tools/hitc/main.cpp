@@ -15,6 +15,7 @@
 
 #include "CatalogueWriter.h"
 #include "PoFile.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
@@ -34,6 +35,8 @@ int usage(const std::string& problem) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   std::string input;
   std::string output;
   if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {

@@ -15,6 +15,7 @@
 #include "app/codepage/TerminalText.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/Notices.h"
+#include "xbase/base/Os.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& t
 }  // namespace
 
 int main(int argc, char** argv) {
+  xbase::os::useRawStandardStreams();
+  const xbase::os::Utf8Arguments utf8(argc, argv);
   std::vector<std::string> given(argv + 1, argv + argc);
   const auto raw = std::find(given.begin(), given.end(), "--raw");
   const bool bytes = raw != given.end();

@@ -1,8 +1,10 @@
 #include "app/codepage/TerminalText.h"
 
+#ifndef _WIN32
 #include <iconv.h>
 #include <langinfo.h>
 #include <locale.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -25,6 +27,16 @@ std::string normalized(std::string_view name) {
   return out;
 }
 
+#ifdef _WIN32
+// Windows: the programs set their console to UTF-8 at start (xbase/base/Os.h), and there is no
+// iconv; a set named otherwise passes bytes.
+std::string localeCodeset() { return "UTF-8"; }
+
+std::optional<std::string> convert(const std::string&, const std::string&, std::string_view text,
+                                   std::optional<char>) {
+  return std::string(text);
+}
+#else
 // The locale name in force for character types, as the C library picks it.
 std::string localeName() {
   for (const char* var : {"LC_ALL", "LC_CTYPE", "LANG"}) {
@@ -83,6 +95,8 @@ std::optional<std::string> convert(const std::string& to, const std::string& fro
   return out;
 }
 
+#endif
+
 }  // namespace
 
 TerminalText TerminalText::fromLocale() { return named(localeCodeset()); }
@@ -95,11 +109,15 @@ TerminalText TerminalText::named(std::string codeset) {
     return bytes();
   }
   if (n == "UTF8") return TerminalText(Kind::Utf8, std::move(codeset));
+#ifdef _WIN32
+  return bytes();
+#else
   // A set iconv does not know cannot be converted; its bytes pass as they are.
   iconv_t probe = ::iconv_open(kCp1252, codeset.c_str());
   if (probe == reinterpret_cast<iconv_t>(-1)) return bytes();
   ::iconv_close(probe);
   return TerminalText(Kind::Iconv, std::move(codeset));
+#endif
 }
 
 std::optional<std::string> TerminalText::toCp1252(std::string_view text) const {

@@ -6,6 +6,7 @@
 
 #include "app/core/HtmlText.h"
 #include "xbase/base/Os.h"
+#include "xbase/base/OsFile.h"
 
 namespace app {
 
@@ -36,10 +37,6 @@ std::string fourDigits(int n) {
 std::string logLine(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text + "<BR>" + kCrLf;
-}
-
-bool writeAll(std::FILE* file, const std::string& bytes) {
-  return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
 }
 
 }  // namespace
@@ -86,29 +83,51 @@ std::string errorLogEntry(const std::string& message, const LogTime& when) {
 LogOutcome appendErrorLog(const std::string& folder, const std::string& guiVersion,
                           const std::string& message, const LogTime& when, Dialogs& dialogs) {
   const std::string path = errorLogPath(folder);
-  const bool exists = xbase::os::kindOf(path) != xbase::os::Kind::None;
+  const std::string entry = errorLogEntry(message, when);
+  // An entry the log cannot take is not lost without a word: it goes to stderr.
+  auto untold = [&](int osCode) {
+    std::string text = "Can`t write errorlog file " + path;
+    if (osCode != 0) text += " (DOS Error " + std::to_string(osCode) + ")";
+    text += "\n" + message;
+    if (message.empty() || message.back() != '\n') text += '\n';
+    std::fputs(text.c_str(), stderr);
+  };
 
-  std::FILE* file = nullptr;
-  std::string bytes;
-  if (exists) {
-    file = xbase::os::openStream(path, "r+b");
-    if (file == nullptr || std::fseek(file, 0, SEEK_END) != 0) {
-      if (file != nullptr) std::fclose(file);
-      return LogOutcome::CannotOpen;
+  xbase::OsFile log;
+  if (log.openReadWrite(path)) {
+    const std::uint64_t end = log.diskSize();
+    // An empty log (one a full disk left before) gets its head as a new one does.
+    if (end > 0) {
+      if (log.writeThrough(end, entry.data(), entry.size())) return LogOutcome::Written;
+      // A part-written entry is cut off: the log ends with whole entries.
+      const int osCode = log.osCode();
+      log.truncate(end);
+      untold(osCode);
+      return LogOutcome::CannotWrite;
     }
-  } else {
-    file = xbase::os::openStream(path, "wb");
-    if (file == nullptr) {
-      dialogs.stop("Can`t open errorlog file " + path, "Error");
-      return LogOutcome::CannotCreate;
-    }
-    bytes = errorLogHead(guiVersion);
+    log.close();
+  } else if (xbase::os::kindOf(path) != xbase::os::Kind::None) {
+    untold(log.osCode());
+    return LogOutcome::CannotOpen;
   }
-  bytes += errorLogEntry(message, when);
-  // A write that fails leaves nothing to report to: the failure itself is shown next.
-  writeAll(file, bytes);
-  std::fclose(file);
-  return LogOutcome::Written;
+
+  // A new log is written whole beside its name and renamed onto it, so that it is never left
+  // empty or without its head.
+  const std::string part = path + ".part";
+  xbase::OsFile fresh;
+  if (!fresh.create(part)) {
+    dialogs.stop("Can`t open errorlog file " + path, "Error");
+    untold(fresh.osCode());
+    return LogOutcome::CannotCreate;
+  }
+  const std::string bytes = errorLogHead(guiVersion) + entry;
+  int osCode = 0;
+  if (!fresh.writeThrough(0, bytes.data(), bytes.size())) osCode = fresh.osCode();
+  fresh.close();
+  if (osCode == 0 && xbase::renameFile(part, path, osCode)) return LogOutcome::Written;
+  xbase::removeFile(part);
+  untold(osCode);
+  return LogOutcome::CannotWrite;
 }
 
 }  // namespace app

@@ -41,11 +41,16 @@ std::string errorLogEntry(const std::string& message, const LogTime& when);
 enum class LogOutcome {
   Written,       // the entry is at the end of the log
   CannotCreate,  // no log and it could not be created; dialogs were told
-  CannotOpen,    // a log exists but could not be opened for writing; nothing said
+  CannotOpen,    // a log exists but could not be opened for writing
+  CannotWrite,   // the write failed (a full disk); the log is as it was
 };
 
 // Appends the entry for message to the log in folder. When the log cannot be created the stop
-// box "Can`t open errorlog file " + path (title "Error") goes through dialogs.
+// box "Can`t open errorlog file " + path (title "Error") goes through dialogs. A new log is
+// written with its head beside its name and renamed into place, and a failed append is cut off,
+// so the log is never left empty, without its head or with half an entry; an empty log gets
+// its head. An entry that cannot be written is printed on stderr ("Can`t write errorlog file "
+// + path + " (DOS Error n)", then the message).
 LogOutcome appendErrorLog(const std::string& folder, const std::string& guiVersion,
                           const std::string& message, const LogTime& when, Dialogs& dialogs);
 

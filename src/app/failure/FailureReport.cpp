@@ -42,6 +42,12 @@ std::string failureHeadline(const xbase::Failure& f) {
     text += std::to_string(f.osCode);
     text += ')';
   }
+  // Damage is told with where it is (the page and the tag of an index file), or nobody can
+  // tell one damaged file from another.
+  if (f.kind == xbase::FailureKind::Corruption && !f.fileName.empty() && !f.operation.empty()) {
+    text += "; ";
+    text += f.operation;
+  }
   return text;
 }
 

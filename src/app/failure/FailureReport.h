@@ -33,6 +33,8 @@ xbase::FailureHandler reportingFailureHandler(xbase::Failure* passed = nullptr);
 std::string failureMessage(const xbase::Failure& f, const std::vector<Frame>& chain);
 
 // The first line alone: "Error DBFCDX/1001  Error de apertura: ./listaelo.dbf (DOS Error 2)".
+// A corruption adds where in the file it is: "...: listaelo.cdx; page 0xc00 offset 12: ... in
+// tag JUG".
 // A subsystem that is empty reads "???", a subcode of 0 reads "???".
 std::string failureHeadline(const xbase::Failure& f);
 

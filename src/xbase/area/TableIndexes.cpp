@@ -54,6 +54,7 @@ struct OpenFile {
   std::unique_ptr<CdxFile> file;
   std::vector<std::shared_ptr<OpenTag>> tags;
   bool own = false;
+  bool written = false;  // this process wrote the file whole: its structure is known sound
 };
 
 char keyTypeOf(ValueType t) {
@@ -201,10 +202,9 @@ class TagOrder : public Order {
     const std::uint32_t r = cursor_.recNo();
     auto t = tag_.lock();
     if (r == 0 || r > t->context->recCount()) {
-      t->tag->file().corrupt(0, 0,
-                             "tag " + t->tag->name() + ": an entry names record " +
-                                 std::to_string(r) + " of a table of " +
-                                 std::to_string(t->context->recCount()) + " records");
+      t->tag->corrupt(cursor_.pageOffset(), 0,
+                      "an entry names record " + std::to_string(r) + " of a table of " +
+                          std::to_string(t->context->recCount()) + " records");
     }
     return r;
   }
@@ -369,6 +369,7 @@ struct TableIndexes::Impl {
       }
       std::unique_ptr<CdxFile> building =
           keep ? CdxFile::open(temp, true, rank()) : CdxFile::create(temp, rank());
+      if (keep && !(open && open->written)) checkStructure(path, open, *building, add);
       for (NewTag& t : add) building->addTag(t.definition, *t.builder);
       building->pages().sync();
       building->close();
@@ -391,7 +392,30 @@ struct TableIndexes::Impl {
                                 "create index", os));
     }
     syncFolderOf(target);
-    this->open(path, own);
+    this->open(path, own).written = true;
+  }
+
+  // Nothing is added to a damaged index file: every node of every tag of the copy must
+  // decode, and the tags already open (their key types known) that stay must pass the whole
+  // check of order, parent keys and links (a tag being replaced may be out of order: that is
+  // why it is built anew). Raises corruption.
+  void checkStructure(const std::string& path, OpenFile* open, CdxFile& copy,
+                      const std::vector<NewTag>& replacing) {
+    for (const CdxFile::DirectoryEntry& e : copy.directory()) {
+      if (CdxTag* tag = copy.tag(e.name)) tag->pages();
+    }
+    if (!open) return;
+    for (const auto& t : open->tags) {
+      const bool replaced = std::any_of(replacing.begin(), replacing.end(), [&](const NewTag& n) {
+        return cdxTagName(n.definition.name) == t->tag->name();
+      });
+      if (replaced) continue;
+      const std::string fault = t->tag->verify();
+      if (!fault.empty()) {
+        raiseAndThrow(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path,
+                                  fault + " in tag " + t->tag->name()));
+      }
+    }
   }
 
   void forEachTag(const std::function<void(OpenTag&)>& f) {

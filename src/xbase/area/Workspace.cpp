@@ -4,6 +4,7 @@
 
 #include "xbase/area/WorkAreaImpl.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/Os.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/text/Text.h"
 
@@ -22,7 +23,7 @@ Failure noTable(std::string_view alias) {
 
 // The alias a table gets when none is given: its file name without the extension.
 std::string defaultAlias(const std::string& path) {
-  std::string name = path.substr(path.find_last_of('/') + 1);
+  std::string name = path.substr(path.find_last_of(os::kSeparators) + 1);
   const auto dot = name.find('.');
   if (dot != std::string::npos) name.resize(dot);
   return name;

@@ -63,6 +63,8 @@ std::string summary(const Failure& f) {
     s += ": " + f.operation;
   }
   if (f.osCode != 0) s += " (DOS Error " + std::to_string(f.osCode) + ")";
+  if (f.kind == FailureKind::Corruption && !f.fileName.empty() && !f.operation.empty())
+    s += "; " + f.operation;
   return s;
 }
 

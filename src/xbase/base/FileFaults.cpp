@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
 #include <filesystem>
 #include <map>
 #include <mutex>
@@ -39,6 +40,8 @@ struct State {
   std::atomic<FileFaults::Mode> mode{FileFaults::Mode::Die};
   std::atomic<std::uint64_t> nth{0};
   std::atomic<std::uint64_t> count{0};
+  std::atomic<bool> inProcess{false};
+  std::atomic<bool> dead{false};
   FileFaults::Loss loss = FileFaults::Loss::Drop;
 
   std::mutex mutex;                       // of what follows
@@ -51,6 +54,7 @@ struct State {
     mode = m;
     nth = n;
     count = 0;
+    dead = false;
     loss = l;
     forget();
     armed = a;
@@ -217,7 +221,15 @@ FileFaults::Action FileFaults::next() {
   return s.mode == Mode::Die ? Action::Die : Action::Fail;
 }
 
-void FileFaults::die() { os::killSelf(); }
+void FileFaults::die() {
+  if (!state().inProcess) os::killSelf();
+  state().dead = true;
+  if (std::uncaught_exceptions() == 0) throw Died{};
+}
+
+void FileFaults::setInProcess(bool inProcess) { state().inProcess = inProcess; }
+
+bool FileFaults::dead() { return state().dead; }
 
 std::size_t FileFaults::tornLength(std::uint64_t offset, std::size_t n) {
   const std::uint64_t cut = (offset + n / 2) / kBlock * kBlock;

@@ -12,6 +12,12 @@
 // too. Tests arm it in a child process made by fork() and loop N over every position (so they
 // are POSIX only). The state belongs to the process; disarmed, next() only counts and the hooks
 // do nothing.
+//
+// Where there is no fork() (Windows), a test runs the operation in its own process with the
+// in-process plan: there die() does not end the process but marks it dead and throws Died
+// (which no handler of the program's catches), and from then on every write, sync, truncation,
+// rename and removal of the file layer is dropped unmade while the stack unwinds, so the disk
+// keeps what it held at that moment, as after a real end. disarm() brings it back to life.
 #pragma once
 
 #include <cstddef>
@@ -38,8 +44,14 @@ class FileFaults {
 
   // Counts one write or sync and says what to do with it.
   static Action next();
-  // Ends the process at once, as kill -9 does.
-  [[noreturn]] static void die();
+  // What die() throws in the in-process plan; deliberately no std::exception.
+  struct Died {};
+  // Ends the process at once, as kill -9 does; in the in-process plan, marks it dead and
+  // throws Died (unless the stack is already unwinding).
+  static void die();
+  static void setInProcess(bool inProcess);
+  // The in-process plan's process has died: the file layer changes nothing on disk.
+  static bool dead();
   // How much of a write of n bytes at offset reaches the file when it dies or fails: the whole
   // 512-byte blocks of the file in its first half.
   static std::size_t tornLength(std::uint64_t offset, std::size_t n);

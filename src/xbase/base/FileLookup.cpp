@@ -57,7 +57,9 @@ bool hasDriveLetter(const std::string& path) {
 }
 
 std::string platformPath(std::string path) {
+#ifndef _WIN32  // on Windows the path is this platform's already
   if (!hasDriveLetter(path)) std::replace(path.begin(), path.end(), '\\', '/');
+#endif
   return path;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "xbase/base/FileLookup.h"
+#include "xbase/base/Os.h"
 
 namespace xbase {
 
@@ -18,7 +19,7 @@ std::string upper(std::string_view s) {
 
 // Where the extension of path's file name starts (its dot), or npos when it has none.
 std::size_t extensionAt(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(os::kSeparators);
   const auto dot = path.find_last_of('.');
   if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
     return std::string::npos;

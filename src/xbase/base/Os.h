@@ -30,6 +30,13 @@ namespace xbase::os {
 using Handle = std::intptr_t;
 constexpr Handle kNoHandle = -1;
 
+// The characters that end a folder's name in a path.
+#ifdef _WIN32
+constexpr const char* kSeparators = "/\\";
+#else
+constexpr const char* kSeparators = "/";
+#endif
+
 enum class Open {
   ReadOnly,
   ReadWrite,
@@ -83,7 +90,7 @@ class MappedView {
  private:
   const std::uint8_t* data_ = nullptr;
   std::uint64_t length_ = 0;
-  [[maybe_unused]] std::intptr_t section_ = 0;  // Windows' mapping object (unused elsewhere)
+  [[maybe_unused]] std::intptr_t section_ = 0;  // Windows' mapping object
 };
 
 enum class Kind { None, File, Folder };
@@ -109,6 +116,30 @@ std::FILE* openStream(const std::string& path, const char* mode);
 // A UTF-8 path as std::filesystem wants it on this system, and back.
 std::filesystem::path fsPath(const std::string& utf8);
 std::string utf8Path(const std::filesystem::path& path);
+
+// The program's arguments in UTF-8 (on Windows from the wide command line, whatever the
+// console's code page).
+std::vector<std::string> arguments(int argc, char** argv);
+
+// Points main's argv at the arguments in UTF-8 for as long as it lives.
+class Utf8Arguments {
+ public:
+  Utf8Arguments(int& argc, char**& argv);
+  Utf8Arguments(const Utf8Arguments&) = delete;
+  Utf8Arguments& operator=(const Utf8Arguments&) = delete;
+
+ private:
+  std::vector<std::string> texts_;
+  std::vector<char*> pointers_;
+};
+// Standard output and error carry the program's bytes as they are: on Windows in binary mode
+// (no carriage return added) and, on a console, shown as UTF-8.
+void useRawStandardStreams();
+// The folder of the running program; empty when the system does not tell.
+std::string programFolder();
+// The user's own folder for a program's local data (Windows' local application data, the XDG
+// state home elsewhere); empty when the environment names none.
+std::string localDataFolder();
 
 // The calendar time of t in the local time zone.
 std::tm localTime(std::time_t t);

@@ -18,7 +18,7 @@ namespace xbase {
 namespace {
 
 std::string parentOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
+  const auto slash = path.find_last_of(os::kSeparators);
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
 }
@@ -27,6 +27,7 @@ std::string parentOf(const std::string& path) {
 // blocks of the file in its first half are written: a disk tears a write between blocks.
 bool writeLoop(os::Handle h, const std::string& path, std::uint64_t offset, const void* data,
                std::size_t n, int& osCode) {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action != FileFaults::Action::Proceed) n = FileFaults::tornLength(offset, n);
   FileFaults::beforeWrite(path, offset, n);
@@ -77,6 +78,10 @@ void OsFile::close() {
 bool OsFile::openWith(const std::string& path, os::Open how) {
   close();
   path_ = path;
+  if (FileFaults::dead() && how != os::Open::ReadOnly && how != os::Open::ReadWrite) {
+    osCode_ = oscode::kGenFailure;  // a dead process makes no file
+    return false;
+  }
   const std::string found = findPath(path);
   if (how == os::Open::Create || how == os::Open::OpenOrCreate) FileFaults::beforeCreate(found);
   fd_ = os::open(found, how, osCode_);
@@ -179,6 +184,7 @@ bool OsFile::writeThrough(std::uint64_t offset, const void* data, std::size_t n)
 }
 
 bool OsFile::sync() {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action == FileFaults::Action::Die) FileFaults::die();
   if (action == FileFaults::Action::Fail) {
@@ -191,6 +197,7 @@ bool OsFile::sync() {
 }
 
 bool OsFile::truncate(std::uint64_t size) {
+  if (FileFaults::dead()) return true;
   FileFaults::beforeTruncate(path_, size);
   return os::truncate(fd_, size, osCode_);
 }
@@ -222,6 +229,7 @@ bool folderExists(const std::string& path) {
 bool isWritable(const std::string& path) { return os::writable(findPath(path)); }
 
 bool syncFolderOf(const std::string& path) {
+  if (FileFaults::dead()) return true;
   const FileFaults::Action action = FileFaults::next();
   if (action == FileFaults::Action::Die) FileFaults::die();
   if (action != FileFaults::Action::Proceed || !os::syncFolder(parentOf(path))) return false;
@@ -230,6 +238,7 @@ bool syncFolderOf(const std::string& path) {
 }
 
 bool renameFile(const std::string& from, const std::string& to, int& osCode) {
+  if (FileFaults::dead()) return true;
   FileFaults::beforeRename(from, to);
   return os::replaceFile(from, to, osCode);
 }
@@ -240,9 +249,21 @@ bool removeFile(const std::string& path) {
 }
 
 bool removeFile(const std::string& path, int& osCode) {
+  if (FileFaults::dead()) return true;
   FileFaults::beforeRemove(path);
   return os::removeFile(path, osCode);
 }
+
+namespace os {
+
+Utf8Arguments::Utf8Arguments(int& argc, char**& argv) : texts_(arguments(argc, argv)) {
+  for (std::string& t : texts_) pointers_.push_back(t.data());
+  pointers_.push_back(nullptr);
+  argc = static_cast<int>(texts_.size());
+  argv = pointers_.data();
+}
+
+}  // namespace os
 
 bool copyFile(const std::string& from, const std::string& to, int& osCode) {
   OsFile in;

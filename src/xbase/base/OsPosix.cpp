@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -262,6 +263,24 @@ std::FILE* openStream(const std::string& path, const char* mode) {
 std::filesystem::path fsPath(const std::string& utf8) { return utf8; }
 
 std::string utf8Path(const std::filesystem::path& path) { return path.string(); }
+
+std::vector<std::string> arguments(int argc, char** argv) { return {argv, argv + argc}; }
+
+void useRawStandardStreams() {}
+
+std::string programFolder() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  return ec ? std::string() : self.parent_path().string();
+}
+
+std::string localDataFolder() {
+  if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return state;
+  if (const char* home = std::getenv("HOME"); home && *home) {
+    return std::string(home) + "/.local/state";
+  }
+  return {};
+}
 
 std::tm localTime(std::time_t t) {
   std::tm local{};

@@ -45,17 +45,17 @@ bool CdxCursor::stepRight() {
   direction_ = 1;
   const std::uint32_t from = leafOffset();
   if (++steps_ > tag_->walkLimit())
-    tag_->file().corrupt(from, F::kNodeRight, "sibling links form a cycle");
+    tag_->corrupt(from, F::kNodeRight, "sibling links form a cycle");
   if (!reader_) reader_ = std::make_unique<CdxLeafReader>();
   if (!tag_->readLeaf(next, *reader_, "right sibling")) {
     // Decoded the usual way, so that a damaged page is reported as any other read reports it.
     tag_->node(next, "right sibling");
-    tag_->file().corrupt(next, 0, "right sibling of a leaf is not a leaf");
+    tag_->corrupt(next, 0, "right sibling of a leaf is not a leaf");
   }
   leaf_.reset();
   reading_ = true;
   readerOffset_ = next;
-  if (reader_->left() != from) tag_->file().corrupt(next, F::kNodeLeft, "sibling links disagree");
+  if (reader_->left() != from) tag_->corrupt(next, F::kNodeLeft, "sibling links disagree");
   index_ = 0;
   if (reader_->count() > 0) reader_->advance();
   return true;
@@ -68,11 +68,11 @@ bool CdxCursor::stepLeft() {
   if (direction_ != -1) steps_ = 0;
   direction_ = -1;
   if (++steps_ > tag_->walkLimit())
-    tag_->file().corrupt(leaf_->offset, F::kNodeLeft, "sibling links form a cycle");
+    tag_->corrupt(leaf_->offset, F::kNodeLeft, "sibling links form a cycle");
   const std::uint32_t from = leaf_->offset;
   leaf_ = tag_->node(next, "left sibling");
-  if (!leaf_->leaf()) tag_->file().corrupt(next, 0, "left sibling of a leaf is not a leaf");
-  if (leaf_->right != from) tag_->file().corrupt(next, F::kNodeRight, "sibling links disagree");
+  if (!leaf_->leaf()) tag_->corrupt(next, 0, "left sibling of a leaf is not a leaf");
+  if (leaf_->right != from) tag_->corrupt(next, F::kNodeRight, "sibling links disagree");
   index_ = leaf_->count();
   return true;
 }

@@ -23,7 +23,8 @@ struct Shape {
 
 // Decodes the key infos (kBytes each, the width fixed so that each is one load of a known
 // size) into out, moving pos down past each key's new bytes; nonzero when some entry's counts
-// exceed the key length. Nothing else is tested here.
+// exceed the key length. Nothing else is tested here (a record number the table lacks is told
+// where the entry is used, TableIndexes).
 template <std::size_t kBytes, typename Info>
 std::uint32_t decodeInfos(const std::uint8_t* info, const Shape& shape, std::int64_t& pos,
                           Info* out) {
@@ -94,9 +95,11 @@ bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, Cdx
   const int trailBits = page[F::kLeafTrailBits];
   if (infoBytes < 1 || infoBytes > 8)
     return fail(F::kLeafInfoBytes, "bytes per key " + std::to_string(infoBytes));
+  // The three counts fill the key info exactly: a width that disagrees with them would read
+  // every entry from the wrong bytes.
   if (recBits > 32 || dupBits > 8 || trailBits > 8 ||
-      recBits + dupBits + trailBits > infoBytes * 8) {
-    return fail(F::kLeafRecBits, "bit counts do not fit the key info");
+      recBits + dupBits + trailBits != infoBytes * 8) {
+    return fail(F::kLeafRecBits, "bit counts do not fill the key info");
   }
   if (getLe32(page + F::kLeafRecMask) != maskOf(recBits) ||
       page[F::kLeafDupMask] != maskOf(dupBits) || page[F::kLeafTrailMask] != maskOf(trailBits)) {
@@ -126,6 +129,14 @@ bool CdxLeafReader::open(const std::uint8_t* page, const CdxKeyRules& rules, Cdx
   const bool repeatsFirst = count > 0 && infos_[0].dup > 0;
   if (tooLong != 0 || repeatsFirst || pos < static_cast<std::int64_t>(infoEnd))
     return firstFault(page_.data(), shape, err);
+  // The free-space figure is what the entries leave between the key infos and the key bytes:
+  // a key count changed alone (fewer entries read as a whole leaf) shows here.
+  const std::int64_t free = pos - static_cast<std::int64_t>(infoEnd);
+  if (getLe16(page + F::kLeafFreeBytes) != free) {
+    return fail(F::kLeafFreeBytes,
+                "free bytes " + std::to_string(getLe16(page + F::kLeafFreeBytes)) + " where " +
+                    std::to_string(count) + " keys leave " + std::to_string(free));
+  }
   count_ = count;
   fill_ = rules.fill();
   // No key is read before the first advance(), which writes all of it (the first entry

@@ -153,9 +153,9 @@ void CdxTag::forEachLeaf(const std::function<bool(CdxLeafReader&)>& visit) {
   std::uint32_t offset = path.back().node->offset;
   CdxLeafReader reader;
   for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
-    if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+    if (steps > walkLimit()) corrupt(offset, F::kNodeRight, "sibling links form a cycle");
     if (!readLeaf(offset, reader, "right sibling"))
-      file_.corrupt(offset, 0, "leaf chain reaches an interior node");
+      corrupt(offset, 0, "leaf chain reaches an interior node");
     if (!visit(reader)) return;
     offset = reader.right();
   }
@@ -199,14 +199,13 @@ const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
   if (nodesGeneration_ != file_.generation()) forgetNodes();
   if (auto it = interiors_.find(offset); it != interiors_.end()) return *it->second;
   if (auto it = leaves_.find(offset); it != leaves_.end()) return *it->second;
-  if (!file_.isPage(offset))
-    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  if (!file_.isPage(offset)) corrupt(offset, 0, std::string(what) + " is not a page of the file");
   CdxPage page;
   file_.read(offset, page, what);
   auto decoded = std::make_shared<CdxNode>();
   CdxDecodeError err;
   if (!cdxDecodeNode(page.data(), page.size(), rules_, *decoded, err))
-    file_.corrupt(offset, err.offset, err.what);
+    corrupt(offset, err.offset, err.what);
   decoded->offset = offset;
   auto& kept = decoded->leaf() ? leaves_ : interiors_;
   if (kept.size() >= (decoded->leaf() ? kCachedLeaves : kCachedInteriors)) kept.clear();
@@ -214,13 +213,12 @@ const CdxNode& CdxTag::cachedNode(std::uint32_t offset, const char* what) {
 }
 
 bool CdxTag::readLeaf(std::uint32_t offset, CdxLeafReader& reader, const char* what) {
-  if (!file_.isPage(offset))
-    file_.corrupt(offset, 0, std::string(what) + " is not a page of the file");
+  if (!file_.isPage(offset)) corrupt(offset, 0, std::string(what) + " is not a page of the file");
   CdxPage scratch;
   const std::uint8_t* page = file_.view(offset, scratch, what);
   if ((getLe16(page + F::kNodeAttributes) & F::kAttrLeaf) == 0) return false;
   CdxDecodeError err;
-  if (!reader.open(page, rules_, err)) file_.corrupt(offset, err.offset, err.what);
+  if (!reader.open(page, rules_, err)) corrupt(offset, err.offset, err.what);
   return true;
 }
 
@@ -236,8 +234,7 @@ void CdxTag::readNode(std::uint32_t offset, CdxNode& out, const char* what) {
 
 void CdxTag::writeNode(const CdxNode& node) {
   CdxPage page;
-  if (!cdxEncodeNode(node, rules_, page))
-    file_.corrupt(node.offset, 0, "node entries do not fit a page");
+  if (!cdxEncodeNode(node, rules_, page)) corrupt(node.offset, 0, "node entries do not fit a page");
   file_.write(node.offset, page);
 }
 
@@ -288,11 +285,11 @@ CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
     const CdxNode& n = cachedNode(offset, what);
     index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
     if (n.leaf()) return node(offset, what);
-    if (n.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    if (n.count() == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     offset = n.children[std::min(index, n.count() - 1)];
     what = "child";
   }
-  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+  corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
 void CdxTag::descend(const Target& t, Places& path) {
@@ -305,12 +302,12 @@ void CdxTag::descend(const Target& t, Places& path) {
     const CdxNode& n = *s.node;
     s.index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
     if (n.leaf()) return;
-    if (n.count() == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    if (n.count() == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     if (s.index == n.count()) s.index = n.count() - 1;
     offset = n.children[s.index];
     what = "child";
   }
-  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+  corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
 void CdxTag::editPath(const Target& t, Path& path) {
@@ -333,12 +330,12 @@ void CdxTag::descendEdge(bool last, Places& path) {
       s.index = last && n > 0 ? n - 1 : 0;
       return;
     }
-    if (n == 0) file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    if (n == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     s.index = last ? n - 1 : 0;
     offset = s.node->children[s.index];
     what = "child";
   }
-  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+  corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
 void CdxTag::descendFraction(double f, Places& path) {
@@ -352,7 +349,7 @@ void CdxTag::descendFraction(double f, Places& path) {
     const std::size_t n = s.node->count();
     if (n == 0) {
       if (s.node->leaf()) return;
-      file_.corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+      corrupt(offset, F::kNodeKeyCount, "interior node without keys");
     }
     double scaled = f * static_cast<double>(n);
     s.index = std::min(n - 1, static_cast<std::size_t>(scaled));
@@ -361,7 +358,7 @@ void CdxTag::descendFraction(double f, Places& path) {
     offset = s.node->children[s.index];
     what = "child";
   }
-  file_.corrupt(offset, 0, "child links deeper than any tree (a cycle)");
+  corrupt(offset, 0, "child links deeper than any tree (a cycle)");
 }
 
 bool CdxTag::fitsOnePage(const CdxNode& node) const {
@@ -522,7 +519,7 @@ void CdxTag::removeAt(Path& path, std::size_t level) {
       if (withRight ? i + 1 >= parent.node.count() : i == 0) continue;
       CdxNode other;
       readNode(parent.node.children[withRight ? i + 1 : i - 1], other, "sibling");
-      if (other.leaf() != node.leaf()) file_.corrupt(other.offset, 0, "sibling of another level");
+      if (other.leaf() != node.leaf()) corrupt(other.offset, 0, "sibling of another level");
       CdxNode& keep = withRight ? node : other;
       CdxNode& gone = withRight ? other : node;
       CdxNode merged = keep;
@@ -571,12 +568,12 @@ std::uint32_t CdxTag::keyCount() {
   std::uint32_t offset = path.back().node->offset;
   CdxPage page;
   for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
-    if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+    if (steps > walkLimit()) corrupt(offset, F::kNodeRight, "sibling links form a cycle");
     if (!file_.isPage(offset))
-      file_.corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
+      corrupt(offset, F::kNodeRight, "right sibling is not a page of the file");
     file_.read(offset, page, "right sibling");
     if ((getLe16(page.data()) & F::kAttrLeaf) == 0)
-      file_.corrupt(offset, 0, "leaf chain reaches an interior node");
+      corrupt(offset, 0, "leaf chain reaches an interior node");
     total += getLe16(page.data() + F::kNodeKeyCount);
     offset = getLe32(page.data() + F::kNodeRight);
   }
@@ -601,17 +598,16 @@ std::vector<std::uint32_t> CdxTag::pages() {
     std::uint32_t offset = levelStart;
     CdxNode n;
     for (std::size_t steps = 0; offset != F::kNoPage; ++steps) {
-      if (steps > walkLimit()) file_.corrupt(offset, F::kNodeRight, "sibling links form a cycle");
+      if (steps > walkLimit()) corrupt(offset, F::kNodeRight, "sibling links form a cycle");
       readNode(offset, n, "right sibling");
       out.push_back(offset);
       offset = n.right;
     }
     if (first.leaf()) return out;
-    if (first.count() == 0)
-      file_.corrupt(levelStart, F::kNodeKeyCount, "interior node without keys");
+    if (first.count() == 0) corrupt(levelStart, F::kNodeKeyCount, "interior node without keys");
     levelStart = first.children[0];
   }
-  file_.corrupt(levelStart, 0, "child links deeper than any tree (a cycle)");
+  corrupt(levelStart, 0, "child links deeper than any tree (a cycle)");
 }
 
 std::string CdxTag::verify() {
@@ -677,6 +673,11 @@ std::string CdxTag::verify() {
     expectedMax = std::move(childMax);
   }
   return "tree deeper than any sound tree";
+}
+
+void CdxTag::corrupt(std::uint32_t page, int offset, const std::string& what) const {
+  file_.corrupt(page, offset,
+                what + (name_.empty() ? " in the tag directory" : " in tag " + name_));
 }
 
 }  // namespace xbase

@@ -130,6 +130,9 @@ class CdxTag {
   std::vector<std::uint32_t> pages();
   // Checks order, parent keys, sibling links and leaf depth; empty when sound, else the fault.
   std::string verify();
+  // Raises corruption of this tag (the tag directory when the name is empty) at page/offset:
+  // the report names the file, the tag and the page. Never returns.
+  [[noreturn]] void corrupt(std::uint32_t page, int offset, const std::string& what) const;
 
  private:
   // A descent whose nodes are private copies, for changing them.

@@ -347,8 +347,14 @@ bool DbfTable::asChange(Body body) {
     throw;
   }
   commitChange();
-  if (ok && mapLength_ < fileSize_ && !(journaled_ && journal_.inChange())) remap(fileSize_);
+  if (!journaled_) followGrowth();
   return ok;
+}
+
+void DbfTable::followGrowth() {
+  // Where a view ends at the file's end (Windows), records appended reach the view only once
+  // it is taken anew, after the file holds them.
+  if (mapLength_ < fileSize_) remap(fileSize_);
 }
 
 void DbfTable::beginChange() {
@@ -369,7 +375,10 @@ void DbfTable::commitChange() {
     throw;
   }
   // Committed: the file holds what the pending records held.
-  if (!journal_.inChange()) pending_.clear();
+  if (!journal_.inChange()) {
+    pending_.clear();
+    followGrowth();
+  }
 }
 
 void DbfTable::abandonChange() {

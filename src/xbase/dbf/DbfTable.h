@@ -134,6 +134,7 @@ class DbfTable {
   // What identifies the table to its journal; empty when the header cannot be read.
   static std::string identityOf(OsFile& file);
   bool remap(std::uint64_t needed);
+  void followGrowth();
   bool writeBytes(std::uint64_t offset, const void* data, std::size_t n);
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);

@@ -86,7 +86,7 @@ std::unique_ptr<MemoFile> MemoFile::open(const std::string& path, MemoKind kind,
   auto memo = kind == MemoKind::Dbt ? makeDbtMemo(path, std::move(file))
                                     : makeFptMemo(path, std::move(file));
   if (!memo)
-    raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path, "open"));
+    raise(makeFailure("DBFCDX", FailureKind::Corruption, Subcode::Corruption, path, "memo header"));
   return memo;
 }
 

@@ -6,10 +6,18 @@
 // (which plays back a journal) and hands the outcome to the check. The loop ends with the first
 // run in which the operation finished before reaching the nth write or sync. In the power-cut
 // mode every run ends in a power cut: at the nth, or after the operation when it finished.
+//
+// Windows has no fork(): there the operation runs in the test's own process with the file
+// layer's in-process plan (FileFaults.h), where "dying" leaves the disk as it was at the nth
+// write or sync and unwinds the operation without touching it. A run that would end by a
+// signal other than the fault's (an abort) cannot be told apart there, and the power cut is
+// POSIX only.
 #pragma once
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <cstdlib>
 #include <filesystem>
@@ -47,6 +55,35 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
   for (std::uint64_t n = 1;; ++n) {
     fs::remove_all(work);
     fs::copy(fixture, work, fs::copy_options::recursive);
+#ifdef _WIN32
+    FaultRun run{n, RunEnd::Finished, true};
+    {
+      FailureHandler previous = setFailureHandler({});
+      FileFaults::setInProcess(true);
+      FileFaults::arm(mode, n, loss);
+      try {
+        op();
+        run.faultReached = FileFaults::count() >= n;
+      } catch (const FailureError&) {
+        run.end = RunEnd::Failed;
+      } catch (const FileFaults::Died&) {
+        run.end = RunEnd::Died;
+      }
+      if (!FileFaults::dead()) FileFaults::cutPower();
+      if (FileFaults::dead()) {
+        run.end = RunEnd::Died;
+        run.signal = 9;
+      }
+      FileFaults::disarm();
+      FileFaults::setInProcess(false);
+      setFailureHandler(std::move(previous));
+    }
+    check(run);
+    if (!run.faultReached) return static_cast<int>(n);
+    (void)kFailed;
+    (void)kFinishedBeforeFault;
+    (void)kFinishedAfterFault;
+#else
     const pid_t pid = ::fork();
     if (pid == 0) {
       int code = kFailed;
@@ -75,6 +112,7 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
     }
     check(run);
     if (!run.faultReached) return static_cast<int>(n);
+#endif
   }
 }
 

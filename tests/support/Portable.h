@@ -1,0 +1,58 @@
+// Portable: the few things tests need from the system, on Linux and on Windows (under Wine):
+// a fresh temporary folder and setting or removing an environment variable.
+#pragma once
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+
+namespace testing_support {
+
+// A new, empty folder in parent named prefix and six random letters; "" when none can be made.
+inline std::string makeTempFolder(const std::filesystem::path& parent, const std::string& prefix) {
+  static std::mt19937_64 random{std::random_device{}()};
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string name = prefix;
+    for (int i = 0; i < 6; ++i) name += static_cast<char>('a' + random() % 26);
+    std::error_code ec;
+    const std::filesystem::path p = parent / name;
+    if (std::filesystem::create_directory(p, ec)) return p.string();
+    if (ec) return {};
+  }
+  return {};
+}
+
+inline void setEnv(const char* name, const std::string& value) {
+#ifdef _WIN32
+  ::_putenv_s(name, value.c_str());
+#else
+  ::setenv(name, value.c_str(), 1);
+#endif
+}
+
+inline void unsetEnv(const char* name) {
+#ifdef _WIN32
+  ::_putenv_s(name, "");
+#else
+  ::unsetenv(name);
+#endif
+}
+
+}  // namespace testing_support
+
+namespace testing_support {
+
+// Copies a file over to (replacing one there), the copy writable by its owner whatever the
+// original's mode: the shared fixtures are read-only, and on Windows a read-only file is one
+// no program may write, even one run by an administrator. (The MinGW library's copy_file
+// also refuses to replace an existing file.)
+inline void copyFileOver(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::remove(to);
+  std::filesystem::copy_file(from, to);
+  std::filesystem::permissions(
+      to, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+      std::filesystem::perm_options::add);
+}
+
+}  // namespace testing_support
