@@ -91,13 +91,20 @@ class TablesTest : public ::testing::Test {
     fs::remove_all(dir_, ec);
   }
 
-  void writeTables() {
+  // playerMark: the code page the player table's header names (0x03, Windows-1252, as we
+  // create tables).
+  void writeTables(std::uint8_t playerMark = 0x03) {
     xbase::Workspace maker;
     xbase::Workspace::createTable(dir_ + "/listaelo.dbf", {{"LIC", 'C', 8, 0},
                                                            {"JUG", 'C', 40, 0},
                                                            {"ELO", 'N', 4, 0},
                                                            {"N_PAR", 'N', 4, 0},
                                                            {"CLUB", 'C', 6, 0}});
+    if (playerMark != 0x03) {
+      std::fstream io(dir_ + "/listaelo.dbf", std::ios::binary | std::ios::in | std::ios::out);
+      io.seekp(29);
+      io.put(static_cast<char>(playerMark));
+    }
     xbase::WorkArea* players = maker.use(dir_ + "/listaelo", "listaelo");
     ASSERT_NE(players, nullptr);
     for (const Player& p : kPlayers) {
@@ -259,6 +266,38 @@ TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {
                                       "k0002 BE\xD1"
                                       "AT [ARRASATE]",
                                       "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
+}
+
+// A player table in code page 850 (a DOS program's): the viewer shows its letters, orders the
+// names through them, and its index keys are the table's own bytes.
+TEST_F(TablesTest, APlayerTableInAnotherCodePageShowsAndOrdersItsLetters) {
+  writeTables(0x02);
+  {
+    xbase::Workspace other;
+    xbase::WorkArea* players = other.use(dir_ + "/listaelo", "listaelo");
+    players->goTo(3);
+    put(*players, "JUG", xbase::Value::character("\xC1NDER"));
+  }
+  const std::string table = bytes("listaelo.dbf");
+  EXPECT_NE(table.find("BE\xA5"
+                       "AT"),
+            std::string::npos)
+      << "\xD1 is 0xA5 in code page 850";
+  EXPECT_NE(table.find("\xB5NDER"), std::string::npos) << "\xC1 is 0xB5 in code page 850";
+  ABRIRFICHEROS(ws_, st_);
+  EXPECT_EQ(visiblePlayers(),
+            (std::vector<std::string>{"00003 \xC1NDER []",
+                                      "k0002 BE\xD1"
+                                      "AT [ARRASATE]",
+                                      "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
+  EXPECT_EQ(ws_.require("listaelo").seek(xbase::Value::character("BE\xD1"), false),
+            xbase::SeekResult::Found);
+  CERRARFICHEROS(ws_);
+  EXPECT_NE(bytes("listaelo.cdx")
+                .find("BE\xA5"
+                      "AT"),
+            std::string::npos);
+  EXPECT_EQ(static_cast<std::uint8_t>(bytes("listaelo.dbf")[29]), 0x02);
 }
 
 TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {

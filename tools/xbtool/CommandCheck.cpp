@@ -107,11 +107,11 @@ int check(Args& args, std::ostream& out) {
       page = c.pageOffset();
       if (i >= want.size() || c.recNo() != want[i].recNo || c.key() != want[i].key) {
         std::string what = "entry " + std::to_string(i + 1) + ": record " +
-                           std::to_string(c.recNo()) + " key \"" + shownKey(c.key(), t.keyType) +
-                           '"';
+                           std::to_string(c.recNo()) + " key \"" +
+                           shownKey(c.key(), t.keyType, t.codePage) + '"';
         if (i < want.size()) {
           what += ", expected record " + std::to_string(want[i].recNo) + " key \"" +
-                  shownKey(want[i].key, t.keyType) + '"';
+                  shownKey(want[i].key, t.keyType, t.codePage) + '"';
         }
         bad(out, args, t, page, what);
         return 1;

@@ -29,7 +29,7 @@ int keys(Args& args, std::ostream& out) {
                                        " of a table of " + std::to_string(a.recCount()) +
                                        " records");
     }
-    out << c.recNo() << '\t' << shownKey(c.key(), info->keyType) << '\n';
+    out << c.recNo() << '\t' << shownKey(c.key(), info->keyType, info->codePage) << '\n';
   }
   return 0;
 }

@@ -30,7 +30,7 @@ StoredTag openStored(const xbase::TagInfo& info) {
   return s;
 }
 
-std::string shownKey(std::string_view key, char keyType) {
+std::string shownKey(std::string_view key, char keyType, const xbase::TableCodePage* codePage) {
   if ((keyType == 'N' || keyType == 'D') && key.size() == 8) {
     const double n = xbase::cdxDecodeNumber(key);
     if (keyType == 'D') {
@@ -41,7 +41,9 @@ std::string shownKey(std::string_view key, char keyType) {
     auto r = std::to_chars(buf, buf + sizeof buf, n);
     return std::string(buf, r.ptr);
   }
-  return shown(xbase::Value::character(std::string(key)));
+  std::string text(key);
+  if (codePage) codePage->read(text);
+  return shown(xbase::Value::character(std::move(text)));
 }
 
 }  // namespace xbtool

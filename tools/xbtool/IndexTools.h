@@ -25,7 +25,9 @@ struct StoredTag {
 StoredTag openStored(const xbase::TagInfo& info);
 
 // A stored key as the listings show it: character keys without trailing blanks (escaped like
-// field values), numbers as their value, dates as dd-mm-yyyy.
-std::string shownKey(std::string_view key, char keyType);
+// field values, read through the table's code page when it has one), numbers as their value,
+// dates as dd-mm-yyyy.
+std::string shownKey(std::string_view key, char keyType,
+                     const xbase::TableCodePage* codePage = nullptr);
 
 }  // namespace xbtool

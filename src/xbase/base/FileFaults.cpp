@@ -176,7 +176,7 @@ std::string backUp(const std::string& full) {
   int ignored = 0;
   const os::Handle in = os::open(full, os::Open::ReadOnly, ignored);
   if (in == os::kNoHandle) return {};
-  const std::string backup = full + ".power-cut-" + std::to_string(++s.backups);
+  std::string backup = full + ".power-cut-" + std::to_string(++s.backups);
   const os::Handle out = os::open(backup, os::Open::Create, ignored);
   if (out == os::kNoHandle) {
     os::close(in);

@@ -97,7 +97,7 @@ class MappedView {
  private:
   const std::uint8_t* data_ = nullptr;
   std::uint64_t length_ = 0;
-  std::intptr_t section_ = 0;  // Windows' mapping object
+  [[maybe_unused]] std::intptr_t section_ = 0;  // Windows' mapping object
 };
 
 enum class Kind { None, File, Folder };

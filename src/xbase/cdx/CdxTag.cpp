@@ -15,6 +15,7 @@
 #include "xbase/cdx/CdxTag.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <functional>
@@ -174,14 +175,22 @@ bool CdxTag::outOfRecordedOrder() {
   if (!header_.collation.empty() || rules_.kind() != CdxKeyKind::Character) return false;
   if (outOfOrderStamp_ == stamp_) return outOfOrder_;
   const std::size_t length = static_cast<std::size_t>(rules_.length());
-  std::vector<std::uint8_t> last;
+  std::array<std::uint8_t, F::kMaxKeyLength> last{};
+  bool any = false;
   bool found = false;
   forEachLeaf([&](CdxLeafReader& leaf) {
-    while (leaf.read() < leaf.count() && !found) {
+    if (leaf.count() == 0) return true;
+    // Within a leaf each key is built over the one before: compared as they come, then the
+    // leaf's last key is kept for the first of the next.
+    leaf.advance();
+    found = any && std::memcmp(last.data(), leaf.key(), length) > 0;
+    std::memcpy(last.data(), leaf.key(), length);
+    while (!found && leaf.read() < leaf.count()) {
       leaf.advance();
-      found = !last.empty() && std::memcmp(last.data(), leaf.key(), length) > 0;
-      last.assign(leaf.key(), leaf.key() + length);
+      found = std::memcmp(last.data(), leaf.key(), length) > 0;
+      std::memcpy(last.data(), leaf.key(), length);
     }
+    any = true;
     return !found;
   });
   outOfOrder_ = found;
