@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "xbase/cdx/CdxFile.h"
+#include "xbase/cdx/CdxFormat.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
@@ -247,6 +248,25 @@ TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
     run.name = c.name;
     expectCases({run});
   }
+}
+
+// A tag directory whose root lost its key count reads as no tag at all: that is damage in the
+// tag directory, never "no index"; and no tag is added to the file.
+TEST_F(XbtoolTest, ADirectoryThatLostItsKeyCountIsDamageNeverNoIndex) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"),
+                              {{"000001", "Arana", 2100, "DON"}, {"000002", "Mendi", 1650, "BIL"}});
+  expectCases({{"Index", {"index", "p.dbf", "lic=lic"}, 0, "lic\t2\n", ""}});
+  std::string cdx = read("p.cdx");
+  const std::uint32_t root = xbase::getLe32(reinterpret_cast<const std::uint8_t*>(cdx.data()));
+  cdx[root + xbase::CdxFormat::kNodeKeyCount] = 0;
+  cdx[root + xbase::CdxFormat::kNodeKeyCount + 1] = 0;
+  write("p.cdx", cdx);
+  expectCases({
+      {"Check", {"check", "p.dbf"}, 1, "", " in the tag directory"},
+      {"Tags", {"tags", "p.dbf"}, 1, "", "Se detect\xC3\xB3 corrupci\xC3\xB3n: p.cdx"},
+      {"AddingATag", {"index", "p.dbf", "elo=elo"}, 1, "", " in the tag directory"},
+  });
+  EXPECT_TRUE(read("p.cdx") == cdx) << "the damaged file was changed";
 }
 
 TEST_F(XbtoolTest, BuildsTagsOnATableMadeHere) {
