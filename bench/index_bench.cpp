@@ -100,16 +100,16 @@ void BM_SeekPrefixPlus20(benchmark::State& state) {
 }
 BENCHMARK(BM_SeekPrefixPlus20)->Unit(benchmark::kMicrosecond);
 
-// A tag of another engine records no key order: its first seek walks the leaves until two
-// neighbouring keys tell the order. Our names give the evidence soon; a tag of plain ASCII
-// names would be walked to its end.
-void BM_FirstSeekOfAnUnrecordedTag(benchmark::State& state) {
+// A tag of another engine records no key order, which means byte order; the viewer walks its
+// keys once when it opens the file, to tell a tag an earlier build left in collation order
+// (rebuilt then). A sound byte-order tag is walked to its end: the licence tag, plain codes.
+void BM_OrderCheckOfAnUnrecordedTag(benchmark::State& state) {
   const PlayerList& l = list();
   const std::string copy = (l.folder / "unrecorded.cdx").string();
   fs::copy_file(l.index, copy, fs::copy_options::overwrite_existing);
   {
     auto file = xbase::CdxFile::open(copy, true, &xbase::collationRank());
-    const std::uint32_t header = file->tag("JUG")->headerOffset();
+    const std::uint32_t header = file->tag("LIC")->headerOffset();
     file->close();
     std::fstream io(copy, std::ios::binary | std::ios::in | std::ios::out);
     io.seekp(header + xbase::CdxFormat::kHdrCollation);
@@ -118,11 +118,10 @@ void BM_FirstSeekOfAnUnrecordedTag(benchmark::State& state) {
   }
   for (auto _ : state) {
     auto file = xbase::CdxFile::open(copy, false, &xbase::collationRank());
-    xbase::CdxCursor c(*file->tag("JUG"));
-    benchmark::DoNotOptimize(c.seek("ZUBI"));
+    benchmark::DoNotOptimize(file->tag("LIC")->outOfRecordedOrder());
   }
 }
-BENCHMARK(BM_FirstSeekOfAnUnrecordedTag)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OrderCheckOfAnUnrecordedTag)->Unit(benchmark::kMicrosecond);
 
 void BM_WalkTagKeys(benchmark::State& state) {
   const PlayerList& l = list();

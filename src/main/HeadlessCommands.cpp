@@ -107,6 +107,7 @@ TopLevel runTopLevel(int argc, char** argv, std::ostream& out, std::ostream& err
   }
   for (int k = i + 1; k < argc; ++k) args.emplace_back(argv[k]);
   std::vector<char*> commandArgv;
+  commandArgv.reserve(args.size() + 1);
   for (std::string& a : args) commandArgv.push_back(a.data());
   commandArgv.push_back(nullptr);
   return ended(command->run(static_cast<int>(args.size()), commandArgv.data(), out, err, terminal));

@@ -1,5 +1,7 @@
 #include "main/InstalledFiles.h"
 
+#include "xbase/base/Os.h"
+
 namespace app::startup {
 
 std::string installedCatalogueFolder(const std::filesystem::path& program) {
@@ -7,9 +9,8 @@ std::string installedCatalogueFolder(const std::filesystem::path& program) {
 }
 
 std::filesystem::path runningProgram() {
-  std::error_code ec;
-  std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-  return ec ? std::filesystem::path() : self;
+  const std::string folder = xbase::os::programFolder();
+  return folder.empty() ? std::filesystem::path() : xbase::os::fsPath(folder) / "rankdesk";
 }
 
 }  // namespace app::startup

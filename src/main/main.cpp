@@ -3,6 +3,7 @@
 // RANKDESK_AUTOCONFIRM=1 is a test aid (see AutoConfirmDialogs.h): the language window's Ok is
 // pressed at once and message boxes go to stderr.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <cstdlib>
 #include <filesystem>
@@ -55,8 +56,17 @@ int main(int argc, char** argv) {
   app::startup::ProgramPorts ports;
   ports.dialogs = &dialogs;
   ports.shell = &shell;
+#ifdef _WIN32
+  // Windows: names in UTF-8 with the system's separators; the fallback is the user's local
+  // application data folder.
+  ports.logFolder = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()).toStdString();
+  if (const std::string local = xbase::os::localDataFolder(); !local.empty()) {
+    ports.stateFolder = local + "\\Rankdesk";
+  }
+#else
   ports.logFolder = QFile::encodeName(QCoreApplication::applicationDirPath()).toStdString();
   ports.stateFolder = app::userStateFolder([](const char* name) { return std::getenv(name); });
+#endif
   ports.pressOk = unattended;
   app::startup::Program program(std::move(ports));
   return program.MAIN();

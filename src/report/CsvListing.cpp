@@ -195,7 +195,7 @@ class CsvFile {
  private:
   static constexpr std::size_t kFlushAt = 1 << 20;
   void fail(int err) {
-    error_ = withOsCode(std::strerror(err), xbase::osCodeOf(err, replacement_.target()));
+    error_ = withOsCode(std::strerror(err), xbase::os::osCodeOfErrno(err, replacement_.target()));
   }
   void flush() {
     if (file_ == nullptr || !ok() || buffer_.empty()) {

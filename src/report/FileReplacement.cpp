@@ -51,6 +51,7 @@ bool FileReplacement::commit(std::string* reason) {
   if (held.openReadOnly(target_) && !held.lockExclusive()) {
     return fail("the file is in use by another program" + osCodeText(held.osCode()));
   }
+  if (xbase::os::kReplaceNeedsClosedTarget) held.close();
   int osCode = 0;
   if (!xbase::renameFile(part_, target_, osCode)) {
     return fail("the finished file cannot take this name" + osCodeText(osCode));

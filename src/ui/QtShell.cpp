@@ -1,8 +1,10 @@
 #include "ui/QtShell.h"
 
+#include <QDesktopServices>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
+#include <QUrl>
 #include <filesystem>
 #include <vector>
 
@@ -69,9 +71,25 @@ void QtShell::openFoundDocument(const std::string& path) {
 
 void QtShell::openUrl(const std::string& url) { launch(url, cannotBrowseMessage(url)); }
 
+QString QtShell::defaultLauncher() {
+#ifdef _WIN32
+  return QString::fromLatin1(kWindowsShell);
+#else
+  return QStringLiteral("xdg-open");
+#endif
+}
+
 void QtShell::launch(const std::string& argument, const std::string& message) {
   if (launcher_.isEmpty()) {
     dialogs_.information(message, "");
+    return;
+  }
+  if (launcher_ == QLatin1String(kWindowsShell)) {
+    // The shell answers at once whether a program took the document or address.
+    const QString text = QString::fromStdString(argument);
+    const QUrl url =
+        argument.find("://") != std::string::npos ? QUrl(text) : QUrl::fromLocalFile(text);
+    if (!QDesktopServices::openUrl(url)) dialogs_.information(message, "");
     return;
   }
   auto* process = new QProcess(this);

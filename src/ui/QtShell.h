@@ -1,7 +1,8 @@
 // QtShell: opening documents and web addresses with the desktop's own handlers.
 //
-// A document is handed to the desktop's launcher (xdg-open unless another is given) by its
-// absolute path, and the program does not wait for it. When the launcher is missing, cannot
+// A document is handed to the desktop's launcher (xdg-open unless another is given; on Windows
+// the shell itself, through QDesktopServices) by its absolute path, and the program does not
+// wait for it. When the launcher is missing, cannot
 // be started, or ends saying it could not open the document, an information box says so and
 // gives the file's full path; the file itself stays where it is. That verdict may come after
 // openDocument has returned, from the event loop. A document the program found (the
@@ -23,7 +24,12 @@ namespace ui {
 class QtShell : public QObject, public app::Shell {
  public:
   // launcher: a program name looked up on PATH, or a path to one.
-  explicit QtShell(app::Dialogs& dialogs, const QString& launcher = QStringLiteral("xdg-open"));
+  explicit QtShell(app::Dialogs& dialogs, const QString& launcher = defaultLauncher());
+
+  // xdg-open; on Windows kWindowsShell.
+  static QString defaultLauncher();
+  // The launcher that stands for Windows' shell (ShellExecute, through QDesktopServices).
+  static constexpr const char* kWindowsShell = "windows-shell";
   ~QtShell() override;
 
   // path: Windows-1252, absolute or relative to the current folder.

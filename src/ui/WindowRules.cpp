@@ -2,6 +2,7 @@
 
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QMessageBox>
 #include <QObject>
@@ -39,6 +40,10 @@ class CloseRefusal : public QObject {
 void refuseClose(QWidget* window) { window->installEventFilter(new CloseRefusal(window)); }
 
 QFont controlFont() {
+#ifdef _WIN32
+  // Windows: the system's dialog font, the one its own programs' controls use.
+  return QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+#else
   static const bool substituted = [] {
     QFont::insertSubstitutions(
         QStringLiteral("MS Sans Serif"),
@@ -52,6 +57,7 @@ QFont controlFont() {
   font.setStyleHint(QFont::SansSerif);
   font.setPointSize(kDrawnPointSize);
   return font;
+#endif
 }
 
 void applyControlFont(QWidget* widget) { widget->setFont(controlFont()); }

@@ -12,6 +12,7 @@
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
 #include "xbase/base/FileFaults.h"
+#include "xbase/base/OsFile.h"
 
 namespace {
 
@@ -279,6 +280,20 @@ TEST_F(PlayerListingTest, AFullDiskLeavesTheEarlierPageAndSaysSo) {
   ASSERT_EQ(dialogs.shown.size(), 1u);
   EXPECT_EQ(dialogs.shown[0], "No se pudo escribir el fichero " + pagePath() +
                                   ": No space left on device (DOS Error 112)");
+}
+
+// A page another program holds locked (a viewer showing it) is not replaced: the listing is
+// refused with the reason, and neither the page nor a part-written file is left changed.
+TEST_F(PlayerListingTest, APageHeldByAnotherProgramIsLeftAsItWas) {
+  std::ofstream(dir.file(report::kListingFile)) << "earlier page";
+  xbase::OsFile holder;
+  ASSERT_TRUE(holder.openReadOnly(pagePath()));
+  ASSERT_TRUE(holder.lockExclusive());
+  std::string reason;
+  EXPECT_FALSE(report::writePlayerListing(ws, state, report::kListingFile, std::nullopt, &reason));
+  EXPECT_EQ(reason, "the file is in use by another program (DOS Error 32)");
+  EXPECT_EQ(page(), "earlier page");
+  EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
 }
 
 TEST(EscapeHtmlTest, EscapesTheFourMarkupCharactersOnly) {

@@ -56,3 +56,22 @@ inline void copyFileOver(const std::filesystem::path& from, const std::filesyste
 }
 
 }  // namespace testing_support
+
+namespace testing_support {
+
+// Copies the folder from into to (made when missing), folders within it too, every file
+// replacing one of its name: std::filesystem::copy as the MinGW library cannot do it (it takes
+// any two existing files for the same one).
+inline void copyTree(const std::filesystem::path& from, const std::filesystem::path& to) {
+  std::filesystem::create_directories(to);
+  for (const auto& e : std::filesystem::recursive_directory_iterator(from)) {
+    const std::filesystem::path target = to / std::filesystem::relative(e.path(), from);
+    if (e.is_directory()) {
+      std::filesystem::create_directories(target);
+    } else if (e.is_regular_file()) {
+      copyFileOver(e.path(), target);
+    }
+  }
+}
+
+}  // namespace testing_support

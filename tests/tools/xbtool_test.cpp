@@ -20,6 +20,7 @@
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
 #include "xbase/cdx/CdxFile.h"
+#include "xbase/cdx/CdxFormat.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
@@ -249,6 +250,25 @@ TEST_F(XbtoolTest, DamagedCopiesEndInAFailureNamingTheFile) {
   }
 }
 
+// A tag directory whose root lost its key count reads as no tag at all: that is damage in the
+// tag directory, never "no index"; and no tag is added to the file.
+TEST_F(XbtoolTest, ADirectoryThatLostItsKeyCountIsDamageNeverNoIndex) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"),
+                              {{"000001", "Arana", 2100, "DON"}, {"000002", "Mendi", 1650, "BIL"}});
+  expectCases({{"Index", {"index", "p.dbf", "lic=lic"}, 0, "lic\t2\n", ""}});
+  std::string cdx = read("p.cdx");
+  const std::uint32_t root = xbase::getLe32(reinterpret_cast<const std::uint8_t*>(cdx.data()));
+  cdx[root + xbase::CdxFormat::kNodeKeyCount] = 0;
+  cdx[root + xbase::CdxFormat::kNodeKeyCount + 1] = 0;
+  write("p.cdx", cdx);
+  expectCases({
+      {"Check", {"check", "p.dbf"}, 1, "", " in the tag directory"},
+      {"Tags", {"tags", "p.dbf"}, 1, "", "Se detect\xC3\xB3 corrupci\xC3\xB3n: p.cdx"},
+      {"AddingATag", {"index", "p.dbf", "elo=elo"}, 1, "", " in the tag directory"},
+  });
+  EXPECT_TRUE(read("p.cdx") == cdx) << "the damaged file was changed";
+}
+
 TEST_F(XbtoolTest, BuildsTagsOnATableMadeHere) {
   xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000003", "Zubia", 1800, "BIL"},
                                                    {"000001", "arana", 2100, "DON", true},
@@ -330,6 +350,42 @@ TEST_F(XbtoolTest, CheckReportsATagInAnOrderItsHeaderDoesNotDeclare) {
   const Outcome after = run({"check", "p.dbf"});
   EXPECT_EQ(after.code, 0) << after.out;
   EXPECT_EQ(after.out, "JUG\tok\t3\n");
+}
+
+// A leaf in the form earlier builds wrote: the second key repeats the blank that ends the first
+// ("GARCIA", then "GARCIA LO" counting 7 duplicates). It reads as before, and check names it.
+TEST_F(XbtoolTest, CheckReportsLeavesInTheFormEarlierBuildsWrote) {
+  xbase::testing::makePlayers(dir_.file("p.dbf"), {{"000001", "GARCIA", 1800, "BIL"},
+                                                   {"000002", "GARCIA LO", 2100, "DON"}});
+  ASSERT_EQ(run({"index", "p.dbf", "jug=jug"}).code, 0);
+  EXPECT_EQ(run({"check", "p.dbf"}).out, "JUG\tok\t2\n");
+  std::uint32_t root = 0;
+  {
+    auto file = xbase::CdxFile::open(dir_.file("p.cdx"), false, &xbase::collationRank());
+    root = file->tag("JUG")->header().root;
+  }
+  {
+    // Key length 12: key infos of 3 bytes, 16 record bits, 4 duplicate and 4 trail bits.
+    std::fstream io(dir_.file("p.cdx"), std::ios::binary | std::ios::in | std::ios::out);
+    std::string page(512, '\0');
+    io.seekg(root);
+    io.read(page.data(), 512);
+    ASSERT_EQ(page[23], 3);
+    ASSERT_EQ(static_cast<unsigned char>(page[29]), 0x36) << "duplicates 6, trail 3";
+    ASSERT_EQ(page.substr(503, 3), " LO");
+    page[29] = 0x37;
+    page[503] = '\0';
+    page[12] = static_cast<char>(page[12] + 1);  // one byte more is free
+    io.seekp(root);
+    io.write(page.data(), 512);
+  }
+  EXPECT_EQ(run({"keys", "p.dbf", "jug"}).out, "1\tGARCIA\n2\tGARCIA LO\n");
+  const Outcome o = run({"check", "p.dbf"});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.out.find("JUG\tbad\tp.cdx\t"), std::string::npos) << o.out;
+  EXPECT_NE(o.out.find("repeat the blanks"), std::string::npos) << o.out;
+  ASSERT_EQ(run({"reindex", "p.dbf"}).code, 0);
+  EXPECT_EQ(run({"check", "p.dbf"}).out, "JUG\tok\t2\n");
 }
 
 TEST_F(XbtoolTest, EveryCommandPrintsItsUsageOnAWrongCommandLine) {

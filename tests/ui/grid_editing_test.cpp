@@ -88,6 +88,33 @@ TEST(CellEdit, ANumberTooWideIsRefusedAndNothingIsStored) {
   EXPECT_EQ(w.onDisk(2, "ELO"), " 1900");
 }
 
+// A player table in code page 1251: a letter it cannot hold is refused with a message naming
+// the code page, and nothing is stored.
+TEST(CellEdit, ALetterTheTablesCodePageLacksIsRefusedNamingIt) {
+  ListWindow w(uitest::samplePlayers(), uitest::sampleClubs(), testlists::FedField::Character,
+               0xC9);
+  const std::string before = w.onDisk(2, "JUG");
+  uitest::BoxSeen seen;
+  uitest::ModalAnswerer answers;
+  answers
+      .onNamed("CellEditor",
+               [](QWidget* editor) {
+                 // Typed as a whole: key clicks carry ASCII only.
+                 auto* edit = editor->findChild<QLineEdit*>("edtCell");
+                 ASSERT_NE(edit, nullptr);
+                 edit->setText(QString::fromUtf8("Jos\u00e9"));
+                 QTest::keyClick(edit, Qt::Key_Return);
+               })
+      .answerBox(QMessageBox::Ok, &seen)
+      .onNamed("CellEditor", type(QString(), Qt::Key_Escape));
+  doubleClickCell(w.grid(), 0, 1);
+  EXPECT_TRUE(answers.done());
+  EXPECT_EQ(seen.icon, QMessageBox::Information);
+  EXPECT_TRUE(seen.text.contains(QStringLiteral("1251"))) << seen.text.toStdString();
+  EXPECT_TRUE(seen.text.contains(QStringLiteral("JUG"))) << seen.text.toStdString();
+  EXPECT_EQ(w.onDisk(2, "JUG"), before);
+}
+
 TEST(CellEdit, ANumberThatFitsIsStored) {
   ListWindow w;
   w.grid().setValue(2);

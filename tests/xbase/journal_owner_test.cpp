@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "support/FileBytes.h"
+#include "support/Portable.h"
 #include "support/SmallTables.h"
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
@@ -50,7 +51,7 @@ class JournalOwner : public ::testing::Test {
     }
     // A run killed after two edits and an append were durable: the journal it leaves, and the
     // files as they were before any of its changes reached them and after all had.
-    fs::copy(dir_.file("t"), dir_.file("before"));
+    testing_support::copyTree(dir_.file("t"), dir_.file("before"));
     Workspace ws;
     WorkArea* a = ws.use(table_, "p");
     a->goTo(1);
@@ -63,7 +64,7 @@ class JournalOwner : public ::testing::Test {
       a->writeField(1, Value::character("Fermina"));
     });
     journal_ = fileBytes(xbase::Journal::pathFor(table_));
-    fs::copy(dir_.file("t"), dir_.file("after"));
+    testing_support::copyTree(dir_.file("t"), dir_.file("after"));
     fs::remove(dir_.file("after/p.dbf-journal"));
   }
   void TearDown() override { xbase::setNoticeHandler(previous_); }
@@ -71,8 +72,7 @@ class JournalOwner : public ::testing::Test {
   // The table folder as the killed run left it: its files as in folder, and its journal.
   void leftBehind(const std::string& folder) {
     for (const char* ext : {".dbf", ".cdx"}) {
-      fs::copy_file(dir_.file(folder + "/p") + ext, dir_.file("t/p") + ext,
-                    fs::copy_options::overwrite_existing);
+      testing_support::copyFileOver(dir_.file(folder + "/p") + ext, dir_.file("t/p") + ext);
     }
     writeFile(xbase::Journal::pathFor(table_), journal_);
   }
@@ -154,8 +154,7 @@ TEST_F(JournalOwner, TheNextPeriodsListCopiedInOpensAsItIs) {
       ws.use(next, "p")->createTag("", "jug", "upper(Jug)");
     }
     for (const char* ext : {".dbf", ".cdx"}) {
-      fs::copy_file(dir_.file("next/p") + ext, dir_.file("t/p") + ext,
-                    fs::copy_options::overwrite_existing);
+      testing_support::copyFileOver(dir_.file("next/p") + ext, dir_.file("t/p") + ext);
     }
     const std::string copied = fileBytes(table_);
     notices_.clear();

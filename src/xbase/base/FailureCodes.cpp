@@ -1,5 +1,7 @@
 #include "xbase/base/FailureCodes.h"
 
+#include <cerrno>
+
 #include "xbase/base/Os.h"
 
 namespace xbase {
@@ -79,5 +81,56 @@ std::string osCodeText(int osCode) {
       return "the operation failed (DOS error " + std::to_string(osCode) + ")";
   }
 }
+
+namespace os {
+
+namespace {
+
+bool folderOfPathExists(const std::string& path) {
+  const auto slash = path.find_last_of(kSeparators);
+  if (slash == std::string::npos) return true;
+  return kindOf(slash == 0 ? path.substr(0, 1) : path.substr(0, slash)) == Kind::Folder;
+}
+
+}  // namespace
+
+int osCodeOfErrno(int err, const std::string& path) {
+  switch (err) {
+    case 0:
+      return oscode::kNone;
+    case ENOENT:
+      return path.empty() || folderOfPathExists(path) ? oscode::kFileNotFound
+                                                      : oscode::kPathNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+#ifdef ELOOP
+    case ELOOP:
+#endif
+      return oscode::kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return oscode::kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+      return oscode::kAccessDenied;
+    case ENOMEM:
+      return oscode::kNotEnoughMemory;
+    case EIO:
+      return oscode::kReadFault;
+    case EWOULDBLOCK:
+      return oscode::kSharingViolation;
+    case ENOSPC:
+#ifdef EDQUOT
+    case EDQUOT:
+#endif
+      return oscode::kDiskFull;
+    default:
+      return oscode::kGenFailure;
+  }
+}
+
+}  // namespace os
 
 }  // namespace xbase

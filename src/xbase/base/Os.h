@@ -37,6 +37,13 @@ constexpr const char* kSeparators = "/\\";
 constexpr const char* kSeparators = "/";
 #endif
 
+// Windows renames over no file that is open or mapped: a replace closes the target first.
+#ifdef _WIN32
+constexpr bool kReplaceNeedsClosedTarget = true;
+#else
+constexpr bool kReplaceNeedsClosedTarget = false;
+#endif
+
 enum class Open {
   ReadOnly,
   ReadWrite,
@@ -112,6 +119,10 @@ int osCodeOf(int systemError, const std::string& path = {});
 
 // std::fopen with a UTF-8 path.
 std::FILE* openStream(const std::string& path, const char* mode);
+
+// The OS code of an errno value of the C library (the same numbers on both systems' C
+// libraries, as far as they have them).
+int osCodeOfErrno(int err, const std::string& path = {});
 
 // A UTF-8 path as std::filesystem wants it on this system, and back.
 std::filesystem::path fsPath(const std::string& utf8);

@@ -21,45 +21,9 @@ namespace {
 
 int fdOf(Handle h) { return static_cast<int>(h); }
 
-bool folderOfExists(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return true;
-  return kindOf(slash == 0 ? "/" : path.substr(0, slash)) == Kind::Folder;
-}
-
 }  // namespace
 
-int osCodeOf(int err, const std::string& path) {
-  switch (err) {
-    case 0:
-      return oscode::kNone;
-    case ENOENT:
-      return path.empty() || folderOfExists(path) ? oscode::kFileNotFound : oscode::kPathNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP:
-      return oscode::kPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return oscode::kTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EISDIR:
-    case EROFS:
-      return oscode::kAccessDenied;
-    case ENOMEM:
-      return oscode::kNotEnoughMemory;
-    case EIO:
-      return oscode::kReadFault;
-    case EWOULDBLOCK:
-      return oscode::kSharingViolation;
-    case ENOSPC:
-    case EDQUOT:
-      return oscode::kDiskFull;
-    default:
-      return oscode::kGenFailure;
-  }
-}
+int osCodeOf(int err, const std::string& path) { return osCodeOfErrno(err, path); }
 
 Handle open(const std::string& path, Open how, int& osCode) {
   int flags = O_CLOEXEC;

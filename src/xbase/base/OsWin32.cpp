@@ -370,6 +370,13 @@ std::vector<std::string> arguments(int argc, char** argv) {
 }
 
 void useRawStandardStreams() {
+  // A window program started from a console has no standard handles of its own: it writes to
+  // that console.
+  const HANDLE out = ::GetStdHandle(STD_OUTPUT_HANDLE);
+  if ((out == nullptr || out == INVALID_HANDLE_VALUE) && ::AttachConsole(ATTACH_PARENT_PROCESS)) {
+    (void)!std::freopen("CONOUT$", "w", stdout);
+    (void)!std::freopen("CONOUT$", "w", stderr);
+  }
   ::_setmode(::_fileno(stdout), _O_BINARY);
   ::_setmode(::_fileno(stderr), _O_BINARY);
   ::SetConsoleOutputCP(CP_UTF8);

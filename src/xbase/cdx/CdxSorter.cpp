@@ -14,7 +14,10 @@ namespace {
 
 constexpr std::size_t kMinChunk = 16;
 constexpr std::size_t kMaxChunk = std::size_t{1} << 17;
+// A run in the scratch file is read a window at a time: the windows share what the runs kept in
+// memory leave of the budget, within these bounds.
 constexpr std::size_t kReadBuffer = std::size_t{1} << 16;
+constexpr std::size_t kMinReadBuffer = std::size_t{1} << 12;
 constexpr std::size_t kAhead = 16;  // keys fetched ahead of a pass over places
 
 // What one entry of a chunk costs while it is sorted and coded: its key, record number and
@@ -29,10 +32,10 @@ std::size_t chunkBytesPerEntry(std::size_t keyLength) {
 // Reads a run's entries back in order, a window of the scratch file at a time for a run there.
 class CdxSorter::Reader {
  public:
-  Reader(CdxSorter& sorter, const Run& run)
+  Reader(CdxSorter& sorter, const Run& run, std::size_t window)
       : sorter_(sorter), key_(sorter.keyLength_, sorter.pad_), left_(run.count) {
     if (run.inScratch) {
-      buffer_.resize(kReadBuffer);
+      buffer_.resize(window);
       fileAt_ = run.offset;
       fileEnd_ = run.offset + run.length;
       p_ = end_ = buffer_.data();
@@ -301,8 +304,15 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
   } else {
     if (chunk_.size() > 0) closeChunk();
     releaseChunk();  // not needed to merge, while the leaves grow
+    const std::size_t inScratch = static_cast<std::size_t>(
+        std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.inScratch; }));
+    // The windows stay within the budget however many runs a long list makes.
+    const std::size_t window =
+        inScratch == 0 ? kReadBuffer
+                       : std::clamp((budget_ > inMemory_ ? budget_ - inMemory_ : 0) / inScratch,
+                                    std::max(kMinReadBuffer, 4 * (keyLength_ + 6)), kReadBuffer);
     std::vector<std::unique_ptr<Reader>> readers;
-    for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r));
+    for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r, window));
     // A heap of the runs by their next entry, the least on top. The top's next entry often
     // still comes first, so it is sifted down in place rather than popped and pushed.
     std::vector<Reader*> heap;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "data/support/ListTables.h"
+#include "support/Portable.h"
 #include "xbase/area/Workspace.h"
 
 namespace testlists {
@@ -127,9 +128,7 @@ inline void writePeriods(const std::string& root) {
   static const TempDir built;
   static const bool done = (buildPeriods(built.path()), true);
   (void)done;
-  std::filesystem::copy(
-      built.path(), root,
-      std::filesystem::copy_options::recursive | std::filesystem::copy_options::overwrite_existing);
+  testing_support::copyTree(built.path(), root);
 }
 
 // The model's view of one period: licence -> player, for the records the viewer shows.

@@ -35,8 +35,14 @@ std::vector<testlists::Club> sampleClubs() {
 }
 
 ListWindow::ListWindow(const std::vector<testlists::Player>& playerList,
-                       const std::vector<testlists::Club>& clubList, testlists::FedField fed) {
+                       const std::vector<testlists::Club>& clubList, testlists::FedField fed,
+                       std::uint8_t codePageMark) {
   testlists::writePlayers(dir_.path(), playerList, fed);
+  if (codePageMark != 0x03) {
+    std::fstream io(dir_.file("listaelo.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(codePageMark));
+  }
   testlists::writeClubs(dir_.path(), clubList);
   state_.cPathFichs = dir_.path();
   state_.cTitLista = "Lista Elo ZKF";

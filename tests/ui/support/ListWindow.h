@@ -42,9 +42,12 @@ void doubleClickCell(ui::Browse& grid, int row, int column);
 
 class ListWindow {
  public:
+  // codePageMark: the code page the player table's header names (its byte 29), set before the
+  // viewer opens it.
   explicit ListWindow(const std::vector<testlists::Player>& players = samplePlayers(),
                       const std::vector<testlists::Club>& clubs = sampleClubs(),
-                      testlists::FedField fed = testlists::FedField::Character);
+                      testlists::FedField fed = testlists::FedField::Character,
+                      std::uint8_t codePageMark = 0x03);
   ~ListWindow();
 
   ui::FrmLista& window() { return *window_; }
