@@ -148,6 +148,14 @@ const Case kCases[] = {
     {"jug>='a'", true},
     {"'B'<lic", true},
     {"jug<''", true},
+    // a constant longer than the field: compared over the right text's length
+    {"club<'C1  X'", true},
+    {"club>='C1  X'", true},
+    {"'C1 X'>club", true},
+    {"'C1 X'<=club", true},
+    // variables in another letter case
+    {"club=M->CCLAVE", true},
+    {"club=ccorta", true},
     {"'C'$club", true},
     {"club$'C12 C2'", true},
     {"lic$jug", true},

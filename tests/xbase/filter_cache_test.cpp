@@ -40,7 +40,7 @@ std::string padded(std::string s, std::size_t width) {
 
 class FilterCacheTest : public ::testing::Test {
  public:
-  TempDir dir;
+  TempDir dir{TempDir::inMemory()};
   Workspace ws;
   WorkArea* p = nullptr;
   std::vector<ModelRow> model;  // model[r - 1] is record r
@@ -67,7 +67,11 @@ class FilterCacheTest : public ::testing::Test {
     p->setFilter(p->compile(text), text);
     p->goTop();
   }
+  // When set, what the filter passes instead of a club.
+  std::function<bool(const ModelRow&)> passOverride;
+
   bool passes(const ModelRow& m) const {
+    if (passOverride) return passOverride(m);
     return passClub.empty() ? m.club.rfind('X', 0) != 0 : m.club.rfind(passClub, 0) == 0;
   }
 
@@ -211,6 +215,34 @@ TEST_F(FilterCacheTest, MovementFollowsEveryChangeOfTheTable) {
   }
 }
 
+// A filter on DELETED() with deleted records shown: deleting or recalling a record changes what
+// the filter passes, also the record the area stands on.
+TEST_F(FilterCacheTest, DeletingUnderADeletedFilterWithDeletedRecordsShown) {
+  ws.settings().deletedHidden = false;
+  for (const bool wantDeleted : {true, false}) {
+    SCOPED_TRACE(wantDeleted ? "deleted()" : ".not. deleted()");
+    passOverride = [wantDeleted](const ModelRow& m) { return m.deleted == wantDeleted; };
+    setFilter(wantDeleted ? "deleted()" : ".not. deleted()");
+    expectModel("the filter set");
+    const auto setDeleted = [&](std::uint32_t r, bool on) {
+      p->goTo(r);
+      p->setDeleted(on);
+      model[r - 1].deleted = on;
+    };
+    setDeleted(10, true);
+    expectModel("a record deleted");
+    setDeleted(8, false);  // deleted from the start
+    expectModel("a record recalled");
+    // The current record, reached through the filter, deleted where it stands.
+    p->goTop();
+    p->skip(1);
+    const std::uint32_t here = p->recNo();
+    p->setDeleted(wantDeleted ? false : true);
+    model[here - 1].deleted = !wantDeleted;
+    expectModel("the current record changes side");
+  }
+}
+
 TEST_F(FilterCacheTest, SeekAndFractionLandOnPassingRecords) {
   const Recs want = expected();
   ASSERT_GE(want.size(), 2u);
@@ -271,7 +303,7 @@ TEST_F(FilterCacheTest, FilterReadingAnotherAreaFollowsThatArea) {
 // A table of several blocks of records: writes and appends made before a block is first looked
 // at, or after, show in every walk; a few passing records are placed by their keys in the tag.
 TEST(FilterCacheBlocksTest, RecordsLearntLaterAgreeWithAFreshTest) {
-  TempDir dir;
+  TempDir dir{TempDir::inMemory()};
   constexpr std::uint32_t kMany = 6 * 256 + 17;
   {
     auto b = TableBuilder::create(dir.file("p.dbf"), testing::playerFields());

@@ -433,6 +433,56 @@ TEST(NumericIndexTest, NegativeKeysOrderSeekAndReadBackAsTheirValues) {
   }
 }
 
+// A key of -0 (a field written as "-0", a negated zero) is the key of 0: it sorts among the zeros
+// by record number and a seek of 0 or of -0 finds it.
+TEST(NumericIndexTest, MinusZeroIsTheKeyOfZero) {
+  TempDir dir;
+  const std::string table = dir.file("t.dbf");
+  Workspace::createTable(table, {{"N", 'N', 5, 0}});
+  {
+    Workspace ws;
+    WorkArea* a = ws.use(table, "t");
+    for (int i = 0; i < 5; ++i) a->appendBlank();
+  }
+  // The field bytes as another program writes them: "-0" is a valid number text.
+  {
+    std::fstream f(table, std::ios::in | std::ios::out | std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(f)), {});
+    const std::size_t header =
+        static_cast<std::uint8_t>(bytes[8]) | static_cast<std::uint8_t>(bytes[9]) << 8;
+    const char* texts[] = {"    3", "   -0", "    0", "   -2", "    0"};
+    for (std::size_t i = 0; i < 5; ++i) {
+      f.seekp(static_cast<std::streamoff>(header + i * 6 + 1));
+      f.write(texts[i], 5);
+    }
+  }
+  Workspace ws;
+  WorkArea* a = ws.use(table, "t");
+  a->createTag("", "n", "n");
+  a->createTag("", "neg", "-n");
+  struct Case {
+    const char* tag;
+    std::vector<std::uint32_t> order;
+  };
+  for (const Case& c : {Case{"n", {4, 2, 3, 5, 1}}, Case{"neg", {1, 2, 3, 5, 4}}}) {
+    SCOPED_TRACE(c.tag);
+    a->setOrder(c.tag);
+    EXPECT_EQ(walk(*a), c.order);
+    for (const double zero : {0.0, -0.0}) {
+      EXPECT_EQ(a->seek(Value::number(zero), false), xbase::SeekResult::Found);
+      EXPECT_EQ(a->recNo(), 2u);
+    }
+  }
+  a->setOrder("n");
+  a->goTo(3);
+  a->writeField(0, Value::number(-0.0));
+  a->goTo(1);
+  a->writeField(0, Value::number(0));
+  EXPECT_EQ(walk(*a), (std::vector<std::uint32_t>{4, 1, 2, 3, 5}));
+  EXPECT_EQ(a->seek(Value::number(-0.0), false), xbase::SeekResult::Found);
+  EXPECT_EQ(a->recNo(), 1u);
+}
+
 // Each accepted write reaches the index file at once: a copy of the files taken while the
 // table is still open, before any close, opens with every order right.
 TEST_F(PlayerIndexTest, IndexFileOnDiskIsCurrentRightAfterEachWrite) {

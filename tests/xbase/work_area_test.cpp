@@ -6,6 +6,7 @@
 #include "support/TempDir.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
+#include "xbase/base/FileFaults.h"
 
 namespace xbase {
 namespace {
@@ -243,6 +244,49 @@ TEST_F(WorkAreaTest, FractionAndGoFraction) {
   p->goFraction(0.5);  // record 3 is deleted: the nearest visible one after it
   EXPECT_EQ(p->recNo(), 4u);
   EXPECT_DOUBLE_EQ(p->fraction(), 0.75);
+}
+
+// An append the disk refuses leaves the open area as it was: its record count, its last record,
+// its tag and its filter; the next append takes the number the failed one would have had.
+TEST_F(WorkAreaTest, AFailedAppendLeavesTheRecordCountAsItWas) {
+  p->createTag("", "jug", "jug");
+  p->setOrder("jug");
+  p->setFilter(p->compile("lic <> 'K'"), "lic <> 'K'");
+  const Recs before = walkForward();
+  const std::uint32_t count = p->recCount();
+  for (const FileFaults::Mode mode : {FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    for (const bool withValues : {false, true}) {
+      SCOPED_TRACE(withValues ? "with values" : "blank");
+      FileFaults::arm(mode, 1);
+      EXPECT_THROW(
+          {
+            if (withValues) {
+              p->changeAtomically([&] {
+                p->appendBlank();
+                p->writeField(0, Value::character("A9"));
+                p->writeField(1, Value::character("AAA"));
+              });
+            } else {
+              p->appendBlank();
+            }
+          },
+          FailureError);
+      FileFaults::disarm();
+      EXPECT_EQ(p->recCount(), count);
+      EXPECT_EQ(walkForward(), before);
+      p->goTo(count + 1);
+      EXPECT_TRUE(p->eof());
+      EXPECT_EQ(p->keyCount(), count);
+    }
+  }
+  p->appendBlank();
+  EXPECT_EQ(p->recNo(), count + 1);
+  EXPECT_EQ(p->recCount(), count + 1);
+  ws.closeAll();
+  Workspace again;
+  WorkArea* reopened = again.use(dir.file("listaelo"), "l");
+  ASSERT_NE(reopened, nullptr);
+  EXPECT_EQ(reopened->recCount(), count + 1);
 }
 
 }  // namespace
