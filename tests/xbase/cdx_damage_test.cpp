@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "support/CdxModel.h"
+#include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFormat.h"
 
 namespace {
@@ -201,6 +202,29 @@ TEST_F(CdxSoundFile, ALeafWhoseHeaderDisagreesWithItsBytesIsNamedWithItsTagAndPa
       EXPECT_EQ(seek.kind, xbase::FailureKind::Corruption);
     }
   }
+}
+
+// An interior root that lost entries (its key count lowered) would send a seek past its last
+// entry back into the wrong leaf, and a walk from the end start in the middle: both are damage.
+TEST_F(CdxSoundFile, ARootThatLostEntriesIsDamageForSeeksAndTheEnd) {
+  Image damaged = image_;
+  put16(damaged, layout_.root + F::kNodeKeyCount, 1);
+  const std::string path = write(damaged);
+  auto file = xbase::CdxFile::open(path, false, nullptr);
+  xbase::CdxTag* tag = file->tag("T");
+  for (const auto& use : std::vector<std::function<void()>>{
+           [&] { xbase::CdxCursor(*tag).seek("K100599"); },
+           [&] { xbase::CdxCursor(*tag).last(); },
+       }) {
+    const xbase::Failure f = failureOf(use);
+    EXPECT_EQ(f.kind, xbase::FailureKind::Corruption);
+    EXPECT_EQ(f.fileName, path);
+    EXPECT_TRUE(f.operation.ends_with(" in tag T")) << f.operation;
+  }
+  // A seek within what the root still holds is sound.
+  xbase::CdxCursor c(*tag);
+  ASSERT_TRUE(c.seek("K100001"));
+  EXPECT_EQ(c.key().substr(0, 7), "K100001");
 }
 
 // A tag directory whose root lost its key count names no tag: that is damage, never a file

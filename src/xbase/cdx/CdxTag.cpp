@@ -290,11 +290,17 @@ std::size_t lowerBound(const CdxNode& node, AtOrAfter atOrAfter) {
 CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
   std::uint32_t offset = header_.root;
   const char* what = "root";
+  bool beyond = true;  // past the last entry of every level so far
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     const CdxNode& n = cachedNode(offset, what);
     index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
-    if (n.leaf()) return node(offset, what);
+    if (n.leaf()) {
+      // Only below an interior level does "beyond" say anything of the leaf's own entries.
+      if (beyond) checkLastLeaf(n, depth > 0 ? index : n.count());
+      return node(offset, what);
+    }
     if (n.count() == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    beyond = beyond && index == n.count();
     offset = n.children[std::min(index, n.count() - 1)];
     what = "child";
   }
@@ -305,13 +311,18 @@ void CdxTag::descend(const Target& t, Places& path) {
   path.clear();
   std::uint32_t offset = header_.root;
   const char* what = "root";
+  bool beyond = true;  // past the last entry of every level so far
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     Place& s = path.emplace_back();
     s.node = node(offset, what);
     const CdxNode& n = *s.node;
     s.index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
-    if (n.leaf()) return;
+    if (n.leaf()) {
+      if (beyond) checkLastLeaf(n, depth > 0 ? s.index : n.count());
+      return;
+    }
     if (n.count() == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
+    beyond = beyond && s.index == n.count();
     if (s.index == n.count()) s.index = n.count() - 1;
     offset = n.children[s.index];
     what = "child";
@@ -337,6 +348,7 @@ void CdxTag::descendEdge(bool last, Places& path) {
     const std::size_t n = s.node->count();
     if (s.node->leaf()) {
       s.index = last && n > 0 ? n - 1 : 0;
+      if (last) checkLastLeaf(*s.node, n);
       return;
     }
     if (n == 0) corrupt(offset, F::kNodeKeyCount, "interior node without keys");
@@ -682,6 +694,15 @@ std::string CdxTag::verify() {
     expectedMax = std::move(childMax);
   }
   return "tree deeper than any sound tree";
+}
+
+void CdxTag::checkLastLeaf(const CdxNode& leaf, std::size_t index) const {
+  // Reached past the last entry of every level: the leaf must be the tag's last and hold no
+  // entry at or after the target. A level that lost entries (its key count lowered) would
+  // otherwise send seeks past the end, or back, silently.
+  if (leaf.right != F::kNoPage || index < leaf.count()) {
+    corrupt(leaf.offset, F::kNodeRight, "entries past the last entry of the levels above");
+  }
 }
 
 void CdxTag::corrupt(std::uint32_t page, int offset, const std::string& what) const {

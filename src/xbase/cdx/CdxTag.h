@@ -151,6 +151,9 @@ class CdxTag {
   // Calls visit with each leaf in order while it returns true.
   void forEachLeaf(const std::function<bool(CdxLeafReader&)>& visit);
   CdxKeyRules rulesFor(CdxKeyKind kind) const;
+  // Raises corruption when a descent past the last entry of every level reached a leaf that
+  // is not the tag's last, or that holds an entry at or after index.
+  void checkLastLeaf(const CdxNode& leaf, std::size_t index) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);
