@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "data/KeepingPosition.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
 
@@ -146,14 +147,10 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
   // The names of the keys, then each key's rank: equal names share it.
   const int nameField = clubs.fieldIndex(kClubNameField);
   std::vector<std::string> names(keyIds.size());
-  try {
+  // The club table follows the player's record again afterwards.
+  keepingPosition(players, [&] {
     for (const auto& [text, id] : keyIds) names[id] = clubName(clubs, nameField, text);
-  } catch (...) {
-    players.goTo(players.recNo());
-    throw;
-  }
-  // The club table follows the player's record again.
-  players.goTo(players.recNo());
+  });
   std::vector<std::uint32_t> byName(names.size());
   for (std::uint32_t i = 0; i < byName.size(); ++i) byName[i] = i;
   std::sort(byName.begin(), byName.end(), [&](std::uint32_t a, std::uint32_t b) {

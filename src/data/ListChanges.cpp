@@ -90,26 +90,51 @@ std::vector<bool> passing(xbase::WorkArea& area, const FilterCondition& conditio
   return pass;
 }
 
-// A change found, before it is written out: where its players are, and its place on the page
-// (changes by difference, then those added by Elo, then those gone by their former Elo).
+// A change found, before it is written out: where its players are, and its place on the page,
+// smaller first: band 0 the changes by difference (largest gain first), band 1 those added by
+// Elo, band 2 those gone by their former Elo; equal places by licence.
 struct Found {
   ChangeKind kind;
   const Entry* before;  // null for a player added
   const Entry* after;   // null for a player gone
-  std::int64_t place;   // smaller first; equal ones by licence
+  int band;
+  int value;
 };
 
-std::int64_t placeOf(ChangeKind kind, int eloBefore, int eloAfter) {
-  constexpr std::int64_t kBand = std::int64_t{1} << 32;
+Found found(ChangeKind kind, const Entry* before, const Entry* after) {
   switch (kind) {
     case ChangeKind::Changed:
-      return -static_cast<std::int64_t>(eloAfter - eloBefore);
+      return {kind, before, after, 0, before->elo - after->elo};
     case ChangeKind::Added:
-      return kBand - eloAfter;
+      return {kind, before, after, 1, -after->elo};
     case ChangeKind::Gone:
       break;
   }
-  return 2 * kBand - eloBefore;
+  return {kind, before, after, 2, -before->elo};
+}
+
+// Sorts by place, keeping the order of equal ones (the merge's licence order). Places are small
+// whole numbers: counted into buckets, unless a figure lies far out.
+void sortByPlace(std::vector<Found>& all) {
+  constexpr int kHalf = 1 << 15;
+  constexpr std::size_t kBuckets = 3 * 2 * std::size_t{kHalf};
+  const bool small = std::all_of(
+      all.begin(), all.end(), [](const Found& f) { return f.value > -kHalf && f.value < kHalf; });
+  if (!small) {
+    std::stable_sort(all.begin(), all.end(), [](const Found& x, const Found& y) {
+      return x.band != y.band ? x.band < y.band : x.value < y.value;
+    });
+    return;
+  }
+  const auto bucket = [](const Found& f) {
+    return static_cast<std::size_t>(f.band) * 2 * kHalf + static_cast<std::size_t>(f.value + kHalf);
+  };
+  std::vector<std::uint32_t> starts(kBuckets + 1, 0);
+  for (const Found& f : all) ++starts[bucket(f) + 1];
+  for (std::size_t i = 1; i <= kBuckets; ++i) starts[i] += starts[i - 1];
+  std::vector<Found> sorted(all.size());
+  for (const Found& f : all) sorted[starts[bucket(f)]++] = f;
+  all.swap(sorted);
 }
 
 const std::string& licenceOf(const Found& f) {
@@ -158,7 +183,7 @@ std::vector<PlayerChange> compareLists(xbase::WorkArea& previous,
   const std::vector<std::string> allAfter =
       baseOnly ? std::vector<std::string>() : allLicences(current);
 
-  std::vector<Found> found;
+  std::vector<Found> changed;
   auto b = before.entries.cbegin();
   auto a = after.entries.cbegin();
   const auto bEnd = before.entries.cend();
@@ -168,35 +193,45 @@ std::vector<PlayerChange> compareLists(xbase::WorkArea& previous,
       const bool stays =
           !baseOnly && std::binary_search(allAfter.begin(), allAfter.end(), b->licence);
       if (!stays && b->shown) {
-        found.push_back({ChangeKind::Gone, &*b, nullptr, placeOf(ChangeKind::Gone, b->elo, 0)});
+        changed.push_back(found(ChangeKind::Gone, &*b, nullptr));
       }
       ++b;
     } else if (b == bEnd || a->licence < b->licence) {
-      found.push_back({ChangeKind::Added, nullptr, &*a, placeOf(ChangeKind::Added, 0, a->elo)});
+      changed.push_back(found(ChangeKind::Added, nullptr, &*a));
       ++a;
     } else {
       if (a->elo != b->elo) {
-        found.push_back(
-            {ChangeKind::Changed, &*b, &*a, placeOf(ChangeKind::Changed, b->elo, a->elo)});
+        changed.push_back(found(ChangeKind::Changed, &*b, &*a));
       }
       ++a;
       ++b;
     }
   }
-  // Found in licence order: a stable sort by place keeps equal places by licence.
-  std::stable_sort(found.begin(), found.end(),
-                   [](const Found& x, const Found& y) { return x.place < y.place; });
+  sortByPlace(changed);
 
-  std::vector<PlayerChange> changes;
-  changes.reserve(found.size());
-  for (const Found& f : found) {
-    PlayerChange& c = changes.emplace_back();
-    c.kind = f.kind;
-    c.licence = licenceOf(f);
-    c.name = f.after ? after.name(*f.after) : before.name(*f.before);
-    if (f.before) c.eloBefore = f.before->elo;
-    if (f.after) c.eloAfter = f.after->elo;
+  // Writing out copies a name per change: for a whole list, a few threads share the work.
+  std::vector<PlayerChange> changes(changed.size());
+  const auto writeOut = [&](std::size_t from, std::size_t to) {
+    for (std::size_t i = from; i < to; ++i) {
+      const Found& f = changed[i];
+      PlayerChange& c = changes[i];
+      c.kind = f.kind;
+      c.licence = licenceOf(f);
+      c.name = f.after ? after.name(*f.after) : before.name(*f.before);
+      if (f.before) c.eloBefore = f.before->elo;
+      if (f.after) c.eloAfter = f.after->elo;
+    }
+  };
+  constexpr std::size_t kShare = 1 << 16;
+  const std::size_t parts = std::clamp<std::size_t>(changed.size() / kShare, 1, 4);
+  std::vector<std::future<void>> others;
+  const std::size_t step = (changed.size() + parts - 1) / parts;
+  for (std::size_t p = 1; p < parts; ++p) {
+    others.push_back(std::async(std::launch::async, writeOut, p * step,
+                                std::min(changed.size(), (p + 1) * step)));
   }
+  writeOut(0, std::min(changed.size(), step));
+  for (std::future<void>& other : others) other.get();
   return changes;
 }
 

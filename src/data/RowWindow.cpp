@@ -4,32 +4,12 @@
 #include <cmath>
 #include <utility>
 
+#include "data/KeepingPosition.h"
 #include "xbase/text/DateText.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
 namespace data {
-namespace {
-
-// Runs f and puts the area back on the record it stood on, also when f throws.
-template <class F>
-void keepingPosition(xbase::WorkArea& a, F&& f) {
-  const std::uint32_t saved = a.recNo();
-  try {
-    f();
-  } catch (...) {
-    try {
-      a.goTo(saved);
-    } catch (...) {
-      // The first failure is the one to report.
-    }
-    throw;
-  }
-  a.goTo(saved);
-}
-
-}  // namespace
-
 std::string cellText(const xbase::Value& value, char fieldType) {
   if (fieldType == 'M') return "<Memo>";
   if (value.isNull()) return {};

@@ -10,6 +10,7 @@
 #include "app/settings/SettingsFile.h"
 #include "data/Tables.h"
 #include "main/CommandLine.h"
+#include "xbase/base/Failure.h"
 #include "xbase/base/OsFile.h"
 
 namespace cli {
@@ -34,18 +35,6 @@ class StreamDialogs : public app::Dialogs {
 
  private:
   std::ostream& err_;
-};
-
-// Puts the failure handler that raises every reported failure in force while it lives.
-class HandlerScope {
- public:
-  HandlerScope() : previous_(xbase::setFailureHandler(app::reportingFailureHandler())) {}
-  ~HandlerScope() { xbase::setFailureHandler(std::move(previous_)); }
-  HandlerScope(const HandlerScope&) = delete;
-  HandlerScope& operator=(const HandlerScope&) = delete;
-
- private:
-  xbase::FailureHandler previous_;
 };
 
 // Tells the engine's notices (a journal set aside) on err while it lives.
@@ -127,7 +116,7 @@ int runHere(const char* routine, const char* reader, const std::string& output,
   StreamDialogs dialogs(err);
   app::readSettings(state, dialogs);
   xbase::Workspace workspace;
-  HandlerScope handler;
+  const xbase::FailureHandlerScope handler(app::reportingFailureHandler());
   NoticeScope notices(err);
   try {
     app::Routine guard(routine, __LINE__);

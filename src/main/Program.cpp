@@ -75,7 +75,7 @@ class NoticesShown {
 
 Program::Program(ProgramPorts ports)
     : ports_(std::move(ports)),
-      previousHandler_(xbase::setFailureHandler(reportingFailureHandler(&heldElsewhere_))),
+      failureHandler_(reportingFailureHandler(&heldElsewhere_)),
       previousSink_(
           Application::setFailureSink([this](const xbase::FailureError& e) { reportFailure(e); })) {
 }
@@ -84,7 +84,6 @@ Program::~Program() {
   delete frmIdioma_.data();
   closeTablesQuietly();
   Application::setFailureSink(std::move(previousSink_));
-  xbase::setFailureHandler(std::move(previousHandler_));
 }
 
 int Program::MAIN() {

@@ -83,7 +83,7 @@ class Program {
   int exitCode_ = 0;
   // The last open refused because another program holds the file (OS code 0: none).
   xbase::Failure heldElsewhere_;
-  xbase::FailureHandler previousHandler_;
+  xbase::FailureHandlerScope failureHandler_;
   Application::FailureSink previousSink_;
 };
 

@@ -11,6 +11,7 @@
 
 #include "app/core/TableAliases.h"
 #include "app/i18n/Catalogue.h"
+#include "data/KeepingPosition.h"
 #include "report/CsvListing.h"
 #include "ui/CellEditor.h"
 #include "ui/GridColumns.h"
@@ -149,16 +150,11 @@ void Browse::copySelectedRow() {
   const std::uint32_t selected = value();
   if (selected == 0) return;
   xbase::WorkArea& players = workspace_.require(app::kPlayerAlias);
-  const std::uint32_t saved = players.recNo();
   std::string rows;
-  try {
+  data::keepingPosition(players, [&] {
     players.goTo(selected);
     rows = report::clipboardRows(workspace_, gridExportColumns());
-  } catch (...) {
-    players.goTo(saved);
-    throw;
-  }
-  players.goTo(saved);
+  });
   QApplication::clipboard()->setText(QString::fromUtf8(rows.data(), static_cast<int>(rows.size())));
 }
 

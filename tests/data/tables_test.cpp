@@ -86,7 +86,6 @@ class TablesTest : public ::testing::Test {
   }
   void TearDown() override {
     ws_.closeAll();
-    xbase::setFailureHandler(previous_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
   }
@@ -156,7 +155,7 @@ class TablesTest : public ::testing::Test {
   std::string dir_;
   app::ModuleState st_;
   xbase::Workspace ws_;
-  xbase::FailureHandler previous_ = xbase::setFailureHandler(app::reportingFailureHandler());
+  const xbase::FailureHandlerScope failures_{app::reportingFailureHandler()};
 };
 
 TEST_F(TablesTest, FirstStartBuildsBothIndexFilesSecondStartAttachesThem) {

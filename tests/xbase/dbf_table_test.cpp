@@ -202,10 +202,9 @@ TEST_F(DbfTableTest, SecondOpenInTheSameProcessIsASharingFailure) {
   auto first = DbfTable::open(path);
   ASSERT_TRUE(first);
   const Failure f = failureOf([&] {
-    setFailureHandler([](const Failure& f) { throw FailureError(f); });
+    const FailureHandlerScope raising([](const Failure& f) { throw FailureError(f); });
     DbfTable::open(path);
   });
-  setFailureHandler(nullptr);
   EXPECT_EQ(f.kind, FailureKind::Open);
   EXPECT_EQ(f.osCode, oscode::kSharingViolation);
   EXPECT_TRUE(f.mayDefault);
@@ -223,9 +222,10 @@ TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
   auto holder = DbfTable::open(path);
   ASSERT_TRUE(holder);
   Failure seen;
-  setFailureHandler([&](const Failure& f) { seen = f; });
-  EXPECT_EQ(DbfTable::open(path), nullptr);
-  setFailureHandler(nullptr);
+  {
+    const FailureHandlerScope recording([&](const Failure& f) { seen = f; });
+    EXPECT_EQ(DbfTable::open(path), nullptr);
+  }
   EXPECT_EQ(seen.osCode, oscode::kSharingViolation);
   EXPECT_TRUE(isQuiet(seen));
   holder.reset();
@@ -249,9 +249,10 @@ TEST_F(DbfTableTest, TableHeldByAnotherProcessCannotBeOpened) {
   ASSERT_EQ(::read(ready[0], &c, 1), 1);
   EXPECT_EQ(c, 'y');
   Failure seen;
-  setFailureHandler([&](const Failure& f) { seen = f; });
-  EXPECT_EQ(DbfTable::open(path), nullptr);
-  setFailureHandler(nullptr);
+  {
+    const FailureHandlerScope recording([&](const Failure& f) { seen = f; });
+    EXPECT_EQ(DbfTable::open(path), nullptr);
+  }
   EXPECT_EQ(seen.osCode, oscode::kSharingViolation);
   EXPECT_TRUE(isQuiet(seen));
   (void)!::write(done[1], &c, 1);
@@ -268,10 +269,9 @@ TEST_F(DbfTableTest, ReadOnlyFileIsRecordedAsSharingFailure) {
 #endif
   std::filesystem::permissions(path, std::filesystem::perms::owner_read);
   const Failure f = failureOf([&] {
-    setFailureHandler([](const Failure& f) { throw FailureError(f); });
+    const FailureHandlerScope raising([](const Failure& f) { throw FailureError(f); });
     DbfTable::open(path);
   });
-  setFailureHandler(nullptr);
   EXPECT_EQ(f.osCode, oscode::kSharingViolation);
   EXPECT_TRUE(isQuiet(f));
 }

@@ -263,9 +263,8 @@ TEST_F(ExpressionTest, DeepNestingIsRefusedNotOverflowed) {
 }
 
 TEST_F(ExpressionTest, QuietHandlerMakesCompileReturnNull) {
-  FailureHandler previous = setFailureHandler([](const Failure&) {});
+  const FailureHandlerScope quiet([](const Failure&) {});
   EXPECT_EQ(p->compile("elo >"), nullptr);
-  setFailureHandler(previous);
 }
 
 TEST_F(ExpressionTest, TestOfANonLogicalValueIsATypeFailure) {

@@ -64,11 +64,13 @@ TEST(Failure, DefaultHandlerThrowsAllButTheQuietCaseAndFillsTheDescription) {
 
 TEST(Failure, InstalledHandlerSeesEveryFailureAndCanBeRestored) {
   std::vector<FailureKind> seen;
-  FailureHandler previous = setFailureHandler([&](const Failure& f) { seen.push_back(f.kind); });
   Failure f;
   f.kind = FailureKind::Syntax;
-  raise(f);
-  setFailureHandler(previous);
+  {
+    const FailureHandlerScope recording(
+        [&](const Failure& raised) { seen.push_back(raised.kind); });
+    raise(f);
+  }
   EXPECT_EQ(seen, std::vector<FailureKind>{FailureKind::Syntax});
   EXPECT_THROW(raise(f), FailureError);
 }

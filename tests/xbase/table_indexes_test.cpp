@@ -143,13 +143,14 @@ TEST_F(TableIndexesTest, AnIndexOrMemoFileThatCannotBeWrittenRefusesTheTableQuie
     const ReadOnlyFile readOnly(file);
     if (!readOnly.holds()) GTEST_SKIP() << "this file system lets us write every file";
     std::vector<Failure> seen;
-    const auto previous = xbase::setFailureHandler([&](const Failure& f) {
-      seen.push_back(f);
-      if (!xbase::isQuiet(f)) throw xbase::FailureError(f);
-    });
-    Workspace ws;
-    EXPECT_EQ(ws.use(table_, "p"), nullptr);
-    xbase::setFailureHandler(previous);
+    {
+      const xbase::FailureHandlerScope recording([&](const Failure& f) {
+        seen.push_back(f);
+        if (!xbase::isQuiet(f)) throw xbase::FailureError(f);
+      });
+      Workspace ws;
+      EXPECT_EQ(ws.use(table_, "p"), nullptr);
+    }
     ASSERT_EQ(seen.size(), 1u);
     EXPECT_TRUE(xbase::isQuiet(seen[0]));
     EXPECT_EQ(seen[0].kind, FailureKind::Open);

@@ -123,14 +123,13 @@ TEST_F(TagBuildsTest, AKeyFailingOnAThreadIsRaisedAsWithOneThread) {
   const std::thread::id programThread = std::this_thread::get_id();
   const auto withPassingHandler = [&](int threads) {
     Outcome out;
-    const xbase::FailureHandler previous = xbase::setFailureHandler([&](const xbase::Failure& f) {
+    const xbase::FailureHandlerScope passing([&](const xbase::Failure& f) {
       EXPECT_EQ(f.subcode, xbase::code(xbase::Subcode::NotLogical));
       // The handler may open a window: it is asked on the program's thread only.
       EXPECT_EQ(std::this_thread::get_id(), programThread);
       ++out.failures;
     });
     out.file = build(threads, 1, tags);
-    xbase::setFailureHandler(previous);
     return out;
   };
   const Outcome one = withPassingHandler(1);

@@ -207,12 +207,13 @@ TEST_F(WorkAreaTest, AliasesAndSelection) {
 
 TEST_F(WorkAreaTest, OperationsOnAnAreaThatIsNotOpenKeepFailing) {
   std::vector<FailureKind> seen;
-  FailureHandler previous = setFailureHandler([&](const Failure& f) { seen.push_back(f.kind); });
-  WorkArea& none = ws.require("clubs");
-  none.goTop();
-  none.createTag("", "clave", "clave");
-  EXPECT_TRUE(none.eof());
-  setFailureHandler(previous);
+  {
+    const FailureHandlerScope recording([&](const Failure& f) { seen.push_back(f.kind); });
+    WorkArea& none = ws.require("clubs");
+    none.goTop();
+    none.createTag("", "clave", "clave");
+    EXPECT_TRUE(none.eof());
+  }
   EXPECT_EQ(seen, std::vector<FailureKind>(4, FailureKind::NoTable));
 }
 

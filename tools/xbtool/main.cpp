@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     return 0;
   }
   // A tool reports every failure, also a table held by another program.
-  xbase::setFailureHandler(
+  const xbase::FailureHandlerScope failures(
       [](const xbase::Failure& f) { throw xbtool::ScopedFailure(f, xbtool::tagInScope()); });
   const app::TerminalText terminal =
       bytes ? app::TerminalText::bytes() : app::TerminalText::fromLocale();

@@ -7,13 +7,14 @@
 // opens a window.
 //
 // A Failure is a plain value. The handler belongs to the process: the program installs its
-// own at start-up, tests install theirs for a scope, and it stays until the next
-// setFailureHandler().
+// own at start-up, tests install theirs for a scope (FailureHandlerScope), and it stays until
+// the next setFailureHandler().
 #pragma once
 
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "xbase/base/FailureCodes.h"
 
@@ -74,6 +75,20 @@ using FailureHandler = std::function<void(const Failure&)>;
 // Installs the handler for the whole process and returns the previous one. The default handler
 // lets isQuiet() failures pass and throws FailureError for every other.
 FailureHandler setFailureHandler(FailureHandler handler);
+
+// Puts a handler in force while it lives and restores the previous one when it goes, also when
+// the scope is left by an exception or a failed test assertion.
+class FailureHandlerScope {
+ public:
+  explicit FailureHandlerScope(FailureHandler handler)
+      : previous_(setFailureHandler(std::move(handler))) {}
+  ~FailureHandlerScope() { setFailureHandler(std::move(previous_)); }
+  FailureHandlerScope(const FailureHandlerScope&) = delete;
+  FailureHandlerScope& operator=(const FailureHandlerScope&) = delete;
+
+ private:
+  FailureHandler previous_;
+};
 
 // Fills the description from the kind when it is empty and hands the failure to the handler.
 // Returns only when the handler let it pass.

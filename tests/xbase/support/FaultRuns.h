@@ -58,7 +58,7 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
 #ifdef _WIN32
     FaultRun run{n, RunEnd::Finished, true};
     {
-      FailureHandler previous = setFailureHandler({});
+      const FailureHandlerScope raising({});
       FileFaults::setInProcess(true);
       FileFaults::arm(mode, n, loss);
       try {
@@ -76,7 +76,6 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
       }
       FileFaults::disarm();
       FileFaults::setInProcess(false);
-      setFailureHandler(std::move(previous));
     }
     check(run);
     if (!run.faultReached) return static_cast<int>(n);
@@ -87,7 +86,7 @@ inline int forEveryFault(FileFaults::Mode mode, const std::string& fixture, cons
     const pid_t pid = ::fork();
     if (pid == 0) {
       int code = kFailed;
-      setFailureHandler({});
+      const FailureHandlerScope raising({});
       FileFaults::arm(mode, n, loss);
       try {
         op();
