@@ -118,7 +118,11 @@ bool useQtTexts(QtLanguage language) {
     translator = new CatalogueTranslator(QCoreApplication::instance());
   } else {
     translator = new QTranslator(QCoreApplication::instance());
-    if (!translator->load(QStringLiteral("qtbase_es"),
+    // A Windows folder carries Qt's catalogue beside the program; a Linux system keeps it
+    // with Qt.
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/translations");
+    if (!translator->load(QStringLiteral("qtbase_es"), beside) &&
+        !translator->load(QStringLiteral("qtbase_es"),
                           QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
       delete translator;
       translator = nullptr;
