@@ -2,6 +2,7 @@
 // corruption report naming the file, never a crash or an endless walk.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -9,6 +10,7 @@
 #include "support/CdxModel.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFormat.h"
+#include "xbase/cdx/CdxNode.h"
 
 namespace {
 
@@ -225,6 +227,29 @@ TEST_F(CdxSoundFile, ARootThatLostEntriesIsDamageForSeeksAndTheEnd) {
   xbase::CdxCursor c(*tag);
   ASSERT_TRUE(c.seek("K100001"));
   EXPECT_EQ(c.key().substr(0, 7), "K100001");
+}
+
+// A node that lost its last entry with its header kept consistent (written anew without it):
+// a seek for that entry is within the parent's entry but past the node, which is damage, never
+// a landing on the next leaf's first entry.
+TEST_F(CdxSoundFile, ANodeThatLostItsLastEntryIsDamageForASeekOfIt) {
+  const xbase::CdxKeyRules rules(xbase::CdxKeyKind::Character, 10);
+  xbase::CdxNode leaf;
+  xbase::CdxDecodeError err;
+  ASSERT_TRUE(
+      xbase::cdxDecodeNode(image_.data() + layout_.firstLeaf, F::kPageSize, rules, leaf, err));
+  const std::string lost(reinterpret_cast<const char*>(leaf.key(leaf.count() - 1)), 10);
+  leaf.erase(leaf.count() - 1);
+  xbase::CdxPage page{};
+  ASSERT_TRUE(xbase::cdxEncodeNode(leaf, rules, page));
+  Image damaged = image_;
+  std::copy(page.begin(), page.end(), damaged.begin() + layout_.firstLeaf);
+  const std::string path = write(damaged);
+  auto file = xbase::CdxFile::open(path, false, nullptr);
+  xbase::CdxTag* tag = file->tag("T");
+  const xbase::Failure f = failureOf([&] { xbase::CdxCursor(*tag).seek(lost); });
+  EXPECT_EQ(f.kind, xbase::FailureKind::Corruption) << lost;
+  EXPECT_TRUE(f.operation.ends_with(" in tag T")) << f.operation;
 }
 
 // A tag directory whose root lost its key count names no tag: that is damage, never a file

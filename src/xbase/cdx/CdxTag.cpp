@@ -294,6 +294,7 @@ CdxNodeRef CdxTag::findLeaf(const Target& t, std::size_t& index) {
   for (std::size_t depth = 0; depth < kMaxDepth; ++depth) {
     const CdxNode& n = cachedNode(offset, what);
     index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
+    if (!beyond && index == n.count()) checkParentEntry(n);
     if (n.leaf()) {
       // Only below an interior level does "beyond" say anything of the leaf's own entries.
       if (beyond) checkLastLeaf(n, depth > 0 ? index : n.count());
@@ -317,6 +318,7 @@ void CdxTag::descend(const Target& t, Places& path) {
     s.node = node(offset, what);
     const CdxNode& n = *s.node;
     s.index = lowerBound(n, [&](std::size_t i) { return atOrAfter(n, i, t); });
+    if (!beyond && s.index == n.count()) checkParentEntry(n);
     if (n.leaf()) {
       if (beyond) checkLastLeaf(n, depth > 0 ? s.index : n.count());
       return;
@@ -703,6 +705,12 @@ void CdxTag::checkLastLeaf(const CdxNode& leaf, std::size_t index) const {
   if (leaf.right != F::kNoPage || index < leaf.count()) {
     corrupt(leaf.offset, F::kNodeRight, "entries past the last entry of the levels above");
   }
+}
+
+void CdxTag::checkParentEntry(const CdxNode& node) const {
+  // The parent's entry for a node is the node's last entry: a target at or before the parent's
+  // entry but past every entry of the node means the node lost entries.
+  corrupt(node.offset, F::kNodeKeyCount, "entries missing before the parent's entry");
 }
 
 void CdxTag::corrupt(std::uint32_t page, int offset, const std::string& what) const {

@@ -154,6 +154,9 @@ class CdxTag {
   // Raises corruption when a descent past the last entry of every level reached a leaf that
   // is not the tag's last, or that holds an entry at or after index.
   void checkLastLeaf(const CdxNode& leaf, std::size_t index) const;
+  // Raises corruption: a descent that was not past its parent's entry is past every entry of
+  // node.
+  [[noreturn]] void checkParentEntry(const CdxNode& node) const;
   void storeAt(Path& path, std::size_t level);
   void removeAt(Path& path, std::size_t level);
   void fixParents(Path& path, std::size_t level);
