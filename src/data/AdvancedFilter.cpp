@@ -1,9 +1,10 @@
 #include "data/AdvancedFilter.h"
 
 #include <algorithm>
+#include <ctime>
 #include <unordered_set>
 
-#include "xbase/dbf/DbfTable.h"
+#include "xbase/base/Os.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
 
@@ -47,11 +48,7 @@ bool AdvancedChoices::empty() const {
          xbase::allTrim(nameContains).empty();
 }
 
-int currentYear() {
-  int year = 0, month = 0, day = 0;
-  xbase::today().toYmd(year, month, day);
-  return year;
-}
+int currentYear() { return xbase::os::localTime(std::time(nullptr)).tm_year + 1900; }
 
 std::string advancedProblem(const AdvancedChoices& advanced, const xbase::WorkArea& players) {
   const auto need = [&](const char* field, char type, const char* what) -> std::string {

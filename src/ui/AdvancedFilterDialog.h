@@ -37,8 +37,6 @@ class AdvancedFilterDialog : public QDialog {
 
   // What the controls hold now.
   data::AdvancedChoices choices() const;
-  // The players the filter would leave visible, as the dialog shows it.
-  std::uint32_t shownCount() const { return count_; }
 
  private:
   void updateCount();

@@ -5,7 +5,7 @@
 #include "ui/WindowRules.h"
 
 namespace {
-#include "../../resources/av.xpm"
+#include "av.xpm"
 }  // namespace
 
 namespace ui {

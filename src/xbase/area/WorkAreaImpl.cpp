@@ -306,6 +306,7 @@ void WorkAreaImpl::settle(std::uint32_t r) {
 // A walk that has learnt most of the filter's outcome stops and starts again with the whole
 // of it known (prepareCache() completes it then): a short list may spare it the rest.
 void WorkAreaImpl::goTop() {
+  checkState();
   bof_ = false;
   for (;;) {
     prepareCache();
@@ -316,6 +317,7 @@ void WorkAreaImpl::goTop() {
 }
 
 void WorkAreaImpl::goBottom() {
+  checkState();
   bof_ = false;
   for (;;) {
     prepareCache();
@@ -328,6 +330,7 @@ void WorkAreaImpl::goBottom() {
 }
 
 void WorkAreaImpl::goTo(std::uint32_t r) {
+  checkState();
   bof_ = false;
   if (r < 1 || r > table_->recCount()) r = 0;
   settle(r);
@@ -335,6 +338,7 @@ void WorkAreaImpl::goTo(std::uint32_t r) {
 }
 
 void WorkAreaImpl::skip(long n) {
+  checkState();
   bof_ = false;
   if (n == 0) {
     settle(eof_ ? 0 : recNo_);
@@ -382,6 +386,7 @@ void WorkAreaImpl::skip(long n) {
 }
 
 SeekResult WorkAreaImpl::seek(const Value& key, bool soft) {
+  checkState();
   bof_ = false;
   if (!hasTag()) {
     raise(commandFailure(FailureKind::NoIndex, Subcode::NoOrder, "seek"));
@@ -438,6 +443,7 @@ bool WorkAreaImpl::noRecordCanPass(const Expression& condition) {
 }
 
 bool WorkAreaImpl::locate(ExpressionPtr condition, bool fromCurrent) {
+  checkState();
   locate_ = std::move(condition);
   if (!locate_) return found_ = false;
   if (!fromCurrent) goTop();
@@ -453,6 +459,7 @@ bool WorkAreaImpl::locate(ExpressionPtr condition, bool fromCurrent) {
 }
 
 bool WorkAreaImpl::continueLocate() {
+  checkState();
   if (!locate_) return found_;
   if (eof_) return found_ = false;
   skip(1);
@@ -485,6 +492,7 @@ void WorkAreaImpl::scanVisible(const RecordVisitor& visit) {
 // --- filter and relations ---
 
 void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {
+  checkState();
   if (condition && condition->type() != ValueType::Logical) {
     Failure f;
     f.subsystem = "BASE";
@@ -528,6 +536,7 @@ void WorkAreaImpl::updateRelations() {
 }
 
 void WorkAreaImpl::followParent(const Value& key) {
+  checkState();
   if (!hasTag() && key.isNumber()) {
     goTo(key.number() >= 1 && key.number() <= table_->recCount()
              ? static_cast<std::uint32_t>(key.number())
@@ -603,6 +612,7 @@ std::vector<std::string> WorkAreaImpl::openFiles() const {
 }
 
 void WorkAreaImpl::writeField(int index, const Value& value) {
+  checkState();
   if (refusedAsReadOnly("writeField")) return;
   if (index < 0 || index >= static_cast<int>(table_->fields().size())) {
     raise(commandFailure(FailureKind::Argument, Subcode::BadField, "writeField"));
@@ -629,6 +639,7 @@ void WorkAreaImpl::writeField(int index, const Value& value) {
 }
 
 void WorkAreaImpl::setDeleted(bool deleted) {
+  checkState();
   if (refusedAsReadOnly("delete")) return;
   if (eof_) return;
   ++changes_;
@@ -644,6 +655,7 @@ void WorkAreaImpl::setDeleted(bool deleted) {
 }
 
 void WorkAreaImpl::appendBlank() {
+  checkState();
   if (refusedAsReadOnly("append")) return;
   ++changes_;
   forgetSeeks();
@@ -696,6 +708,7 @@ bool WorkAreaImpl::outOfRecordedOrder(std::string_view tag) {
 }
 
 void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
+  checkState();
   if (refusedAsReadOnly("reindex")) return;
   setOrder("");
   indexes_->rebuildOwn(tags);
@@ -709,6 +722,7 @@ void WorkAreaImpl::reindex(const std::vector<TagDefinition>& tags) {
 }
 
 void WorkAreaImpl::setOrder(std::string_view tag) {
+  checkState();
   std::unique_ptr<Order> order = tag.empty() ? nullptr : indexes_->orderFor(tag);
   restoreLoaded();
   orderName_.clear();
@@ -729,6 +743,7 @@ void WorkAreaImpl::setOrder(std::string_view tag) {
 }
 
 void WorkAreaImpl::setListOrder(std::shared_ptr<const std::vector<std::uint32_t>> records) {
+  checkState();
   if (!records) return setOrder({});
   order_ = std::make_unique<ListOrder>(records, table_->recCount());
   listRecords_ = std::move(records);
@@ -791,6 +806,7 @@ double WorkAreaImpl::fraction() const {
 }
 
 void WorkAreaImpl::goFraction(double f) {
+  checkState();
   bof_ = false;
   prepareCache();
   std::uint32_t r = nextVisible(order_->goFraction(f));

@@ -11,8 +11,23 @@
 // when most are known) and kept in step with this area's writes, appends and deletions; a
 // filter that few records pass is then walked as the short list of those records in the
 // active order.
+//
+// The area's states:
+//   recNo_   the current record; 0 past the end (then eof_).
+//   eof_     past the last visible record: recNo() reads recCount() + 1 and the buffer blank.
+//   bof_     the last move tried to go before the first visible record (it then stands on it,
+//            or past the end when none is visible); every other move clears it.
+//   found_   whether the last seek or locate found a record; kept by every other move.
+//   loaded_  the record in the buffer that expressions read: the current one between
+//            operations (recCount() + 1 past the end), others only while keys or the filter are
+//            worked out.
+//   synced_  the active order stands on the current record, so skip() may go on from it;
+//            false after goTo(), a write or a change of order, until the order finds it again.
+// Invariants, checked on entry to every operation that moves or changes the area (in debug
+// builds): eof_ exactly when recNo_ is 0, and synced_ never past the end.
 #pragma once
 
+#include <cassert>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,6 +143,11 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void readAhead() const;  // of the records the order reaches next
   std::uint32_t prevVisible(std::uint32_t r, bool restartable = false);
   void ensureSynced();
+  // The invariants written at the top, asserted.
+  void checkState() const {
+    assert(eof_ == (recNo_ == 0));
+    assert(!synced_ || !eof_);
+  }
   void settle(std::uint32_t r);  // current := r (0: past the end), then the relations
   void restoreLoaded() { loaded_ = eof_ ? table_->recCount() + 1 : recNo_; }
   void updateRelations();

@@ -62,9 +62,6 @@ class Journal {
   // Checkpoints and removes the journal file; quiet. After a change that committed but could
   // not be written into the files, the journal stays for the next open.
   void close();
-  // A change committed but could not be written into the files: the files are not to be
-  // trusted until the next open.
-  bool broken() const { return broken_; }
 
   // For OsFile.
   void enlist(OsFile& file);
