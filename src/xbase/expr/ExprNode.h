@@ -77,6 +77,28 @@ enum class BinaryOp {
   Or
 };
 
+// Whether a comparison whose three-way result is cmp (< 0, 0, > 0) makes op hold; false for an
+// operator that does not compare.
+inline bool orderHolds(BinaryOp op, int cmp) {
+  switch (op) {
+    case BinaryOp::Eq:
+    case BinaryOp::ExactEq:
+      return cmp == 0;
+    case BinaryOp::Ne:
+      return cmp != 0;
+    case BinaryOp::Lt:
+      return cmp < 0;
+    case BinaryOp::Le:
+      return cmp <= 0;
+    case BinaryOp::Gt:
+      return cmp > 0;
+    case BinaryOp::Ge:
+      return cmp >= 0;
+    default:
+      return false;
+  }
+}
+
 // Whether left op right holds for two texts, as every comparison of texts decides it: = and
 // <> compare the beginning of left with right (all of left when right is longer), == the whole
 // texts, $ looks for left within right, and the order is the code page's collation of the

@@ -284,26 +284,6 @@ class DateDifferenceNode : public ExprNode {
   NodePtr l_, r_;
 };
 
-bool orderHolds(BinaryOp op, int cmp) {
-  switch (op) {
-    case BinaryOp::Eq:
-    case BinaryOp::ExactEq:
-      return cmp == 0;
-    case BinaryOp::Ne:
-      return cmp != 0;
-    case BinaryOp::Lt:
-      return cmp < 0;
-    case BinaryOp::Le:
-      return cmp <= 0;
-    case BinaryOp::Gt:
-      return cmp > 0;
-    case BinaryOp::Ge:
-      return cmp >= 0;
-    default:
-      return false;
-  }
-}
-
 // Non-exact order of texts, consistent with non-exact equality: the left text counts as equal
 // when it begins with the right one.
 int compareTextNonExact(std::string_view l, std::string_view r) {

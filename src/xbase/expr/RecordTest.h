@@ -135,25 +135,6 @@ class RecordTest {
     }
     return textComparison(s.op, s.l.view(record), s.r.view(record));
   }
-  static bool orderHolds(BinaryOp op, int cmp) {
-    switch (op) {
-      case BinaryOp::Eq:
-      case BinaryOp::ExactEq:
-        return cmp == 0;
-      case BinaryOp::Ne:
-        return cmp != 0;
-      case BinaryOp::Lt:
-        return cmp < 0;
-      case BinaryOp::Le:
-        return cmp <= 0;
-      case BinaryOp::Gt:
-        return cmp > 0;
-      case BinaryOp::Ge:
-        return cmp >= 0;
-      default:
-        return false;
-    }
-  }
   // The operand's number, as decodeNumber() reads a field: a field of blanks and up to 15
   // digits is read here, any other by it.
   static double number(const ByteOperand& o, const std::uint8_t* record) {
