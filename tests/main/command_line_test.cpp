@@ -7,12 +7,14 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/support/ListTables.h"
 #include "main/CommandLine.h"
 #include "main/HeadlessCommands.h"
 #include "main/SampleCopy.h"
+#include "main/support/CommandRun.h"
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
 
@@ -26,16 +28,10 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "rankdesk");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Outcome r;
-  r.top = cli::runTopLevel(static_cast<int>(argv.size()), argv.data(), out, err,
-                           app::TerminalText::bytes());
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  ::rankdesk::testing::Printed printed;
+  const cli::TopLevel top =
+      ::rankdesk::testing::runCommand(cli::runTopLevel, std::move(args), printed);
+  return {top, printed.out, printed.err};
 }
 
 TEST(CommandLineTest, NothingButFoldersStartsTheViewer) {

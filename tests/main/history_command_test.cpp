@@ -6,10 +6,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/support/ListPeriods.h"
 #include "main/HistoryCommand.h"
+#include "main/support/CommandRun.h"
 #include "report/HistoryPages.h"
 #include "report/support/HtmlTree.h"
 #include "support/FileBytes.h"
@@ -26,16 +28,10 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), "rankdesk");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Outcome r;
-  r.rc = report::runHistoryCommand(static_cast<int>(argv.size()), argv.data(), out, err,
-                                   app::TerminalText::bytes());
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  ::rankdesk::testing::Printed printed;
+  const int rc =
+      ::rankdesk::testing::runCommand(report::runHistoryCommand, std::move(args), printed);
+  return {rc, printed.out, printed.err};
 }
 
 const std::string kBom = "\xEF\xBB\xBF";

@@ -8,6 +8,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/AdvancedFilter.h"
@@ -16,6 +17,7 @@
 #include "data/Tables.h"
 #include "data/support/ListTables.h"
 #include "main/HeadlessCommands.h"
+#include "main/support/CommandRun.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
 #include "support/FileBytes.h"
@@ -59,20 +61,13 @@ struct Outcome {
 
 // Runs the command as from a terminal of that set; with none, one that passes bytes unchanged.
 Outcome run(std::vector<std::string> args, const char* terminalSet = nullptr) {
-  args.insert(args.begin(), "rankdesk");
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Outcome r;
   const app::TerminalText terminal =
       terminalSet ? app::TerminalText::named(terminalSet) : app::TerminalText::bytes();
+  ::rankdesk::testing::Printed printed;
   const cli::TopLevel top =
-      cli::runTopLevel(static_cast<int>(argv.size()), argv.data(), out, err, terminal);
+      ::rankdesk::testing::runCommand(cli::runTopLevel, std::move(args), printed, terminal);
   EXPECT_FALSE(top.startViewer);
-  r.rc = top.exitCode;
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  return {top.exitCode, printed.out, printed.err};
 }
 
 // The settings name a data folder below the current one, as a federation's set-up would.

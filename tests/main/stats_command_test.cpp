@@ -9,10 +9,12 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "data/support/StatisticsList.h"
 #include "main/StatsCommand.h"
+#include "main/support/CommandRun.h"
 #include "main/support/HeadlessChromium.h"
 #include "report/StatisticsPage.h"
 #include "report/support/HtmlTree.h"
@@ -32,16 +34,10 @@ struct Outcome {
 };
 
 Outcome run(std::vector<std::string> args) {
-  args.insert(args.begin(), {"rankdesk", "stats"});
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  std::ostringstream out, err;
-  Outcome r;
-  r.rc = report::runStatsCommand(static_cast<int>(argv.size()), argv.data(), out, err,
-                                 app::TerminalText::bytes());
-  r.out = out.str();
-  r.err = err.str();
-  return r;
+  args.insert(args.begin(), "stats");
+  ::rankdesk::testing::Printed printed;
+  const int rc = ::rankdesk::testing::runCommand(report::runStatsCommand, std::move(args), printed);
+  return {rc, printed.out, printed.err};
 }
 
 std::size_t barsIn(const htmltest::Element& doc, const std::string& chart) {
