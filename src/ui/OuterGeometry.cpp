@@ -9,8 +9,22 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "xbase/base/Os.h"
+
 namespace ui {
 namespace {
+
+// The frame around the window's client area: the one the system draws, where it draws it
+// (Windows: its window rectangle, which holds the resize borders that Qt leaves out of its
+// frame margins where Windows 10 draws them invisibly), else the one the window manager told
+// Qt.
+QMargins frameOf(const QWindow* handle) {
+  xbase::os::WindowFrame frame;
+  if (xbase::os::windowFrame(static_cast<std::uintptr_t>(handle->winId()), frame)) {
+    return QMargins(frame.left, frame.top, frame.right, frame.bottom);
+  }
+  return handle->frameMargins();
+}
 
 class OuterPlacement : public QObject {
  public:
@@ -28,13 +42,13 @@ class OuterPlacement : public QObject {
         handle_ = handle;
         handle->installEventFilter(this);
         // A frame known already (a window shown before on the same desktop) is used now.
-        const QMargins frame = handle->frameMargins();
+        const QMargins frame = frameOf(handle);
         if (frame != used_) apply(frame);
       }
     } else if (handle_ && watched == handle_ && event->type() == QEvent::Expose &&
                handle_->isExposed()) {
       handle_->removeEventFilter(this);
-      const QMargins frame = handle_->frameMargins();
+      const QMargins frame = frameOf(handle_);
       if (frame != used_) apply(frame);
     }
     return QObject::eventFilter(watched, event);

@@ -152,6 +152,15 @@ std::string programFolder();
 // state home elsewhere); empty when the environment names none.
 std::string localDataFolder();
 
+// The frame the system draws around a top-level window's client area, in pixels, as its own
+// window rectangle has it (Windows: the window rectangle around the client rectangle, resize
+// borders included). False where the window manager, not the system, frames windows (X11):
+// the toolkit learns that frame from the window manager.
+struct WindowFrame {
+  int left = 0, top = 0, right = 0, bottom = 0;
+};
+bool windowFrame(std::uintptr_t nativeWindow, WindowFrame& frame);
+
 // The calendar time of t in the local time zone.
 std::tm localTime(std::time_t t);
 

@@ -238,6 +238,8 @@ std::string programFolder() {
   return ec ? std::string() : self.parent_path().string();
 }
 
+bool windowFrame(std::uintptr_t, WindowFrame&) { return false; }
+
 std::string localDataFolder() {
   if (const char* state = std::getenv("XDG_STATE_HOME"); state && *state == '/') return state;
   if (const char* home = std::getenv("HOME"); home && *home) {

@@ -390,6 +390,21 @@ std::string programFolder() {
   return utf8Path(std::filesystem::path(buffer).parent_path());
 }
 
+bool windowFrame(std::uintptr_t nativeWindow, WindowFrame& frame) {
+  const HWND window = reinterpret_cast<HWND>(nativeWindow);
+  RECT outer{}, client{};
+  POINT origin{0, 0};
+  if (!::GetWindowRect(window, &outer) || !::GetClientRect(window, &client) ||
+      !::ClientToScreen(window, &origin)) {
+    return false;
+  }
+  frame.left = origin.x - outer.left;
+  frame.top = origin.y - outer.top;
+  frame.right = outer.right - (origin.x + client.right);
+  frame.bottom = outer.bottom - (origin.y + client.bottom);
+  return true;
+}
+
 std::string localDataFolder() {
   const wchar_t* local = ::_wgetenv(L"LOCALAPPDATA");
   return local != nullptr && *local ? narrow(local) : std::string();
