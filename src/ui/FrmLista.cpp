@@ -34,6 +34,7 @@
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
 #include "ui/StatisticsWindow.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
 #include "xbase/base/FileLookup.h"
@@ -167,6 +168,11 @@ void FrmLista::buildMenu() {
   }
 }
 
+const xbase::TableCodePage* FrmLista::playersCodePage() const {
+  const xbase::WorkArea* players = workspace_.area(app::kPlayerAlias);
+  return players != nullptr ? players->codePage() : nullptr;
+}
+
 void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_ = new QLineEdit(client);
   txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
@@ -174,7 +180,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_->setMaxLength(255);
   txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
   connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    handlers_->BUSCAR(cp(text));
+    handlers_->BUSCAR(cp(text, playersCodePage()));
     showOrder();
   });
 
@@ -206,7 +212,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   btn->setAutoDefault(false);
   btn->setDefault(false);
   connect(btn, &QPushButton::clicked, this,
-          [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text())); });
+          [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text(), playersCodePage())); });
   // Return in the box searches as the button does.
   connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
