@@ -197,7 +197,7 @@ std::string writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
   const data::ListHistory history = data::ListHistory::openFromSettings();
   tellNotes(history, messages);
   const std::optional<std::size_t> previous = history.previous();
-  if (!previous) return "no list comes before the list in force (" + state.cLista + ")";
+  if (!previous) return "no list comes before the list in force (" + state.listSection + ")";
   const std::string path = options.outputPath();
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
     return "cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
@@ -218,7 +218,7 @@ std::string writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const bool written = options.html
-                           ? writeChangesPage(changes, state.cTitLista, lists, path, &reason)
+                           ? writeChangesPage(changes, state.listTitle, lists, path, &reason)
                            : writeChangesCsv(changes, path, &reason);
   if (!written) return "cannot write " + set.toCp1252(path).value_or(path) + ": " + reason;
   return {};

@@ -63,7 +63,7 @@ std::optional<double> parseNumberOption(const std::string& text);
 // visible player; the active order is kept. Returns the problem (a club key that no club
 // has, a field the table lacks for an option), empty when the filter is in force; on a
 // problem the filter is left as it was.
-// REQUIRES: the tables are open (data::ABRIRFICHEROS).
+// REQUIRES: the tables are open (data::openTables).
 std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
                                    const ListFilterOptions& options);
 

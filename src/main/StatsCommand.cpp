@@ -66,7 +66,7 @@ std::string writePage(xbase::Workspace& workspace, app::ModuleState& state, cons
   const int year = options.filter.advanced.referenceYear.value_or(data::currentYear());
   const data::ListStatistics statistics = data::computeListStatistics(workspace, state, year);
   std::string reason;
-  if (!writeStatisticsPage(statistics, state.cTitLista, options.output, &reason)) {
+  if (!writeStatisticsPage(statistics, state.listTitle, options.output, &reason)) {
     return "cannot write " + set.toCp1252(options.output).value_or(options.output) + ": " + reason;
   }
   return {};

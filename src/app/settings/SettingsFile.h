@@ -35,8 +35,8 @@ struct IniOpenResult {
 // and parses it. REQUIRES: the caller has checked that something exists at `path`.
 IniOpenResult openIniFile(const std::string& path);
 
-// Fills state.cLista, cPathFichs and cTitLista from folder/rankdesk.ini. No file there: nothing
-// changes. A file that cannot be opened: the message via dialogs.information with an empty
+// Fills state.listSection, dataFolder and listTitle from folder/rankdesk.ini. No file there:
+// nothing changes. A file that cannot be opened: the message via dialogs.information with an empty
 // title, then the defaults.
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder = ".");
 
