@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/Os.h"
@@ -70,11 +71,7 @@ class Reader {
 };
 
 std::int32_t readInt32LE(std::string_view bytes, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) {
-    v = (v << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
-  }
-  return static_cast<std::int32_t>(v);
+  return static_cast<std::int32_t>(xbase::getLe(bytes, offset, 4));
 }
 
 void setError(std::string* error, std::string why) {
