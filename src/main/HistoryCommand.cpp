@@ -198,7 +198,7 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
   tellNotes(history, messages);
   const std::optional<std::size_t> previous = history.previous();
   if (!previous) {
-    return app::failed("no list comes before the list in force (" + state.cLista + ")");
+    return app::failed("no list comes before the list in force (" + state.listSection + ")");
   }
   const std::string path = options.outputPath();
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
@@ -219,7 +219,7 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const app::Outcome<> written = options.html
-                                     ? writeChangesPage(changes, state.cTitLista, lists, path)
+                                     ? writeChangesPage(changes, state.listTitle, lists, path)
                                      : writeChangesCsv(changes, path);
   if (!written) {
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +

@@ -67,7 +67,7 @@ app::Outcome<> writePage(xbase::Workspace& workspace, app::ModuleState& state,
   const int year = options.filter.advanced.referenceYear.value_or(data::currentYear());
   const data::ListStatistics statistics = data::computeListStatistics(workspace, state, year);
   if (const app::Outcome<> written =
-          writeStatisticsPage(statistics, state.cTitLista, options.output);
+          writeStatisticsPage(statistics, state.listTitle, options.output);
       !written) {
     return app::failed("cannot write " + set.toCp1252(options.output).value_or(options.output) +
                        ": " + written.reason());

@@ -49,7 +49,7 @@ void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const std::string path = (std::filesystem::current_path() / kChangesPageFile).string();
   if (const app::Outcome<> written =
-          writeChangesPage(changes, state.cTitLista, lists, kChangesPageFile);
+          writeChangesPage(changes, state.listTitle, lists, kChangesPageFile);
       !written) {
     // Opening the page now would show what an earlier one left there.
     dialogs.stop("No se pudo escribir el fichero " + path + ": " + written.reason(), "");

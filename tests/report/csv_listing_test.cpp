@@ -59,8 +59,8 @@ class CsvListingTest : public ::testing::Test {
                                        {"C2",
                                         "\xD1"
                                         "abarra"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder("lic");
     ws.require("listaelo").goTop();
   }
@@ -213,8 +213,8 @@ TEST(CsvListingFormulaCells, TextsThatWouldRunAsFormulasStartWithAnApostrophe) {
   testlists::writeClubs(dir.path(), {{"C1", "=1+1"}});
   xbase::Workspace ws;
   app::ModuleState state;
-  state.cPathFichs = dir.path();
-  data::ABRIRFICHEROS(ws, state);
+  state.dataFolder = dir.path();
+  data::openTables(ws, state);
   ws.require("listaelo").setOrder("lic");
   const std::vector<report::ExportColumn> columns = {
       {"Lic", "Lic"}, {"Jugador", "Jug"}, {"Var", "VAR_ELO"}, {"Club", "clubs->club"}};

@@ -28,8 +28,8 @@ class StatisticsPageTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), testlists::statisticsPlayers());
     testlists::writeClubs(dir.path(), testlists::statisticsClubs());
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     statistics = data::computeListStatistics(ws, state, testlists::kStatisticsYear);
   }
   void TearDown() override { ws.closeAll(); }
