@@ -80,7 +80,7 @@ AdvancedFilterDialog::AdvancedFilterDialog(xbase::Workspace& workspace,
   // The values and the name are the player table's texts, in its code page.
   const xbase::TableCodePage* page = players.codePage();
   const auto usable = [&](const data::AdvancedChoices& probe) {
-    return data::advancedProblem(probe, players).empty();
+    return data::canFilterBy(probe, players).ok();
   };
 
   eloMin_ = eloBox(this, "txtEloDesde", now.eloMin);
