@@ -32,8 +32,8 @@ class ReportCodePageTest : public ::testing::TestWithParam<CodePageCase> {
       io.put(static_cast<char>(c.mark));
     }
     testlists::writeClubs(dir.path(), {{"C1", "Club \xD1"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     ws.require("listaelo").goTop();
   }
   void TearDown() override { ws.closeAll(); }
@@ -68,9 +68,9 @@ TEST_P(ReportCodePageTest, TheListingPageShowsTheLetters) {
 TEST_P(ReportCodePageTest, CsvAndTheClipboardHoldTheLettersAsUtf8) {
   const CodePageCase& c = GetParam();
   const std::vector<report::ExportColumn> columns = {{"Jugador", "Jug"}, {"Club", "clubs->club"}};
-  std::string reason;
-  ASSERT_TRUE(report::writeCsvListing(ws, columns, dir.file("l.csv"), false, std::nullopt, &reason))
-      << reason;
+  const app::Outcome<> done =
+      report::writeCsvListing(ws, columns, dir.file("l.csv"), false, std::nullopt);
+  ASSERT_TRUE(done) << done.reason();
   EXPECT_EQ(fileBytes(dir.file("l.csv")),
             "\xEF\xBB\xBFJugador,Club\r\n" + c.utf8 + ",Club \xC3\x91\r\n");
   ws.require("listaelo").goTop();
