@@ -278,13 +278,12 @@ void measureStatisticsAndCsv(const List& l) {
 
   const std::string path = (l.folder / "summary.csv").string();
   const auto columns = ui::gridExportColumns();
-  std::string reason;
-  bool ok = true;
+  app::Outcome<> done;
   const double csv = median([&] {
-    ok = ok && report::writeCsvListing(open.ws, columns, path, false, std::nullopt, &reason);
+    if (done) done = report::writeCsvListing(open.ws, columns, path, false, std::nullopt);
   });
-  if (!ok) {
-    std::fprintf(stderr, "CSV export failed: %s\n", reason.c_str());
+  if (!done) {
+    std::fprintf(stderr, "CSV export failed: %s\n", done.reason().c_str());
     std::exit(1);
   }
   row("CSV export of the whole list", csv, "s");

@@ -249,7 +249,9 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
-  return file.commit(reason);
+  const app::Outcome<> named = file.commit();
+  if (!named && reason != nullptr) *reason = named.reason();
+  return named.ok();
 }
 
 void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,

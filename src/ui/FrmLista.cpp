@@ -261,17 +261,16 @@ void FrmLista::exportCsv() {
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = dialog.selectedFiles().front();
-  std::string reason;
-  bool written = false;
+  app::Outcome<> written;
   {
     const BusyCursor busy;
     written = report::writeCsvListing(workspace_, gridExportColumns(),
-                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt,
-                                      &reason);
+                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt);
   }
   if (!written) {
-    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + reason,
-                  "");
+    dialogs_.stop(
+        app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + written.reason(),
+        "");
   }
 }
 

@@ -223,11 +223,14 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
       data::ColumnOrders orders;
       orders.apply(ws, c.order);
       data::applyListFilter(ws, state, c.filter, data::currentYear());
-      std::string reason;
-      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out",
-                                                  c.ranked, std::nullopt, &reason)
-                        : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
-                                                     c.ranked));
+      if (c.csv) {
+        ASSERT_TRUE(report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out", c.ranked,
+                                            std::nullopt));
+      } else {
+        std::string reason;
+        ASSERT_TRUE(
+            report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason, c.ranked));
+      }
       ws.closeAll();
       expected = fileBytes(dir.file("viewer.out"));
     }
