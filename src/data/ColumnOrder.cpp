@@ -6,6 +6,7 @@
 #include <unordered_map>
 
 #include "data/KeepingPosition.h"
+#include "data/PlayerTags.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
 
@@ -175,10 +176,7 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
 }  // namespace
 
 std::optional<std::string> indexedOrderTag(const std::string& column) {
-  const std::string name = lowerAscii(column);
-  for (const char* tag : {"jug", "lic", "elo", "npar"}) {
-    if (name == tag) return name;
-  }
+  if (const PlayerTag* tag = playerTagNamed(column)) return std::string(tag->name);
   return std::nullopt;
 }
 
@@ -232,9 +230,7 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
 }
 
 bool ordersDescending(xbase::Workspace& workspace, const std::string& column) {
-  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
-    return *tag == "elo" || *tag == "npar";
-  }
+  if (const PlayerTag* tag = playerTagNamed(column)) return tag->descending;
   if (lowerAscii(column) == kClubColumn) return false;
   xbase::WorkArea& players = workspace.require(kPlayers);
   const int field = players.fieldIndex(column);
