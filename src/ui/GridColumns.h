@@ -15,6 +15,7 @@
 #include "app/core/TableAliases.h"
 #include "app/i18n/Catalogue.h"
 #include "report/CsvListing.h"
+#include "xbase/base/AsciiCase.h"
 
 namespace ui {
 
@@ -54,11 +55,7 @@ inline std::vector<std::string> gridColumnSources() {
 
 // The name a column orders by: its tag, or else its field ("club" is the club's name).
 inline std::string gridOrderName(const GridColumn& column) {
-  std::string name = column.orderTag != nullptr ? column.orderTag : column.field;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  return xbase::asciiLowered(column.orderTag != nullptr ? column.orderTag : column.field);
 }
 
 // The columns as the exports write them, titled through the catalogue in force.
