@@ -205,6 +205,40 @@ TEST_F(SettingsTest, UnreadableFileGivesAccessDenied) {
   expectDefaults(state);
 }
 
+// Only the first MiB counts: a key past it is not read, one just before it is.
+TEST_F(SettingsTest, OnlyTheFirstMebibyteIsRead) {
+  const std::string head = "[LISTA]\nLISTA=L05\n[L05]\nTITLISTA=T\n;";
+  const std::string tail = "\nPATHFICHS=late\n";
+  std::string bytes = head + std::string(IniFile::kMaxFileBytes - head.size() - 1, 'x');
+  bytes += tail;
+  writeIni(bytes);
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_TRUE(dialogs.infos.empty());
+  EXPECT_EQ(state.cLista, "L05");
+  EXPECT_EQ(state.cTitLista, "T");
+  EXPECT_EQ(state.cPathFichs, kDefaultPathFichs);
+
+  // Within the limit the same key is read.
+  writeIni(head + "\nPATHFICHS=early\n" + std::string(IniFile::kMaxFileBytes, ';'));
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(state.cPathFichs, "early");
+}
+
+// The reason a settings file cannot be opened is the message shown for it.
+TEST_F(SettingsTest, OpeningTellsTheMessageOfTheFailure) {
+  fs::create_directory(iniPath());
+  const Outcome<IniFile> opened = openIniFile(iniPath().string());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.reason(), "Error opening a file INI. DOS ERROR:  5");
+  fs::remove(iniPath());
+  writeIni("[LISTA]\nLISTA=L05\n");
+  const Outcome<IniFile> read = openIniFile(iniPath().string());
+  ASSERT_TRUE(read) << read.reason();
+  EXPECT_EQ(read->get("LISTA", "LISTA"), "L05");
+}
+
 TEST(SettingsMessageTest, OsCodeRightAlignedInTwoCharacters) {
   const struct {
     int code;
