@@ -116,7 +116,7 @@ void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const
                      int currentYear) {
   if (filter.advanced.empty()) return applyPlayerFilter(workspace, state, filter.dialog);
   const FilterCondition condition = composeListFilter(workspace, filter, currentYear);
-  state.CCONDFILTRO = composeFilter(filter.dialog).text;
+  state.filterCondition = composeFilter(filter.dialog).text;
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.setFilter(players.compile(condition.text, condition.variables));
   players.goTop();
