@@ -7,6 +7,7 @@
 
 #include "app/core/TableAliases.h"
 #include "data/KeepingPosition.h"
+#include "data/PlayerTags.h"
 #include "xbase/base/AsciiCase.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -168,10 +169,7 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
 }  // namespace
 
 std::optional<std::string> indexedOrderTag(const std::string& column) {
-  const std::string name = xbase::asciiLowered(column);
-  for (const char* tag : {"jug", "lic", "elo", "npar"}) {
-    if (name == tag) return name;
-  }
+  if (const PlayerTag* tag = playerTagNamed(column)) return std::string(tag->name);
   return std::nullopt;
 }
 
@@ -225,9 +223,7 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
 }
 
 bool ordersDescending(xbase::Workspace& workspace, const std::string& column) {
-  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
-    return *tag == "elo" || *tag == "npar";
-  }
+  if (const PlayerTag* tag = playerTagNamed(column)) return tag->descending;
   if (xbase::asciiLowered(column) == kClubColumn) return false;
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   const int field = players.fieldIndex(column);

@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
+#include <optional>
+#include <string>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -223,14 +225,11 @@ void FrmLista::buildSearchRow(QWidget* client) {
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
-  const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
-  if (c.orderTag != nullptr) {
-    handlers_->orderByTag(c.orderTag);
-  } else {
-    // The first sort of a column reads the whole table.
-    const BusyCursor busy;
-    handlers_->orderByColumn(gridOrderName(c));
-  }
+  const std::string name = gridOrderName(kGridColumns[static_cast<std::size_t>(column)]);
+  // The first sort of a column without a tag reads the whole table.
+  std::optional<BusyCursor> busy;
+  if (!data::indexedOrderTag(name)) busy.emplace();
+  handlers_->orderByColumn(name);
   showOrder();
 }
 
