@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -39,6 +38,7 @@
 #include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
@@ -242,8 +242,7 @@ void FrmLista::headerClicked(int column) {
 
 void FrmLista::showOrder() {
   QHeaderView* header = grid_->horizontalHeader();
-  std::string tag = workspace_.require(app::kPlayerAlias).order();
-  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = xbase::asciiLowered(workspace_.require(app::kPlayerAlias).order());
   const data::ColumnOrders& orders = handlers_->columnOrders();
   const std::string active = !tag.empty() ? tag : orders.listColumn();
   for (int column = 0; column < Browse::kColumns; ++column) {
