@@ -205,8 +205,8 @@ void measureFilterAndOpen(const List& l) {
         open = std::make_unique<Open>();
         bench::openList(open->ws, open->state, l.folder);
         open->grid = std::make_unique<PageGrid>(open->ws, kColumns);
-        const auto& keys = open->state.aClaves;
-        open->state.nClub =
+        const auto& keys = open->state.clubKeys;
+        open->state.chosenClub =
             static_cast<int>(std::find(keys.begin(), keys.end(), l.clubOf20) - keys.begin()) + 1;
       });
   row("filter dialog Ok, club of 20 players, then first page", ok * 1e3, "ms");
@@ -278,13 +278,12 @@ void measureStatisticsAndCsv(const List& l) {
 
   const std::string path = (l.folder / "summary.csv").string();
   const auto columns = ui::gridExportColumns();
-  std::string reason;
-  bool ok = true;
+  app::Outcome<> done;
   const double csv = median([&] {
-    ok = ok && report::writeCsvListing(open.ws, columns, path, false, std::nullopt, &reason);
+    if (done) done = report::writeCsvListing(open.ws, columns, path, false, std::nullopt);
   });
-  if (!ok) {
-    std::fprintf(stderr, "CSV export failed: %s\n", reason.c_str());
+  if (!done) {
+    std::fprintf(stderr, "CSV export failed: %s\n", done.reason().c_str());
     std::exit(1);
   }
   row("CSV export of the whole list", csv, "s");
@@ -309,10 +308,10 @@ void measureOnScreen(const List& l) {
   }
   bench::OpenedList open(l.folder);
   data::ListHandlers handlers(open.ws, open.grid, dialogs);
-  handlers.CLICAB("jug");
+  handlers.orderByColumn("jug");
   // No generated name holds a Q followed by an X.
   const double search =
-      median([&] { handlers.BUSCARTEXTO("QXQX"); }, [&] { handlers.CLICAB("jug"); });
+      median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByColumn("jug"); });
   row("text search that finds nothing", search * 1e3, "ms");
 
   // The dialog's count as its clauses are typed: an Elo, an age category, part of a name.

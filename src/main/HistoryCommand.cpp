@@ -97,8 +97,9 @@ app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, O
         if (i + 1 >= argc) return app::failed("missing value for " + arg);
         const std::string value = argv[++i];
         if (arg == "--format") {
-          if (value != "html" && value != "csv")
+          if (value != "html" && value != "csv") {
             return app::failed("--format needs csv or html: " + value);
+          }
           options.html = value == "html";
         } else if (arg == "--output") {
           if (value.empty()) return app::failed("--output needs a file name");
@@ -173,12 +174,11 @@ int runHistory(const Options& options, const app::TerminalText& set, std::ostrea
   const std::optional<std::size_t> current = history.inForce();
   const std::string title =
       current ? history.lists()[*current].title : history.lists()[points.back().list].title;
-  std::string reason;
-  const bool written = options.html ? writeHistoryPage(rows, title, player, path, &reason)
-                                    : writeHistoryCsv(rows, path, &reason);
+  const app::Outcome<> written =
+      options.html ? writeHistoryPage(rows, title, player, path) : writeHistoryCsv(rows, path);
   if (!written) {
-    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason
-                        << '\n';
+    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": "
+                        << written.reason() << '\n';
     return cli::kExitFailure;
   }
   tellWritten(path, out);
@@ -197,8 +197,9 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
   const data::ListHistory history = data::ListHistory::openFromSettings();
   tellNotes(history, messages);
   const std::optional<std::size_t> previous = history.previous();
-  if (!previous)
-    return app::failed("no list comes before the list in force (" + state.cLista + ")");
+  if (!previous) {
+    return app::failed("no list comes before the list in force (" + state.listSection + ")");
+  }
   const std::string path = options.outputPath();
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
@@ -215,14 +216,15 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
     return app::failed(history.lists()[*previous].section + ": " + e.failure().description + ": " +
                        e.failure().fileName);
   }
-  std::string reason;
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
-  const bool written = options.html
-                           ? writeChangesPage(changes, state.cTitLista, lists, path, &reason)
-                           : writeChangesCsv(changes, path, &reason);
-  if (!written)
-    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " + reason);
+  const app::Outcome<> written = options.html
+                                     ? writeChangesPage(changes, state.listTitle, lists, path)
+                                     : writeChangesCsv(changes, path);
+  if (!written) {
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
+                       written.reason());
+  }
   return {};
 }
 

@@ -19,7 +19,7 @@ bool isYear(const std::string& text) {
 // The stored key (padding included) of the club the user typed; null when there is none.
 const std::string* findClub(const app::ModuleState& state, const std::string& typed) {
   const std::string wanted = xbase::rTrim(typed);
-  for (const std::string& key : state.aClaves) {
+  for (const std::string& key : state.clubKeys) {
     if (xbase::rTrim(key) == wanted) return &key;
   }
   return nullptr;

@@ -58,7 +58,7 @@ std::optional<double> parseNumberOption(const std::string& text);
 // Puts the filter the options stand for in force on the player table and goes to its first
 // visible player; the active order is kept. Fails with the problem (a club key that no club
 // has, a field the table lacks for an option), the filter then left as it was.
-// REQUIRES: the tables are open (data::ABRIRFICHEROS).
+// REQUIRES: the tables are open (data::openTables).
 app::Outcome<> applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
                                       const ListFilterOptions& options);
 

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "app/codepage/Cp1252.h"
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
@@ -22,7 +25,6 @@ namespace report {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
 constexpr const char* kRankTitle = "Pos.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -37,27 +39,38 @@ struct CsvByte {
   std::array<char, 3> utf8{};
 };
 
-const std::array<CsvByte, 256>& csvBytes() {
-  static const std::array<CsvByte, 256> table = [] {
-    std::array<CsvByte, 256> t;
-    for (int b = 0; b < 256; ++b) {
-      const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)));
-      CsvByte& c = t[static_cast<std::size_t>(b)];
-      c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
-      std::memcpy(c.utf8.data(), utf8.data(), c.length);
-      if (b >= 0x80) {
-        c.kind = CsvByte::kWide;
-      } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
-        c.kind = CsvByte::kQuoted;
-      }
+using CsvBytes = std::array<CsvByte, 256>;
+
+CsvBytes makeCsvBytes(const app::ByteCharacters* characters) {
+  CsvBytes t;
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)), characters);
+    CsvByte& c = t[static_cast<std::size_t>(b)];
+    c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
+    std::memcpy(c.utf8.data(), utf8.data(), c.length);
+    if (b >= 0x80) {
+      c.kind = CsvByte::kWide;
+    } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
+      c.kind = CsvByte::kQuoted;
     }
-    return t;
-  }();
-  return table;
+  }
+  return t;
 }
 
-void appendUtf8(std::string& out, std::string_view cp1252) {
-  const std::array<CsvByte, 256>& bytes = csvBytes();
+// The bytes of the texts of a table in page (null: Windows-1252). Every table is built once
+// and lives for the whole process.
+const CsvBytes& csvBytes(const xbase::TableCodePage* page = nullptr) {
+  static const CsvBytes kWindows1252 = makeCsvBytes(nullptr);
+  if (page == nullptr) return kWindows1252;
+  static std::mutex guard;
+  static std::map<const xbase::TableCodePage*, CsvBytes> others;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto it = others.find(page);
+  if (it == others.end()) it = others.emplace(page, makeCsvBytes(&page->characters())).first;
+  return it->second;
+}
+
+void appendUtf8(std::string& out, std::string_view cp1252, const CsvBytes& bytes) {
   std::size_t ascii = 0;
   while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
   out.append(cp1252.data(), ascii);
@@ -75,8 +88,8 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
-void appendCsvField(std::string& out, std::string_view cp1252) {
-  const std::array<CsvByte, 256>& bytes = csvBytes();
+// bytes: the table of the code page of the text's table (csvBytes()).
+void appendCsvField(std::string& out, std::string_view cp1252, const CsvBytes& bytes = csvBytes()) {
   std::uint8_t kinds = 0;
   for (char c : cp1252) kinds |= bytes[static_cast<unsigned char>(c)].kind;
   if (kinds == CsvByte::kPlain) {
@@ -84,7 +97,7 @@ void appendCsvField(std::string& out, std::string_view cp1252) {
     return;
   }
   if ((kinds & CsvByte::kQuoted) == 0) {
-    appendUtf8(out, cp1252);
+    appendUtf8(out, cp1252, bytes);
     return;
   }
   // The bytes that call for quotes are ASCII, the same in both sets.
@@ -92,11 +105,11 @@ void appendCsvField(std::string& out, std::string_view cp1252) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < cp1252.size(); ++i) {
     if (cp1252[i] != '"') continue;
-    appendUtf8(out, cp1252.substr(from, i + 1 - from));
+    appendUtf8(out, cp1252.substr(from, i + 1 - from), bytes);
     out += '"';
     from = i + 1;
   }
-  appendUtf8(out, cp1252.substr(from));
+  appendUtf8(out, cp1252.substr(from), bytes);
   out += '"';
 }
 
@@ -179,17 +192,19 @@ class CsvFile {
   void appended() {
     if (buffer_.size() >= kFlushAt) flush();
   }
-  // Writes what is pending, closes the file and gives it its name; false with the reason on
-  // failure.
-  bool close(std::string* reason) {
+  // Writes what is pending, closes the file and gives it its name; fails with the first
+  // failure's reason.
+  app::Outcome<> close() {
     flush();
     if (file_ != nullptr) {
       if (std::fclose(file_) != 0 && ok()) fail(errno);
       file_ = nullptr;
     }
-    if (ok()) replacement_.commit(&error_);
-    if (!ok() && reason != nullptr) *reason = error_;
-    return ok();
+    if (ok()) {
+      if (app::Outcome<> named = replacement_.commit(); !named) error_ = named.reason();
+    }
+    if (!ok()) return app::failed(error_);
+    return {};
   }
 
  private:
@@ -230,18 +245,25 @@ class CellReader {
       const std::string_view source = column.source;
       const std::size_t arrow = source.find("->");
       Source s;
-      s.area = &workspace.require(arrow == std::string_view::npos ? std::string_view(kPlayers)
-                                                                  : source.substr(0, arrow));
+      s.area =
+          &workspace.require(arrow == std::string_view::npos ? std::string_view(app::kPlayerAlias)
+                                                             : source.substr(0, arrow));
       const std::string_view field =
           arrow == std::string_view::npos ? source : source.substr(arrow + 2);
       s.index = s.area->fieldIndex(field);
       if (s.index < 0) s.area->field(field);  // raises the engine's failure for it
       s.type = s.index < 0 ? 'C' : s.area->fields()[static_cast<std::size_t>(s.index)].type;
+      s.bytes = &csvBytes(s.area->codePage());
       sources_.push_back(s);
     }
   }
 
   std::size_t size() const { return sources_.size(); }
+  // The characters of column i's texts (null: Windows-1252).
+  const app::ByteCharacters* characters(std::size_t i) const {
+    const xbase::TableCodePage* page = sources_[i].area->codePage();
+    return page != nullptr ? &page->characters() : nullptr;
+  }
 
   // The current record's CSV record, its CR LF included, onto out; scratch is room for a cell.
   void appendRecord(std::string& out, std::string& scratch) const {
@@ -257,10 +279,10 @@ class CellReader {
                                         : std::string_view();
       if (s.type != 'M' && value.type() == xbase::ValueType::Character &&
           (text.empty() || !startsFormula(text.front()))) {
-        appendCsvField(out, text);
+        appendCsvField(out, text, *s.bytes);
       } else {
         cellText(scratch, value, s.type);
-        appendCsvField(out, scratch);
+        appendCsvField(out, scratch, *s.bytes);
       }
     }
     out += "\r\n";
@@ -284,6 +306,7 @@ class CellReader {
     const xbase::WorkArea* area;
     int index;
     char type;
+    const CsvBytes* bytes;  // of the area's code page
   };
   std::vector<Source> sources_;
 };
@@ -296,19 +319,20 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
   out += "\r\n";
 }
 
-std::string tabField(const std::string& cp1252) {
-  std::string utf8 = app::toUtf8(cp1252);
+std::string tabField(const std::string& text, const app::ByteCharacters* characters) {
+  std::string utf8 = app::toUtf8(text, characters);
   for (char& c : utf8) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   return utf8;
 }
 
-std::string tabRow(const std::vector<std::string>& cells) {
+// reader: the columns' tables, whose code pages the cells are in; null: all Windows-1252.
+std::string tabRow(const std::vector<std::string>& cells, const CellReader* reader = nullptr) {
   std::string out;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += '\t';
-    out += tabField(cells[i]);
+    out += tabField(cells[i], reader != nullptr ? reader->characters(i) : nullptr);
   }
   return out + "\n";
 }
@@ -335,16 +359,16 @@ std::string csvRecord(const std::vector<std::string>& cells) {
   return out;
 }
 
-bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
-                     const std::string& path, bool ranked, std::optional<double> limit,
-                     std::string* reason) {
+app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
+                               const std::vector<ExportColumn>& columns, const std::string& path,
+                               bool ranked, std::optional<double> limit) {
   app::Routine guard("RD_CSVJUG", __LINE__);
   CsvFile file(path);
-  if (!file.ok()) return file.close(reason);
+  if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
   file.append(csvRecord(exportTitles(columns, ranked)));
   const CellReader reader(workspace, columns);
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   long position = 0;
   std::string scratch;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
@@ -361,13 +385,14 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
     reader.appendRecord(out, scratch);
     file.appended();
   }
-  return file.close(reason);
+  return file.close();
 }
 
-bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
-                   const std::vector<bool>& textColumns, std::string* reason) {
+app::Outcome<> writeCsvTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows,
+                             const std::vector<bool>& textColumns) {
   CsvFile file(path);
-  if (!file.ok()) return file.close(reason);
+  if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
   std::string row;
   std::vector<std::string> cells;
@@ -380,11 +405,14 @@ bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::s
     appendCsvRecord(row, cells);
     file.append(row);
   }
-  return file.close(reason);
+  return file.close();
 }
 
 std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
-  return tabRow(exportTitles(columns, false)) + tabRow(exportCells(workspace, columns));
+  const CellReader reader(workspace, columns);
+  std::vector<std::string> cells;
+  reader.read(cells);
+  return tabRow(exportTitles(columns, false)) + tabRow(cells, &reader);
 }
 
 }  // namespace report

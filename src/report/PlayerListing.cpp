@@ -12,6 +12,7 @@
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
+#include "report/TableHtml.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -42,10 +43,16 @@ class CellWriter {
     put(label);
     put("</B></TD>\r\n");
   }
-  void left(std::string_view fieldText) {
+  // page: the code page of the field's table (null: Windows-1252).
+  void left(std::string_view fieldText, const xbase::TableCodePage* page = nullptr) {
     put("<TD align=left><font size=\"1\">");
-    char* at = room(app::kMaxEscapedPerByte * fieldText.size());
-    used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    if (page == nullptr) {
+      char* at = room(app::kMaxEscapedPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    } else {
+      char* at = room(kMaxTableHtmlPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(putTableHtml(at, fieldText, page) - buffer_.data());
+    }
     put("</TD>\r\n");
   }
   // REQUIRES: width > 0 (as for each right() below).
@@ -118,6 +125,8 @@ struct RowFields {
     varElo = require(players, "VAR_ELO");
     elo = require(players, "ELO");
     club = require(clubs, "CLUB");
+    playersPage = players.codePage();
+    clubsPage = clubs.codePage();
   }
 
   // The field's index; a missing field raises the engine's failure for it.
@@ -133,6 +142,8 @@ struct RowFields {
   const xbase::WorkArea& players;
   const xbase::WorkArea& clubs;
   int lic, jug, cat, prov, nPar, varElo, elo, club;
+  const xbase::TableCodePage* playersPage;
+  const xbase::TableCodePage* clubsPage;
 };
 
 // One player row; a place (when above 0) and a row number go in first cells of their own.
@@ -140,11 +151,11 @@ void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, lo
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  cells.left(f.players.field(f.lic).text());
-  cells.left(f.players.field(f.jug).text());
-  cells.left(f.clubs.field(f.club).text());
-  cells.left(f.players.field(f.cat).text());
-  cells.left(f.players.field(f.prov).text());
+  cells.left(f.players.field(f.lic).text(), f.playersPage);
+  cells.left(f.players.field(f.jug).text(), f.playersPage);
+  cells.left(f.clubs.field(f.club).text(), f.clubsPage);
+  cells.left(f.players.field(f.cat).text(), f.playersPage);
+  cells.left(f.players.field(f.prov).text(), f.playersPage);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);
@@ -186,22 +197,15 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 
 }  // namespace
 
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  app::appendHtmlEscaped(out, text, true);
-  return out;
-}
-
-void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state) {
+void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), std::nullopt);
 }
 
-void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row) {
+void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& state, int row) {
   app::Routine guard("RD_HTMLNJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), row);
 }
 
@@ -211,8 +215,8 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  state.CFICHHTM = HTML_INI1(file.partPath(), state.cTitLista, kHeading);
-  const int doc = state.CFICHHTM;
+  state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
+  const int doc = state.htmlDocument;
   if (doc < 0) {
     if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
@@ -249,17 +253,19 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
-  return file.commit(reason);
+  const app::Outcome<> named = file.commit();
+  if (!named && reason != nullptr) *reason = named.reason();
+  return named.ok();
 }
 
-void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                app::Shell& shell) {
+void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                      app::Shell& shell) {
   app::Routine guard("RD_HTMLJUG", __LINE__);
   writeAndOpen(workspace, state, dialogs, shell, std::nullopt);
 }
 
-void RD_HTMLNJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                 app::Shell& shell) {
+void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                        app::Shell& shell) {
   app::Routine guard("RD_HTMLNJUG", __LINE__);
   const std::string answer = dialogs.input(app::I18N("N\xFAmero de jugadores a imprimir"),
                                            app::I18N("\xA1Introduzca...!"), kInitialLimit);

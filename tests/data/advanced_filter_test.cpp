@@ -35,8 +35,8 @@ class AdvancedFilterTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(), {{"C1", "UNO"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder("");
   }
   void TearDown() override { ws.closeAll(); }
@@ -112,7 +112,7 @@ TEST_F(AdvancedFilterTest, ValuesAreBoundNeverCopiedIntoTheText) {
 
 TEST_F(AdvancedFilterTest, TheDialogsPartAloneIsTheFilterDialogsCondition) {
   data::applyListFilter(ws, state, {{.province = 'N'}, {.eloMin = 1850}}, kYear);
-  EXPECT_EQ(state.CCONDFILTRO, "listaelo->lic<>'K'.and.listaelo->prov='N'");
+  EXPECT_EQ(state.filterCondition, "listaelo->lic<>'K'.and.listaelo->prov='N'");
   EXPECT_TRUE(AdvancedChoices{}.empty());
   EXPECT_TRUE(AdvancedChoices{.nameContains = "  "}.empty());
   EXPECT_FALSE(AdvancedChoices{.eloMax = 0}.empty());

@@ -43,15 +43,15 @@ void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folde
     dialogs.information(opened.reason(), "");
     // Whole strings moved in: assigning the char pointers draws a false -Wrestrict alarm from
     // g++ 12 in optimised builds.
-    state.cLista = std::string(kDefaultLista);
-    state.cPathFichs = std::string(kDefaultPathFichs);
-    state.cTitLista = std::string(kDefaultTitLista);
+    state.listSection = std::string(kDefaultLista);
+    state.dataFolder = std::string(kDefaultPathFichs);
+    state.listTitle = std::string(kDefaultTitLista);
     return;
   }
   const IniFile& ini = *opened;
-  state.cLista = ini.get("LISTA", "LISTA", kDefaultLista);
-  state.cPathFichs = ini.get(state.cLista, "PATHFICHS", kDefaultPathFichs);
-  state.cTitLista = ini.get(state.cLista, "TITLISTA", kDefaultTitLista);
+  state.listSection = ini.get("LISTA", "LISTA", kDefaultLista);
+  state.dataFolder = ini.get(state.listSection, "PATHFICHS", kDefaultPathFichs);
+  state.listTitle = ini.get(state.listSection, "TITLISTA", kDefaultTitLista);
 }
 
 }  // namespace app

@@ -30,8 +30,8 @@ std::string iniOpenErrorText(int osCode);
 // Windows OS code. REQUIRES: the caller has checked that something exists at `path`.
 Outcome<IniFile> openIniFile(const std::string& path);
 
-// Fills state.cLista, cPathFichs and cTitLista from folder/rankdesk.ini. No file there: nothing
-// changes. A file that cannot be opened: the message via dialogs.information with an empty
+// Fills state.listSection, dataFolder and listTitle from folder/rankdesk.ini. No file there:
+// nothing changes. A file that cannot be opened: the message via dialogs.information with an empty
 // title, then the defaults.
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder = ".");
 
