@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cctype>
+#include <optional>
+#include <string>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -36,6 +37,7 @@
 #include "ui/StatisticsWindow.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
@@ -223,21 +225,17 @@ void FrmLista::buildSearchRow(QWidget* client) {
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
-  const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
-  if (c.orderTag != nullptr) {
-    handlers_->orderByTag(c.orderTag);
-  } else {
-    // The first sort of a column reads the whole table.
-    const BusyCursor busy;
-    handlers_->orderByColumn(gridOrderName(c));
-  }
+  const std::string name = gridOrderName(kGridColumns[static_cast<std::size_t>(column)]);
+  // The first sort of a column without a tag reads the whole table.
+  std::optional<BusyCursor> busy;
+  if (!data::indexedOrderTag(name)) busy.emplace();
+  handlers_->orderByColumn(name);
   showOrder();
 }
 
 void FrmLista::showOrder() {
   QHeaderView* header = grid_->horizontalHeader();
-  std::string tag = workspace_.require(app::kPlayerAlias).order();
-  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = xbase::asciiLowered(workspace_.require(app::kPlayerAlias).order());
   const data::ColumnOrders& orders = handlers_->columnOrders();
   const std::string active = !tag.empty() ? tag : orders.listColumn();
   for (int column = 0; column < Browse::kColumns; ++column) {
