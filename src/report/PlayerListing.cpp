@@ -186,10 +186,10 @@ std::string listingPath() { return (std::filesystem::current_path() / kListingFi
 
 void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
                   app::Shell& shell, std::optional<double> limit) {
-  std::string reason;
-  if (!writePlayerListing(workspace, state, kListingFile, limit, &reason)) {
+  if (const app::Outcome<> written = writePlayerListing(workspace, state, kListingFile, limit);
+      !written) {
     // Opening the page now would show what an earlier listing left there.
-    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + reason, "");
+    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + written.reason(), "");
     return;
   }
   shell.openDocument(listingPath());
@@ -209,18 +209,15 @@ void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& stat
   playerRow(cells, RowFields(workspace), row);
 }
 
-bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason,
-                        bool ranked) {
+app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
+                                  const std::string& path, std::optional<double> limit,
+                                  bool ranked) {
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
   state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
   const int doc = state.htmlDocument;
-  if (doc < 0) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
-    return false;
-  }
+  if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   OpenDocument document(doc);
   CellWriter cells(doc);
   cells.text(kTableStart);
@@ -249,13 +246,8 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   HTML_TEXT(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
-    return false;
-  }
-  const app::Outcome<> named = file.commit();
-  if (!named && reason != nullptr) *reason = named.reason();
-  return named.ok();
+  if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
+  return file.commit();
 }
 
 void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
