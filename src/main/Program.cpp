@@ -81,12 +81,12 @@ Program::Program(ProgramPorts ports)
 }
 
 Program::~Program() {
-  delete frmIdioma_.data();
+  delete languageWindow_.data();
   closeTablesQuietly();
   Application::setFailureSink(std::move(previousSink_));
 }
 
-int Program::MAIN() {
+int Program::run() {
   RD_ROUTINE("MAIN");
   guarded([&] {
     xbase::Settings& settings = ws_.settings();
@@ -103,12 +103,12 @@ int Program::MAIN() {
     ui::applyProgramFont();  // one face and size for every text of every window
     ui::pressFocusedButtonsWithReturn();
     ui::useQtTexts(ui::QtLanguage::kSpanish);  // the language window is Spanish
-    frmIdioma_ =
-        new LanguageWindow(I18N(st_.listTitle), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
-    frmIdioma_->show();
+    languageWindow_ = new LanguageWindow(I18N(st_.listTitle),
+                                         [this](int n) { guarded([&] { runInLanguage(n); }); });
+    languageWindow_->show();
     if (ports_.pressOk) {
-      QTimer::singleShot(0, frmIdioma_,
-                         [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
+      QTimer::singleShot(0, languageWindow_,
+                         [this] { guarded([&] { runInLanguage(languageWindow_->value()); }); });
     }
   });
   if (!ended_) {
@@ -120,11 +120,11 @@ int Program::MAIN() {
   return exitCode_;
 }
 
-void Program::SELIDIOMA(int nIdioma) {
+void Program::runInLanguage(int language) {
   app::Routine routine("SELIDIOMA", __LINE__);
-  if (nIdioma == 1) I18NSETLANGUAGE("sp_SP");
-  if (nIdioma == 2) I18NSETLANGUAGE("eu_EU");
-  ui::useQtTexts(nIdioma == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
+  if (language == 1) I18NSETLANGUAGE("sp_SP");
+  if (language == 2) I18NSETLANGUAGE("eu_EU");
+  ui::useQtTexts(language == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
 
   routine.at(__LINE__);
   {
@@ -134,17 +134,17 @@ void Program::SELIDIOMA(int nIdioma) {
   }
 
   routine.at(__LINE__);
-  QPointer<ui::FrmLista> frmLista =
-      new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
-  data::GridPort* grid = frmLista->grid();
+  QPointer<ui::FrmLista> listWindow =
+      new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, languageWindow_);
+  data::GridPort* grid = listWindow->grid();
   grid->setValue(ws_.require(app::kPlayerAlias).recNo());
   routine.at(__LINE__);
   {
-    Beneath beneath(frmIdioma_, frmLista);
-    frmLista->exec();
+    Beneath beneath(languageWindow_, listWindow);
+    listWindow->exec();
   }
-  delete frmLista.data();
-  if (ended_) return;  // a failure inside frmLista has ended the program already
+  delete listWindow.data();
+  if (ended_) return;  // a failure inside the list window has ended the program already
 
   routine.at(__LINE__);
   data::closeTables(ws_);

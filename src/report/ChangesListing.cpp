@@ -22,8 +22,8 @@ std::string notesText(const data::ListHistory& history) {
 
 }  // namespace
 
-void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
-                const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
+void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& state,
+                         const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
   app::Routine guard("RD_CAMBIOS", __LINE__);
   const data::ListHistory history = data::ListHistory::openFromSettings();
   const std::optional<std::size_t> previous = history.previous();

@@ -191,8 +191,8 @@ void AdvancedFilterDialog::updateCount() {
   countLabel_->setText(tr8("Jugadores visibles:") + QStringLiteral(" ") + QString::number(count_));
 }
 
-void RD_FILTROAVANZADO(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                       data::ListFilter& filter, data::GridPort& grid) {
+void runAdvancedFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                             data::ListFilter& filter, data::GridPort& grid) {
   app::Routine guard("RD_FILTROAVANZADO", __LINE__);
   std::unique_ptr<AdvancedFilterDialog> dialog;
   {

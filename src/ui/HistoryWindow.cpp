@@ -99,8 +99,8 @@ HistoryWindow::HistoryWindow(const std::string& player,
   resize(kChartWidth + 40, kChartHeight * 2 + 80);
 }
 
-void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
-                  app::Dialogs& dialogs) {
+void showPlayerHistory(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
+                       app::Dialogs& dialogs) {
   app::Routine guard("RD_HISTORIAL", __LINE__);
   const std::uint32_t selected = grid.value();
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);

@@ -187,8 +187,8 @@ void StatisticsWindow::askAndSave() {
   }
 }
 
-void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
-                     app::Dialogs& dialogs) {
+void showStatistics(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
+                    app::Dialogs& dialogs) {
   std::unique_ptr<StatisticsWindow> window;
   {
     const BusyCursor busy;

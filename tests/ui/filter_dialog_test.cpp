@@ -93,7 +93,7 @@ class FilterDialogTest : public ::testing::Test {
       if (choice.mujeres) tick(child<QCheckBox>(dialog, "chkMujeres"));
       QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
     });
-    ui::RD_ELEJUGS(nullptr, ws, state, grid);
+    ui::runFilterDialog(nullptr, ws, state, grid);
     EXPECT_TRUE(answerer.done());
   }
 
@@ -288,7 +288,7 @@ TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
         child<QComboBox>(dialog, "cbxProvs")->setCurrentIndex(0);
         child<QPushButton>(dialog, "btnOk")->click();
       });
-  ui::RD_ELEJUGS(nullptr, ws, state, grid);
+  ui::runFilterDialog(nullptr, ws, state, grid);
   EXPECT_TRUE(answerer.done());
   EXPECT_EQ(seen.text, QStringLiteral("Close not allowed"));
   EXPECT_EQ(state.chosenProvince, 1);
