@@ -94,16 +94,16 @@ int Program::run() {
     // by the ESWIN code page: the engine's only rules.
     settings.deletedHidden = true;
     // Closing by the user is refused by each window as it is built.
-    I18NSETLANGUAGE("sp_SP");
+    setLanguage("sp_SP");
     // The run-time texts (failure descriptions) are Spanish already.
     // The table driver is the engine's one: dBase tables with compound index files.
-    st_.madeWithText = realizadoCon();
+    st_.madeWithText = madeWithText();
     if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     ui::applyProgramFont();  // one face and size for every text of every window
     ui::pressFocusedButtonsWithReturn();
     ui::useQtTexts(ui::QtLanguage::kSpanish);  // the language window is Spanish
-    languageWindow_ = new LanguageWindow(I18N(st_.listTitle),
+    languageWindow_ = new LanguageWindow(translate(st_.listTitle),
                                          [this](int n) { guarded([&] { runInLanguage(n); }); });
     languageWindow_->show();
     if (ports_.pressOk) {
@@ -122,8 +122,8 @@ int Program::run() {
 
 void Program::runInLanguage(int language) {
   app::Routine routine("SELIDIOMA", __LINE__);
-  if (language == 1) I18NSETLANGUAGE("sp_SP");
-  if (language == 2) I18NSETLANGUAGE("eu_EU");
+  if (language == 1) setLanguage("sp_SP");
+  if (language == 2) setLanguage("eu_EU");
   ui::useQtTexts(language == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
 
   routine.at(__LINE__);
@@ -174,7 +174,7 @@ void Program::reportFailure(const xbase::FailureError& e) {
   // A table held by another program fails later as an unused work area; the user is told why.
   const bool held = heldElsewhere_.osCode != 0 && e.failure().kind == xbase::FailureKind::NoTable;
   std::string shown = message;
-  if (held) shown += "\r\n" + I18N("La lista est\xE1 abierta en otro programa.");
+  if (held) shown += "\r\n" + translate("La lista est\xE1 abierta en otro programa.");
   // A log outside the program's folder is where nobody would look: the box says where it is.
   if (place.fallback && logged == LogOutcome::Written) {
     shown += "\r\nError log: " + errorLogPath(place.folder);

@@ -29,7 +29,7 @@ void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& st
   const std::optional<std::size_t> previous = history.previous();
   if (!previous) {
     dialogs.information(
-        app::I18N("No hay una lista anterior a la lista en vigor") + notesText(history), "");
+        app::translate("No hay una lista anterior a la lista en vigor") + notesText(history), "");
     return;
   }
   std::vector<data::PlayerChange> changes;
@@ -56,7 +56,8 @@ void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& st
     return;
   }
   if (!history.notes().empty()) {
-    dialogs.information(app::I18N("Listas que no se pudieron abrir:") + notesText(history), "");
+    dialogs.information(app::translate("Listas que no se pudieron abrir:") + notesText(history),
+                        "");
   }
   shell.openDocument(path);
 }

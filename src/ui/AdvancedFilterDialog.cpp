@@ -22,7 +22,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QLineEdit* eloBox(QWidget* parent, const char* name, std::optional<double> value) {
   auto* box = new QLineEdit(parent);

@@ -43,7 +43,7 @@
 namespace ui {
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -62,7 +62,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setExactWindowTitle(this, qs(app::I18N(state.listTitle)));
+  setExactWindowTitle(this, qs(app::translate(state.listTitle)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -268,9 +268,9 @@ void FrmLista::exportCsv() {
                                       QFile::encodeName(chosen).toStdString(), false, std::nullopt);
   }
   if (!written) {
-    dialogs_.stop(
-        app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + written.reason(),
-        "");
+    dialogs_.stop(app::translate("No se pudo guardar el fichero") + " " + cp(chosen) + ": " +
+                      written.reason(),
+                  "");
   }
 }
 
@@ -280,7 +280,7 @@ void FrmLista::openTournamentsPage() {
   if (xbase::Workspace::fileExists(path)) {
     shell_.openFoundDocument(xbase::findPath(path));
   } else {
-    dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
+    dialogs_.information(app::translate("No existe el fichero TORNEOS.HTM"), "");
   }
 }
 

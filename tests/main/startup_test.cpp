@@ -154,7 +154,7 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
     fs::current_path(previousDir_);
     std::error_code ec;
     fs::remove_all(dir_, ec);
@@ -343,7 +343,7 @@ TEST_F(StartupTest, OkOpensTheListInTheChosenLanguageAndExitEndsWithZero) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
@@ -385,7 +385,7 @@ TEST_F(StartupTest, AJournalSetAsideOnOpeningIsToldInTheInterfaceLanguage) {
         << box.text;
     EXPECT_FALSE(fs::exists("datos/listaelo.dbf-journal"));
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
