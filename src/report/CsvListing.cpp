@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "app/codepage/Cp1252.h"
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
@@ -22,7 +23,6 @@ namespace report {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
 constexpr const char* kRankTitle = "Pos.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -232,8 +232,9 @@ class CellReader {
       const std::string_view source = column.source;
       const std::size_t arrow = source.find("->");
       Source s;
-      s.area = &workspace.require(arrow == std::string_view::npos ? std::string_view(kPlayers)
-                                                                  : source.substr(0, arrow));
+      s.area =
+          &workspace.require(arrow == std::string_view::npos ? std::string_view(app::kPlayerAlias)
+                                                             : source.substr(0, arrow));
       const std::string_view field =
           arrow == std::string_view::npos ? source : source.substr(arrow + 2);
       s.index = s.area->fieldIndex(field);
@@ -346,7 +347,7 @@ app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
   file.append(kByteOrderMark);
   file.append(csvRecord(exportTitles(columns, ranked)));
   const CellReader reader(workspace, columns);
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   long position = 0;
   std::string scratch;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {

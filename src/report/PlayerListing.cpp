@@ -186,13 +186,6 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 
 }  // namespace
 
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  app::appendHtmlEscaped(out, text, true);
-  return out;
-}
-
 void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
   CellWriter cells(state.htmlDocument);

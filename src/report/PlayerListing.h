@@ -21,9 +21,6 @@ namespace report {
 // The listing's file, in the current folder.
 inline constexpr const char* kListingFile = "EloZKF.htm";
 
-// "&", "<", ">" and '"' as entities; every other byte unchanged.
-std::string escapeHtml(std::string_view text);
-
 // Writes the listing of the visible players into path: with no limit every player (the full
 // listing), with a limit the first players while the row counter is below it, each row
 // numbered. Ranked, a first column "Pos." holds each row's place (1, 2, 3, ...). The page is

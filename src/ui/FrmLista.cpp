@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cctype>
 #include <optional>
 #include <string>
 
@@ -38,6 +37,7 @@
 #include "ui/StatisticsWindow.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
@@ -235,8 +235,7 @@ void FrmLista::headerClicked(int column) {
 
 void FrmLista::showOrder() {
   QHeaderView* header = grid_->horizontalHeader();
-  std::string tag = workspace_.require(app::kPlayerAlias).order();
-  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = xbase::asciiLowered(workspace_.require(app::kPlayerAlias).order());
   const data::ColumnOrders& orders = handlers_->columnOrders();
   const std::string active = !tag.empty() ? tag : orders.listColumn();
   for (int column = 0; column < Browse::kColumns; ++column) {

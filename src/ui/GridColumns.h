@@ -16,6 +16,7 @@
 #include "app/i18n/Catalogue.h"
 #include "data/PlayerTags.h"
 #include "report/CsvListing.h"
+#include "xbase/base/AsciiCase.h"
 
 namespace ui {
 
@@ -59,11 +60,7 @@ inline std::string gridOrderName(const GridColumn& column) {
   if (column.table == nullptr) {
     if (const data::PlayerTag* tag = data::playerTagOfField(column.field)) return tag->name;
   }
-  std::string name = column.field;
-  for (char& c : name) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return name;
+  return xbase::asciiLowered(column.field);
 }
 
 // The columns as the exports write them, titled through the catalogue in force.

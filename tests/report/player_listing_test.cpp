@@ -296,9 +296,4 @@ TEST_F(PlayerListingTest, APageHeldByAnotherProgramIsLeftAsItWas) {
   EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
 }
 
-TEST(EscapeHtmlTest, EscapesTheFourMarkupCharactersOnly) {
-  EXPECT_EQ(report::escapeHtml("a&b<c>d\"e'f \xD1"), "a&amp;b&lt;c&gt;d&quot;e'f \xD1");
-  EXPECT_EQ(report::escapeHtml(""), "");
-}
-
 }  // namespace

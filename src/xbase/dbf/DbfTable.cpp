@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
@@ -24,15 +25,7 @@ bool knownVersion(std::uint8_t v) {
   return v == 0x03 || isVisualFoxPro(v) || v == 0x83 || v == 0x8B || v == 0xF5;
 }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-  }
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 // Lengths a field of a fixed-size type must have; 0 when any length is acceptable.
 int requiredLength(char type) {
@@ -620,8 +613,7 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   std::uint32_t offset = 1;
   for (std::size_t i = 0; i < laid.size(); ++i) {
     std::uint8_t* p = header.data() + F::kHeaderSize + F::kDescriptorSize * i;
-    std::string name = laid[i].name;
-    std::transform(name.begin(), name.end(), name.begin(), asciiUpper);
+    const std::string name = asciiUppered(laid[i].name);
     // The name field is zero-filled and one byte longer than the longest name: the copy needs
     // no terminator of its own.
     std::memcpy(p, name.data(), name.size());  // NOLINT(bugprone-not-null-terminated-result)
