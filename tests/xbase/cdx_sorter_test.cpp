@@ -65,7 +65,7 @@ std::string keyFor(const SortCase& c, std::mt19937& rng) {
 
 class CdxSorterTest : public ::testing::TestWithParam<SortCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
 // one the builder writes from memory, byte for byte, for long and short keys, whatever number
 // of leaves is held.
 TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   for (const int keyLength : {40, 8}) {
     SCOPED_TRACE(keyLength);
     const CdxKeyRules rules(keyLength == 8 ? CdxKeyKind::Binary : CdxKeyKind::Character, keyLength,
@@ -143,7 +143,7 @@ TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
 }
 
 TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxBuilder builder(rules, dir.file("missing/t.cdx.tmp.sort"), dir.file("t.cdx"), 0);
   const xbase::Failure f = failureOf([&] {
@@ -156,7 +156,7 @@ TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
 }
 
 TEST(CdxSorterFailure, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxSorter sorter(rules, 1, dir.file("missing/t.cdx.tmp.sort0"), dir.file("t.cdx"));
   const xbase::Failure f = failureOf([&] {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
@@ -21,7 +21,7 @@ namespace xbase {
 namespace {
 
 using ::rankdesk::testing::fileBytes;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 constexpr std::size_t kMarkAt = 29;
 
@@ -56,7 +56,7 @@ struct PageCase {
 
 class TableCodePageTest : public ::testing::TestWithParam<PageCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("t.dbf");
 };
 
@@ -133,7 +133,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableCodePageTest, ::testing::ValuesIn(kPages),
 // A character Windows-1252 lacks (Cyrillic "Ж", 0xC6 in 1251) reads as a stand-in, and is never
 // lost: editing another field of the record leaves its bytes as they were.
 TEST(TableCodePageStandInTest, ACharacterTheProgramLacksIsKeptAsItIs) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   makeTable(path, 0xC9);
   {
@@ -177,7 +177,7 @@ TEST(TableCodePageMapsTest, EveryByteGoesBackUnchanged) {
 // The viewer's tags on a table in code page 850: the keys are the table's bytes, ordered by the
 // same collation as the viewer's own tables, through the letters; seeks find them.
 TEST(TableCodePageTagsTest, TagsOrderTheLettersByTheCollation) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   Workspace::createTable(path, {{"NAME", 'C', 10, 0}});
   {
