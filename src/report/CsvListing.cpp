@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "app/codepage/Cp1252.h"
 #include "app/core/TableAliases.h"
@@ -37,27 +39,38 @@ struct CsvByte {
   std::array<char, 3> utf8{};
 };
 
-const std::array<CsvByte, 256>& csvBytes() {
-  static const std::array<CsvByte, 256> table = [] {
-    std::array<CsvByte, 256> t;
-    for (int b = 0; b < 256; ++b) {
-      const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)));
-      CsvByte& c = t[static_cast<std::size_t>(b)];
-      c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
-      std::memcpy(c.utf8.data(), utf8.data(), c.length);
-      if (b >= 0x80) {
-        c.kind = CsvByte::kWide;
-      } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
-        c.kind = CsvByte::kQuoted;
-      }
+using CsvBytes = std::array<CsvByte, 256>;
+
+CsvBytes makeCsvBytes(const app::ByteCharacters* characters) {
+  CsvBytes t;
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)), characters);
+    CsvByte& c = t[static_cast<std::size_t>(b)];
+    c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
+    std::memcpy(c.utf8.data(), utf8.data(), c.length);
+    if (b >= 0x80) {
+      c.kind = CsvByte::kWide;
+    } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
+      c.kind = CsvByte::kQuoted;
     }
-    return t;
-  }();
-  return table;
+  }
+  return t;
 }
 
-void appendUtf8(std::string& out, std::string_view cp1252) {
-  const std::array<CsvByte, 256>& bytes = csvBytes();
+// The bytes of the texts of a table in page (null: Windows-1252). Every table is built once
+// and lives for the whole process.
+const CsvBytes& csvBytes(const xbase::TableCodePage* page = nullptr) {
+  static const CsvBytes kWindows1252 = makeCsvBytes(nullptr);
+  if (page == nullptr) return kWindows1252;
+  static std::mutex guard;
+  static std::map<const xbase::TableCodePage*, CsvBytes> others;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto it = others.find(page);
+  if (it == others.end()) it = others.emplace(page, makeCsvBytes(&page->characters())).first;
+  return it->second;
+}
+
+void appendUtf8(std::string& out, std::string_view cp1252, const CsvBytes& bytes) {
   std::size_t ascii = 0;
   while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
   out.append(cp1252.data(), ascii);
@@ -75,8 +88,8 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
-void appendCsvField(std::string& out, std::string_view cp1252) {
-  const std::array<CsvByte, 256>& bytes = csvBytes();
+// bytes: the table of the code page of the text's table (csvBytes()).
+void appendCsvField(std::string& out, std::string_view cp1252, const CsvBytes& bytes = csvBytes()) {
   std::uint8_t kinds = 0;
   for (char c : cp1252) kinds |= bytes[static_cast<unsigned char>(c)].kind;
   if (kinds == CsvByte::kPlain) {
@@ -84,7 +97,7 @@ void appendCsvField(std::string& out, std::string_view cp1252) {
     return;
   }
   if ((kinds & CsvByte::kQuoted) == 0) {
-    appendUtf8(out, cp1252);
+    appendUtf8(out, cp1252, bytes);
     return;
   }
   // The bytes that call for quotes are ASCII, the same in both sets.
@@ -92,11 +105,11 @@ void appendCsvField(std::string& out, std::string_view cp1252) {
   std::size_t from = 0;
   for (std::size_t i = 0; i < cp1252.size(); ++i) {
     if (cp1252[i] != '"') continue;
-    appendUtf8(out, cp1252.substr(from, i + 1 - from));
+    appendUtf8(out, cp1252.substr(from, i + 1 - from), bytes);
     out += '"';
     from = i + 1;
   }
-  appendUtf8(out, cp1252.substr(from));
+  appendUtf8(out, cp1252.substr(from), bytes);
   out += '"';
 }
 
@@ -240,11 +253,17 @@ class CellReader {
       s.index = s.area->fieldIndex(field);
       if (s.index < 0) s.area->field(field);  // raises the engine's failure for it
       s.type = s.index < 0 ? 'C' : s.area->fields()[static_cast<std::size_t>(s.index)].type;
+      s.bytes = &csvBytes(s.area->codePage());
       sources_.push_back(s);
     }
   }
 
   std::size_t size() const { return sources_.size(); }
+  // The characters of column i's texts (null: Windows-1252).
+  const app::ByteCharacters* characters(std::size_t i) const {
+    const xbase::TableCodePage* page = sources_[i].area->codePage();
+    return page != nullptr ? &page->characters() : nullptr;
+  }
 
   // The current record's CSV record, its CR LF included, onto out; scratch is room for a cell.
   void appendRecord(std::string& out, std::string& scratch) const {
@@ -260,10 +279,10 @@ class CellReader {
                                         : std::string_view();
       if (s.type != 'M' && value.type() == xbase::ValueType::Character &&
           (text.empty() || !startsFormula(text.front()))) {
-        appendCsvField(out, text);
+        appendCsvField(out, text, *s.bytes);
       } else {
         cellText(scratch, value, s.type);
-        appendCsvField(out, scratch);
+        appendCsvField(out, scratch, *s.bytes);
       }
     }
     out += "\r\n";
@@ -287,6 +306,7 @@ class CellReader {
     const xbase::WorkArea* area;
     int index;
     char type;
+    const CsvBytes* bytes;  // of the area's code page
   };
   std::vector<Source> sources_;
 };
@@ -299,19 +319,20 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
   out += "\r\n";
 }
 
-std::string tabField(const std::string& cp1252) {
-  std::string utf8 = app::toUtf8(cp1252);
+std::string tabField(const std::string& text, const app::ByteCharacters* characters) {
+  std::string utf8 = app::toUtf8(text, characters);
   for (char& c : utf8) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   return utf8;
 }
 
-std::string tabRow(const std::vector<std::string>& cells) {
+// reader: the columns' tables, whose code pages the cells are in; null: all Windows-1252.
+std::string tabRow(const std::vector<std::string>& cells, const CellReader* reader = nullptr) {
   std::string out;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += '\t';
-    out += tabField(cells[i]);
+    out += tabField(cells[i], reader != nullptr ? reader->characters(i) : nullptr);
   }
   return out + "\n";
 }
@@ -388,7 +409,10 @@ app::Outcome<> writeCsvTable(const std::string& path,
 }
 
 std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
-  return tabRow(exportTitles(columns, false)) + tabRow(exportCells(workspace, columns));
+  const CellReader reader(workspace, columns);
+  std::vector<std::string> cells;
+  reader.read(cells);
+  return tabRow(exportTitles(columns, false)) + tabRow(cells, &reader);
 }
 
 }  // namespace report

@@ -35,6 +35,7 @@
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
 #include "ui/StatisticsWindow.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
 #include "xbase/base/AsciiCase.h"
@@ -169,6 +170,11 @@ void FrmLista::buildMenu() {
   }
 }
 
+const xbase::TableCodePage* FrmLista::playersCodePage() const {
+  const xbase::WorkArea* players = workspace_.area(app::kPlayerAlias);
+  return players != nullptr ? players->codePage() : nullptr;
+}
+
 void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_ = new QLineEdit(client);
   txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
@@ -176,7 +182,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_->setMaxLength(255);
   txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
   connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    handlers_->findByName(cp(text));
+    handlers_->findByName(cp(text, playersCodePage()));
     showOrder();
   });
 
@@ -207,8 +213,9 @@ void FrmLista::buildSearchRow(QWidget* client) {
   // Enter belongs to the grid's editing, never to a default button.
   btn->setAutoDefault(false);
   btn->setDefault(false);
-  connect(btn, &QPushButton::clicked, this,
-          [this] { handlers_->findNameContaining(cp(txtBuscarTexto_->text())); });
+  connect(btn, &QPushButton::clicked, this, [this] {
+    handlers_->findNameContaining(cp(txtBuscarTexto_->text(), playersCodePage()));
+  });
   // Return in the box searches as the button does.
   connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 

@@ -397,22 +397,6 @@ void DbfTable::touch() {
   if (lastUpdate() != today()) setLastUpdate(today());
 }
 
-bool DbfTable::inCodePage(const DbfField& f, std::string& text) {
-  std::size_t bad = 0;
-  if (!codePage_ || codePage_->write(text, &bad)) return true;
-  Failure failure =
-      makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage, path_, "writeField");
-  failure.description =
-      "El car\xE1"
-      "cter \"" +
-      text.substr(bad, 1) + "\" del campo " + f.info.name +
-      " no existe en la p\xE1gina de c\xF3"
-      "digos " +
-      std::to_string(codePage_->number()) + " de la tabla";
-  raise(failure);
-  return false;
-}
-
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'V' || f.info.type == 'Q') {
@@ -432,14 +416,14 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
     }
     if (!memo_) return false;
     std::string text = v.text();
-    if (!inCodePage(f, text)) return false;
+    if (codePage_) codePage_->write(text);
     const std::uint32_t block = memo_->write(text);
     if (block == 0 && !text.empty()) return false;
     bytes = encodeMemoBlock(f, block);
     return true;
   }
   EncodeResult result = xbase::encodeField(f, v, bytes);
-  if (result == EncodeResult::Ok && f.info.type == 'C' && !inCodePage(f, bytes)) return false;
+  if (result == EncodeResult::Ok && f.info.type == 'C' && codePage_) codePage_->write(bytes);
   switch (result) {
     case EncodeResult::Ok:
       return true;
