@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
 // left in its runs, in memory or on disk, then taken by one sorter and merged: the same index
 // file as one sorter gives, for plain and unique tags.
 TEST(CdxSorterParts, PartsTakenByOneSorterGiveTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 24, &xbase::collationRank());
   std::vector<std::string> keys;
   std::mt19937 rng(5);
