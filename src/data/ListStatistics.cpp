@@ -124,7 +124,7 @@ std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
   for (std::size_t code = 1; code < counts.size(); ++code) {
     if (counts[code] > 0) out.push_back({std::string(1, static_cast<char>(code)), counts[code]});
   }
-  if (counts[0] > 0) out.push_back({app::I18N("Sin provincia"), counts[0]});
+  if (counts[0] > 0) out.push_back({app::translate("Sin provincia"), counts[0]});
   return out;
 }
 
@@ -318,14 +318,14 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     out.histogram = bins.bins();
   }
   out.provinces = provinceCounts(provinces, state);
-  out.sexes = {{app::I18N("Mujeres"), women}, {app::I18N("Hombres"), men}};
-  if (otherSex > 0) out.sexes.push_back({app::I18N("Sin indicar"), otherSex});
+  out.sexes = {{app::translate("Mujeres"), women}, {app::translate("Hombres"), men}};
+  if (otherSex > 0) out.sexes.push_back({app::translate("Sin indicar"), otherSex});
   for (AgeCategory c : kAgeCategories) {
     out.ageCategories.push_back({std::string(label(c)), ages[static_cast<std::size_t>(c)]});
   }
   if (noCategory > 0)
-    out.ageCategories.push_back({app::I18N("Sin categor\xED"
-                                           "a"),
+    out.ageCategories.push_back({app::translate("Sin categor\xED"
+                                                "a"),
                                  noCategory});
 
   guard.at(__LINE__);

@@ -341,7 +341,7 @@ std::string tabRow(const std::vector<std::string>& cells, const CellReader* read
 
 std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked) {
   std::vector<std::string> titles;
-  if (ranked) titles.push_back(app::I18N(kRankTitle));
+  if (ranked) titles.push_back(app::translate(kRankTitle));
   for (const ExportColumn& column : columns) titles.push_back(column.title);
   return titles;
 }

@@ -57,11 +57,11 @@ const std::vector<bool> kChangesText = {true, true, false, false, false, true};
 // Writes the page: the writer's frame around body.
 app::Outcome<> writePage(const std::string& path, const std::string& title,
                          const std::string& heading, const std::string& body) {
-  const int doc = HTML_INI1(path, title, heading);
+  const int doc = openHtmlDocument(path, title, heading);
   if (doc < 0) return app::failed(htmlError(kNoDocument));
-  HTML_TEXT(doc, std::string(kCharset) + kCrLf);
-  HTML_TEXT(doc, body);
-  HTML_END(doc);
+  writeHtmlText(doc, std::string(kCharset) + kCrLf);
+  writeHtmlText(doc, body);
+  closeHtmlDocument(doc);
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) return app::failed(htmlError(doc));
   return {};
@@ -122,7 +122,7 @@ app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::
   std::string body = "<P><B>" + app::htmlEscaped(player, true) + "</B></P>" + kCrLf;
   if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
   body += pageTable(historyTable(rows), kHistoryText);
-  return writePage(path, title, app::I18N("Historial del jugador"), body);
+  return writePage(path, title, app::translate("Historial del jugador"), body);
 }
 
 app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
@@ -135,7 +135,7 @@ app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
                                 const std::string& path) {
   const std::string body = "<P><B>" + app::htmlEscaped(lists, true) + "</B></P>" + kCrLf +
                            pageTable(changesTable(changes), kChangesText);
-  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body);
+  return writePage(path, title, app::translate("Cambios respecto a la lista anterior"), body);
 }
 
 std::string listLabel(const data::ListHistory& history, std::size_t i) {

@@ -66,11 +66,12 @@ app::Outcome<> writeStatisticsPage(const data::ListStatistics& statistics, const
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  const int doc = HTML_INI1(file.partPath(), title, app::I18N("Estad\xEDsticas de la lista"));
+  const int doc =
+      openHtmlDocument(file.partPath(), title, app::translate("Estad\xEDsticas de la lista"));
   if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
-  HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
-  for (const StatisticsSection& s : statisticsSections(statistics)) HTML_TEXT(doc, section(s));
-  HTML_END(doc);
+  writeHtmlText(doc, std::string(kCharset) + kPageStyle + kCrLf);
+  for (const StatisticsSection& s : statisticsSections(statistics)) writeHtmlText(doc, section(s));
+  closeHtmlDocument(doc);
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
   return file.commit();

@@ -22,7 +22,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 constexpr int kChartWidth = 520;
 constexpr int kChartHeight = 260;
@@ -99,13 +99,13 @@ HistoryWindow::HistoryWindow(const std::string& player,
   resize(kChartWidth + 40, kChartHeight * 2 + 80);
 }
 
-void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
-                  app::Dialogs& dialogs) {
+void showPlayerHistory(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
+                       app::Dialogs& dialogs) {
   app::Routine guard("RD_HISTORIAL", __LINE__);
   const std::uint32_t selected = grid.value();
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   if (selected == 0 || selected > players.recCount()) {
-    dialogs.information(app::I18N("No hay ning\xFAn jugador seleccionado"), "");
+    dialogs.information(app::translate("No hay ning\xFAn jugador seleccionado"), "");
     return;
   }
   const std::uint32_t saved = players.recNo();

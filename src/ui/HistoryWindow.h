@@ -1,5 +1,5 @@
 // HistoryWindow: the window "frmHistorial" with a player's Elo across the rating lists, and
-// RD_HISTORIAL, the "Jugadores" command that opens it for the grid's selected player.
+// showPlayerHistory, the "Jugadores" command that opens it for the grid's selected player.
 //
 // A line chart of the Elo by list (ui/ChartWidget, laid out as the page's chart,
 // report/HistoryChart.h) above a table (Lista, Fecha, ELO, Partidas); under them, the lists
@@ -37,7 +37,7 @@ class HistoryWindow : public QDialog {
 // the lists read-only (a busy pointer meanwhile) and runs the window modally over owner. No
 // selected player, or one in no list: a message instead.
 // REQUIRES: the player table is open as openTables leaves it.
-void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
-                  app::Dialogs& dialogs);
+void showPlayerHistory(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
+                       app::Dialogs& dialogs);
 
 }  // namespace ui

@@ -25,7 +25,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 constexpr int kChartWidth = 460;
 constexpr int kChartHeight = 280;
@@ -181,14 +181,14 @@ void StatisticsWindow::askAndSave() {
     saved = saveCharts(path);
   }
   if (!saved) {
-    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " +
+    dialogs_.stop(app::translate("No se pudo guardar el fichero") + " " +
                       cp(QDir::toNativeSeparators(QDir(path).absolutePath())),
                   "");
   }
 }
 
-void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
-                     app::Dialogs& dialogs) {
+void showStatistics(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
+                    app::Dialogs& dialogs) {
   std::unique_ptr<StatisticsWindow> window;
   {
     const BusyCursor busy;

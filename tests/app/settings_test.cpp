@@ -55,9 +55,9 @@ class SettingsTest : public ::testing::Test {
     return s;
   }
   static void expectDefaults(const ModuleState& s) {
-    EXPECT_EQ(s.listSection, kDefaultLista);
-    EXPECT_EQ(s.dataFolder, kDefaultPathFichs);
-    EXPECT_EQ(s.listTitle, kDefaultTitLista);
+    EXPECT_EQ(s.listSection, kDefaultListSection);
+    EXPECT_EQ(s.dataFolder, kDefaultDataFolder);
+    EXPECT_EQ(s.listTitle, kDefaultListTitle);
   }
 
   testing_support::TempFolder folder_;
@@ -212,7 +212,7 @@ TEST_F(SettingsTest, OnlyTheFirstMebibyteIsRead) {
   EXPECT_TRUE(dialogs.infos.empty());
   EXPECT_EQ(state.listSection, "L05");
   EXPECT_EQ(state.listTitle, "T");
-  EXPECT_EQ(state.dataFolder, kDefaultPathFichs);
+  EXPECT_EQ(state.dataFolder, kDefaultDataFolder);
 
   // Within the limit the same key is read.
   writeIni(head + "\nPATHFICHS=early\n" + std::string(IniFile::kMaxFileBytes, ';'));

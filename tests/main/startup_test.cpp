@@ -152,7 +152,7 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
     fs::current_path(previousDir_);
   }
 
@@ -161,7 +161,7 @@ class StartupTest : public ::testing::Test {
               "[LISTA]\nLISTA=L1\n[L1]\nPATHFICHS=" + folder + "\nTITLISTA=Lista Elo ZKF\n");
   }
 
-  // Runs MAIN; atStart runs inside the language window's event loop, inList (when given)
+  // Runs the program; atStart runs inside the language window's event loop, inList (when given)
   // inside frmLista's, after the test has pressed Ok.
   void run(const std::function<void(LanguageWindow*)>& atStart) {
     ProgramPorts ports;
@@ -179,7 +179,7 @@ class StartupTest : public ::testing::Test {
         program_->end(-1);
       }
     });
-    const int code = program_->MAIN();
+    const int code = program_->run();
     ASSERT_EQ(exits_.size(), 1u) << "told of the end once";
     EXPECT_EQ(code, exits_.front());
   }
@@ -340,7 +340,7 @@ TEST_F(StartupTest, OkOpensTheListInTheChosenLanguageAndExitEndsWithZero) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
@@ -382,7 +382,7 @@ TEST_F(StartupTest, AJournalSetAsideOnOpeningIsToldInTheInterfaceLanguage) {
         << box.text;
     EXPECT_FALSE(fs::exists("datos/listaelo.dbf-journal"));
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
