@@ -251,6 +251,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   xbase::WorkArea& clubs = workspace.require(kClubTable);
   const PlayerFields f(players);
   const int clubName = requireField(clubs, "CLUB");
+  const xbase::TableCodePage* playersPage = players.codePage();
 
   EloCounts elos;
   BinCounts bins;
@@ -301,15 +302,23 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     const double varElo = xbase::decodeNumber(f.varElo, record);
     const double games = xbase::decodeNumber(f.nPar, record);
     if (games > 0 && gains.wants(varElo)) {
-      const std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
-      gains.add(
-          {{recNo, xbase::allTrim(xbase::fieldBytes(f.lic, record)), jug, "", elo, varElo, games},
-           xbase::upper(jug),
-           std::string(key)});
+      // The record's bytes are the table's: texts read as the engine reads them.
+      std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
+      std::string lic = xbase::allTrim(xbase::fieldBytes(f.lic, record));
+      if (playersPage != nullptr) {
+        playersPage->read(jug);
+        playersPage->read(lic);
+      }
+      const std::string sortName = xbase::upper(jug);
+      gains.add({{recNo, std::move(lic), std::move(jug), "", elo, varElo, games},
+                 sortName,
+                 std::string(key)});
     }
   });
 
   ListStatistics out;
+  out.playersCodePage = playersPage;
+  out.clubsCodePage = clubs.codePage();
   out.players = elos.players();
   if (out.players > 0) {
     out.meanElo = elos.sum() / static_cast<double>(out.players);
@@ -334,10 +343,13 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   std::vector<ClubFigure> all;
   std::vector<ClubFigure> strong;
   for (const auto& [key, tally] : clubTallies) {
-    const std::optional<std::string> name = findClub(clubs, clubName, key);
+    // The keys are the player table's bytes; the seek takes the program's.
+    std::string programKey = key;
+    if (playersPage != nullptr) playersPage->read(programKey);
+    const std::optional<std::string> name = findClub(clubs, clubName, programKey);
     if (!name) continue;
     names[key] = *name;
-    ClubFigure figure{xbase::rTrim(key), *name, tally.players, 0};
+    ClubFigure figure{xbase::rTrim(programKey), *name, tally.players, 0};
     all.push_back(figure);
     if (tally.bestCount == kBestOfClub) {
       for (double e : tally.best) figure.bestMean += e;

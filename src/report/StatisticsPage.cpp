@@ -6,6 +6,7 @@
 #include "report/HtmlWriter.h"
 #include "report/StatisticsSections.h"
 #include "report/SvgChart.h"
+#include "report/TableHtml.h"
 
 namespace report {
 
@@ -14,8 +15,8 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr ChartSize kPageChart{400, 220};
 
-// Texts are Windows-1252 bytes, as everywhere in the program; the declaration lies within the
-// first 1,024 bytes, where browsers look for it.
+// Texts are Windows-1252 bytes (a table's characters Windows-1252 lacks as numeric character
+// references); the declaration lies within the first 1,024 bytes, where browsers look for it.
 constexpr const char* kCharset = "<META charset=\"windows-1252\">";
 constexpr const char* kPageStyle =
     "<style>@page{size:A4;margin:12mm}"
@@ -38,7 +39,7 @@ std::string table(const StatisticsSection& s) {
     out += "<TR>";
     for (std::size_t i = 0; i < row.size(); ++i) {
       out += i < s.textColumns ? "<TD class=\"texto\">" : "<TD class=\"cifra\">";
-      out += app::htmlEscaped(row[i], true) + "</TD>";
+      out += tableHtml(row[i], columnCodePage(s, i)) + "</TD>";
     }
     out += "</TR>";
     out += kCrLf;

@@ -58,6 +58,7 @@ std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st
                             {app::translate("Club"), app::translate("Jugadores")},
                             {},
                             {}};
+  largest.codePages = {st.clubsCodePage};
   for (const data::ClubFigure& c : st.largestClubs) {
     largest.rows.push_back({c.name, count(c.players)});
     largest.bars.push_back({c.name, static_cast<double>(c.players)});
@@ -70,6 +71,7 @@ std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st
       {app::translate("Club"), app::translate("Jugadores"), app::translate("Elo medio")},
       {},
       {}};
+  strongest.codePages = {st.clubsCodePage};
   for (const data::ClubFigure& c : st.strongestClubs) {
     strongest.rows.push_back({c.name, count(c.players), meanText(c.bestMean)});
   }
@@ -85,6 +87,7 @@ std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st
       {},
       {},
       3};
+  gains.codePages = {st.playersCodePage, st.playersCodePage, st.clubsCodePage};
   for (const data::EloGain& g : st.largestGains) {
     gains.rows.push_back(
         {g.lic, g.jug, g.club, figureText(g.games), figureText(g.elo), "+" + figureText(g.varElo)});

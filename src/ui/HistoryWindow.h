@@ -22,10 +22,12 @@ class ChartWidget;
 
 class HistoryWindow : public QDialog {
  public:
-  // player: the name and licence the window is about; notes: the lists left out.
-  // Captions are looked up now, in the catalogue in force.
+  // player: the name and licence the window is about, a text of the player table in
+  // playerCodePage (null: Windows-1252); notes: the lists left out. Captions are looked up
+  // now, in the catalogue in force.
   HistoryWindow(const std::string& player, const std::vector<report::HistoryChartPoint>& points,
-                const std::vector<std::string>& notes, QWidget* parent);
+                const std::vector<std::string>& notes, QWidget* parent,
+                const xbase::TableCodePage* playerCodePage = nullptr);
 
   ChartWidget* chart() const { return chart_; }
 

@@ -19,6 +19,7 @@
 #include "report/StatisticsPage.h"
 #include "report/StatisticsSections.h"
 #include "ui/ChartWidget.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
@@ -70,7 +71,7 @@ QTableWidget* tableOf(const report::StatisticsSection& s, QWidget* parent) {
   }
   for (std::size_t r = 0; r < s.rows.size(); ++r) {
     for (std::size_t c = 0; c < s.rows[r].size(); ++c) {
-      auto* item = new QTableWidgetItem(qs(s.rows[r][c]));
+      auto* item = new QTableWidgetItem(qs(s.rows[r][c], report::columnCodePage(s, c)));
       const Qt::Alignment side = c < s.textColumns ? Qt::AlignLeft : Qt::AlignRight;
       item->setTextAlignment(side | Qt::AlignVCenter);
       table->setItem(static_cast<int>(r), static_cast<int>(c), item);
