@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CatalogueWriter.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FailureCodes.h"
 
 namespace app {
@@ -233,18 +233,10 @@ TEST(CatalogueLookupTest, TranslateShowsTranslationOrText) {
 class CatalogueFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-catalogue-");
-    ASSERT_FALSE(made.empty());
-    base_ = made;
     fs::create_directory(base_ / "i18n");
     setLanguage("en_US");
   }
-  void TearDown() override {
-    setLanguage("en_US");
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
+  void TearDown() override { setLanguage("en_US"); }
   void writeCatalogue(const std::string& code, const std::string& bytes) const {
     std::ofstream(base_ / "i18n" / (code + ".hit"), std::ios::binary) << bytes;
   }
@@ -254,7 +246,8 @@ class CatalogueFileTest : public ::testing::Test {
   }
   bool select(const std::string& code) const { return setLanguage(code, base_.string()); }
 
-  fs::path base_;
+  testing_support::TempFolder folder_;
+  fs::path base_ = folder_.path();
 };
 
 TEST_F(CatalogueFileTest, FileOfCodeUnderI18nFolder) {

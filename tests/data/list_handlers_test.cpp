@@ -95,7 +95,7 @@ class ListHandlersTest : public ::testing::Test {
     return recs;
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid{kPastEnd};

@@ -10,7 +10,7 @@
 
 #include "report/HtmlWriter.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/OsFile.h"
 
@@ -29,17 +29,7 @@ const std::string kEnd = "</BODY></HTML>";
 
 class HtmlWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-html-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-    file_ = (dir_ / "EloZKF.htm").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { file_ = (dir_ / "EloZKF.htm").string(); }
   static std::string read(const std::string& path) { return ::rankdesk::testing::fileBytes(path); }
   static void write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -50,7 +40,8 @@ class HtmlWriterTest : public ::testing::Test {
     return other.openReadOnly(path) && other.lockExclusive();
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
   std::string file_;
 };
 

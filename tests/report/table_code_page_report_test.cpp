@@ -45,7 +45,7 @@ class ReportCodePageTest : public ::testing::TestWithParam<CodePageCase> {
   }
   void TearDown() override { ws.closeAll(); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };

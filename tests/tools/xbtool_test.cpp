@@ -20,12 +20,12 @@
 #include "support/CodePageCases.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/TempFolder.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/cdx/CdxFormat.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
-#include "xbase/support/TempDir.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/DateText.h"
 
@@ -94,7 +94,7 @@ class XbtoolTest : public ::testing::Test {
     }
   }
 
-  xbase::testing::TempDir dir_;
+  testing_support::TempFolder dir_;
 };
 
 TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {

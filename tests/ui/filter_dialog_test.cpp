@@ -100,14 +100,14 @@ class FilterDialogTest : public ::testing::Test {
 
   std::vector<std::uint32_t> visible() { return testlists::visibleRecords(ws.require("listaelo")); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid;
 };
 
 TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   std::vector<testlists::Club> clubs;
   for (int i = 0; i < 60; ++i) {
     clubs.push_back({.clave = "K" + std::to_string(i), .club = "CLUB " + std::to_string(100 + i)});
