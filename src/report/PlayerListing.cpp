@@ -135,16 +135,22 @@ struct RowFields {
   int lic, jug, cat, prov, nPar, varElo, elo, club;
 };
 
+// A text field of the current record, read in place when the record holds it as it is.
+void leftField(CellWriter& cells, const xbase::WorkArea& area, int index) {
+  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text);
+  cells.left(area.field(index).text());
+}
+
 // One player row; a place (when above 0) and a row number go in first cells of their own.
 void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  cells.left(f.players.field(f.lic).text());
-  cells.left(f.players.field(f.jug).text());
-  cells.left(f.clubs.field(f.club).text());
-  cells.left(f.players.field(f.cat).text());
-  cells.left(f.players.field(f.prov).text());
+  leftField(cells, f.players, f.lic);
+  leftField(cells, f.players, f.jug);
+  leftField(cells, f.clubs, f.club);
+  leftField(cells, f.players, f.cat);
+  leftField(cells, f.players, f.prov);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);

@@ -21,6 +21,7 @@ class UnusedWorkArea : public WorkArea {
   bool bof() const override { return fail(true); }
   bool deleted() const override { return fail(false); }
   Value field(int) const override { return fail(Value()); }
+  bool textInPlace(int, std::string_view&) const override { return false; }
   void writeField(int, const Value&) override { fail(0); }
   void appendBlank() override { fail(0); }
   void setDeleted(bool) override { fail(0); }

@@ -104,6 +104,14 @@ Value WorkAreaImpl::field(int index) const {
   return table_->fieldValue(currentRecord(), index);
 }
 
+bool WorkAreaImpl::textInPlace(int index, std::string_view& text) const {
+  if (index < 0 || index >= static_cast<int>(table_->fields().size())) return false;
+  const DbfField& f = table_->fields()[static_cast<std::size_t>(index)];
+  if (f.info.type != 'C' || f.nullBit >= 0 || f.varBit >= 0 || table_->codePage()) return false;
+  text = fieldBytes(f, currentRecord());
+  return true;
+}
+
 // --- visibility and movement ---
 
 bool WorkAreaImpl::visible(std::uint32_t r) {

@@ -66,6 +66,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool bof() const override { return bof_; }
   bool deleted() const override;
   Value field(int index) const override;
+  bool textInPlace(int index, std::string_view& text) const override;
   using WorkArea::field;
 
   void writeField(int index, const Value& value) override;

@@ -93,6 +93,10 @@ class WorkArea {
   virtual bool deleted() const = 0;
   virtual Value field(int index) const = 0;  // REQUIRES: 0 <= index < fields().size()
   Value field(std::string_view name) const;  // raises "No existe la variable"
+  // The text field() gives for a character field, read in place when the record stores it as
+  // it is (the program's code page, never null, of fixed length): true with text, valid until
+  // the area moves or a table changes. false when field() is to be asked instead.
+  virtual bool textInPlace(int index, std::string_view& text) const = 0;
 
   // Writes a field of the current record to the table file at once; every open tag whose key
   // changes is updated, so the record moves to its new place in each order. A value that does
