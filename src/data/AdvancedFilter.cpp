@@ -50,22 +50,20 @@ bool AdvancedChoices::empty() const {
 
 int currentYear() { return xbase::os::localTime(std::time(nullptr)).tm_year + 1900; }
 
-std::string advancedProblem(const AdvancedChoices& advanced, const xbase::WorkArea& players) {
-  const auto need = [&](const char* field, char type, const char* what) -> std::string {
+app::Outcome<> canFilterBy(const AdvancedChoices& advanced, const xbase::WorkArea& players) {
+  const auto need = [&](const char* field, char type, const char* what) -> app::Outcome<> {
     const char t = fieldType(players, field);
-    if (t == 0) return std::string("the player table has no field ") + field;
-    if (t != type) return std::string("the field ") + field + " is not " + what;
+    if (t == 0) return app::failed(std::string("the player table has no field ") + field);
+    if (t != type) return app::failed(std::string("the field ") + field + " is not " + what);
     return {};
   };
-  std::string problem;
-  if (advanced.eloMin || advanced.eloMax) problem = need("elo", 'N', "a number");
-  if (problem.empty() && advanced.category) problem = need(kBirthField, 'D', "a date");
-  if (problem.empty() && advanced.federation) problem = need(kFedField, 'C', "a text");
-  if (problem.empty() && advanced.cat) problem = need(kCatField, 'C', "a text");
-  if (problem.empty() && !xbase::allTrim(advanced.nameContains).empty()) {
-    problem = need("jug", 'C', "a text");
-  }
-  return problem;
+  app::Outcome<> fits;
+  if (advanced.eloMin || advanced.eloMax) fits = need("elo", 'N', "a number");
+  if (fits && advanced.category) fits = need(kBirthField, 'D', "a date");
+  if (fits && advanced.federation) fits = need(kFedField, 'C', "a text");
+  if (fits && advanced.cat) fits = need(kCatField, 'C', "a text");
+  if (fits && !xbase::allTrim(advanced.nameContains).empty()) fits = need("jug", 'C', "a text");
+  return fits;
 }
 
 void appendAdvancedClauses(FilterCondition& condition, const AdvancedChoices& advanced,
@@ -117,7 +115,7 @@ void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const
                      int currentYear) {
   if (filter.advanced.empty()) return applyPlayerFilter(workspace, state, filter.dialog);
   const FilterCondition condition = composeListFilter(workspace, filter, currentYear);
-  state.CCONDFILTRO = composeFilter(filter.dialog).text;
+  state.filterCondition = composeFilter(filter.dialog).text;
   xbase::WorkArea& players = workspace.require(kPlayers);
   players.setFilter(players.compile(condition.text, condition.variables));
   players.goTop();

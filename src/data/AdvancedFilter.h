@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/core/ModuleState.h"
+#include "app/core/Outcome.h"
 #include "data/AgeCategory.h"
 #include "data/FilterCondition.h"
 #include "xbase/area/Workspace.h"
@@ -47,18 +48,18 @@ int currentYear();
 void appendAdvancedClauses(FilterCondition& condition, const AdvancedChoices& advanced,
                            const xbase::WorkArea& players, int currentYear);
 
-// Why the advanced choices cannot filter this table (a field missing or of a type the
-// clause cannot test, such as a birth date that is not a date field); empty when they can.
-std::string advancedProblem(const AdvancedChoices& advanced, const xbase::WorkArea& players);
+// Whether the advanced choices can filter this table; when not, the reason (a field missing or
+// of a type the clause cannot test, such as a birth date that is not a date field).
+app::Outcome<> canFilterBy(const AdvancedChoices& advanced, const xbase::WorkArea& players);
 
 // The dialog's condition with the advanced clauses appended.
 // REQUIRES: the player table "listaelo" is open.
 FilterCondition composeListFilter(xbase::Workspace& workspace, const ListFilter& filter,
                                   int currentYear);
 
-// Sets state.CCONDFILTRO to the dialog's part, puts the whole filter in force on the player
+// Sets state.filterCondition to the dialog's part, puts the whole filter in force on the player
 // table (compiled, with no text) and goes to its first visible player; the order is kept.
-// REQUIRES: the player table is open; advancedProblem() is empty.
+// REQUIRES: the player table is open; canFilterBy() holds.
 void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const ListFilter& filter,
                      int currentYear);
 

@@ -23,7 +23,7 @@ ListHandlers::ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dia
 
 xbase::WorkArea& ListHandlers::players() const { return workspace_.require(app::kPlayerAlias); }
 
-void ListHandlers::CLICAB(const std::string& tag) {
+void ListHandlers::orderByTag(const std::string& tag) {
   app::Routine guard("CLICAB", __LINE__);
   xbase::WorkArea& area = players();
   area.setOrder(tag);
@@ -41,7 +41,7 @@ void ListHandlers::orderByColumn(const std::string& column) {
   grid_.refresh();
 }
 
-void ListHandlers::BUSCAR(const std::string& text) {
+void ListHandlers::findByName(const std::string& text) {
   app::Routine guard("BUSCAR", __LINE__);
   xbase::WorkArea& area = players();
   area.setOrder(kNameTag);
@@ -50,7 +50,7 @@ void ListHandlers::BUSCAR(const std::string& text) {
   grid_.setValue(area.recNo());
 }
 
-void ListHandlers::BUSCARTEXTO(const std::string& text) {
+void ListHandlers::findNameContaining(const std::string& text) {
   app::Routine guard("BUSCARTEXTO", __LINE__);
   xbase::WorkArea& area = players();
   bool accepted = false;
@@ -78,7 +78,7 @@ void ListHandlers::BUSCARTEXTO(const std::string& text) {
   if (!accepted) dialogs_.information(app::I18N("Texto no encontrado"), "");
 }
 
-void ListHandlers::RD_VERJUG() {
+void ListHandlers::showAllPlayers() {
   app::Routine guard("RD_VERJUG", __LINE__);
   xbase::WorkArea& area = players();
   area.setFilter(area.compile(kBaseCondition));

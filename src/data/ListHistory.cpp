@@ -147,13 +147,13 @@ ListHistory ListHistory::openFromSettings() {
   if (!std::filesystem::exists(xbase::findPath(path), ec)) {
     return open(app::IniFile(), "");
   }
-  app::IniOpenResult read = app::openIniFile(path);
-  if (!read.ini) {
+  const app::Outcome<app::IniFile> read = app::openIniFile(path);
+  if (!read) {
     ListHistory history = open(app::IniFile(), app::kDefaultLista);
-    history.notes_.insert(history.notes_.begin(), app::iniOpenErrorText(read.osCode));
+    history.notes_.insert(history.notes_.begin(), read.reason());
     return history;
   }
-  return open(*read.ini, read.ini->get("LISTA", "LISTA", app::kDefaultLista));
+  return open(*read, read->get("LISTA", "LISTA", app::kDefaultLista));
 }
 
 std::optional<std::size_t> ListHistory::inForce() const {

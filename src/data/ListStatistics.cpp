@@ -116,7 +116,7 @@ class GainTally {
 std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
                                        const app::ModuleState& state) {
   std::vector<GroupCount> out;
-  for (const std::string& name : state.aProvs) {
+  for (const std::string& name : state.provinceOptions) {
     const unsigned char code = static_cast<unsigned char>(name[0]);
     out.push_back({name, counts[code]});
     counts[code] = 0;

@@ -81,7 +81,7 @@ struct ListStatistics {
 
 // The statistics of the visible players; age categories in referenceYear.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force (as
-// ABRIRFICHEROS leaves them). A missing field raises the engine's failure for it.
+// openTables leaves them). A missing field raises the engine's failure for it.
 ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::ModuleState& state,
                                      int referenceYear);
 

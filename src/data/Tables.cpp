@@ -60,9 +60,9 @@ std::string dataPath(const std::string& folder, const std::string& name) {
 
 // Every step names its table by alias: when an open was refused quietly, the next operation
 // on that table is the one that fails, as "Area de trabajo no usada".
-void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
+void openTables(xbase::Workspace& ws, app::ModuleState& st) {
   app::Routine routine("ABRIRFICHEROS", __LINE__);
-  const std::string& dir = st.cPathFichs;
+  const std::string& dir = st.dataFolder;
 
   routine.at(__LINE__);
   ws.use(dataPath(dir, kPlayerTable), app::kPlayerAlias);
@@ -77,7 +77,7 @@ void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
   openIndex(ws, app::kClubAlias, dataPath(dir, kClubIndex), kClubTags);
   routine.at(__LINE__);
   ws.require(app::kClubAlias).setOrder("club");
-  ws.require(app::kClubAlias).evaluate([&] { ANADE1CLUB(ws, st); }, nullptr);
+  ws.require(app::kClubAlias).evaluate([&] { addClub(ws, st); }, nullptr);
   routine.at(__LINE__);
   ws.require(app::kClubAlias).setOrder("clave");
 
@@ -91,14 +91,14 @@ void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
   players.goTop();
 }
 
-void ANADE1CLUB(xbase::Workspace& ws, app::ModuleState& st) {
+void addClub(xbase::Workspace& ws, app::ModuleState& st) {
   RD_ROUTINE("ANADE1CLUB");
   const xbase::WorkArea& clubs = ws.require(app::kClubAlias);
-  st.aClubs.push_back(clubs.field("club").text());
-  st.aClaves.push_back(clubs.field("clave").text());
+  st.clubNames.push_back(clubs.field("club").text());
+  st.clubKeys.push_back(clubs.field("clave").text());
 }
 
-void CERRARFICHEROS(xbase::Workspace& ws) {
+void closeTables(xbase::Workspace& ws) {
   RD_ROUTINE("CERRARFICHEROS");
   ws.closeAll();
 }

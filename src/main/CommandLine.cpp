@@ -16,13 +16,10 @@ int usageProblem(std::ostream& err, const std::string& problem, const std::strin
   return kExitUsage;
 }
 
-bool takeFolderOption(int argc, char** argv, int& i, std::vector<std::string>& folders,
-                      std::string& problem) {
+app::Outcome<bool> takeFolderOption(int argc, char** argv, int& i,
+                                    std::vector<std::string>& folders) {
   if (std::string(argv[i]) != "-C") return false;
-  if (i + 1 >= argc || argv[i + 1][0] == '\0') {
-    problem = "-C needs a folder";
-    return true;
-  }
+  if (i + 1 >= argc || argv[i + 1][0] == '\0') return app::failed("-C needs a folder");
   folders.emplace_back(argv[++i]);
   return true;
 }
@@ -33,17 +30,17 @@ WorkingFolder::~WorkingFolder() {
   std::filesystem::current_path(previous_, ec);
 }
 
-std::string WorkingFolder::enter(const std::vector<std::string>& folders) {
+app::Outcome<> WorkingFolder::enter(const std::vector<std::string>& folders) {
   if (folders.empty()) return {};
   std::error_code ec;
   const std::filesystem::path start = std::filesystem::current_path(ec);
-  if (ec) return "cannot tell the current folder: " + ec.message();
+  if (ec) return app::failed("cannot tell the current folder: " + ec.message());
   for (const std::string& folder : folders) {
     std::filesystem::current_path(folder, ec);
     if (ec) {
       const std::string reason = ec.message();
       std::filesystem::current_path(start, ec);
-      return "cannot change to folder " + folder + ": " + reason;
+      return app::failed("cannot change to folder " + folder + ": " + reason);
     }
   }
   if (previous_.empty()) previous_ = start;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Outcome.h"
+
 namespace cli {
 
 inline constexpr char kProgramName[] = "rankdesk";
@@ -32,10 +34,10 @@ int usageProblem(std::ostream& err, const std::string& problem, const std::strin
 extern const char* const kFolderOptionUsage;
 
 // Reads argv[i] when it is "-C", its folder from argv[i + 1] (i then moves onto it) into
-// folders. Returns whether argv[i] was -C; a -C without its folder sets problem.
+// folders. Whether argv[i] was -C; a -C without its folder fails.
 // REQUIRES: 0 <= i < argc; argv holds argc entries.
-bool takeFolderOption(int argc, char** argv, int& i, std::vector<std::string>& folders,
-                      std::string& problem);
+app::Outcome<bool> takeFolderOption(int argc, char** argv, int& i,
+                                    std::vector<std::string>& folders);
 
 // The current folder changed to each of folders in turn for the object's lifetime.
 class WorkingFolder {
@@ -45,9 +47,9 @@ class WorkingFolder {
   WorkingFolder(const WorkingFolder&) = delete;
   WorkingFolder& operator=(const WorkingFolder&) = delete;
 
-  // Changes to each folder in turn; the problem ("cannot change to folder D: reason"), empty
-  // when every change is made. On a problem the current folder is the one before.
-  std::string enter(const std::vector<std::string>& folders);
+  // Changes to each folder in turn; fails ("cannot change to folder D: reason") when a change
+  // cannot be made, the current folder then being the one before.
+  app::Outcome<> enter(const std::vector<std::string>& folders);
 
  private:
   std::filesystem::path previous_;  // empty: nothing to change back

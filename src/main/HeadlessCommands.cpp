@@ -66,9 +66,10 @@ TopLevel runTopLevel(int argc, char** argv, std::ostream& out, std::ostream& err
                      const app::TerminalText& terminal) {
   std::vector<std::string> folders;
   int i = 1;
-  for (std::string problem; i < argc; ++i) {
-    if (!takeFolderOption(argc, argv, i, folders, problem)) break;
-    if (!problem.empty()) return ended(usageProblem(err, problem, programUsage()));
+  for (; i < argc; ++i) {
+    const app::Outcome<bool> folder = takeFolderOption(argc, argv, i, folders);
+    if (!folder) return ended(usageProblem(err, folder.reason(), programUsage()));
+    if (!*folder) break;
   }
   if (i >= argc) return {true, kExitDone, folders};  // the viewer
   const std::string first = argv[i];
@@ -85,8 +86,8 @@ TopLevel runTopLevel(int argc, char** argv, std::ostream& out, std::ostream& err
       return ended(usageProblem(err, "--sample needs one folder", programUsage()));
     }
     WorkingFolder place;
-    if (const std::string problem = place.enter(folders); !problem.empty()) {
-      tell(err) << problem << '\n';
+    if (const app::Outcome<> entered = place.enter(folders); !entered) {
+      tell(err) << entered.reason() << '\n';
       return ended(kExitFailure);
     }
     const auto from = sampleFolder(app::startup::runningProgram());

@@ -91,8 +91,8 @@ int runOnTables(const char* routine, const char* reader, const std::vector<std::
                 const std::string& output, const app::TerminalText& set, const TableWork& work,
                 std::ostream& out, std::ostream& err) {
   WorkingFolder place;
-  if (const std::string problem = place.enter(folders); !problem.empty()) {
-    tell(err) << set.toCp1252(problem).value_or(problem) << '\n';
+  if (const app::Outcome<> entered = place.enter(folders); !entered) {
+    tell(err) << set.toCp1252(entered.reason()).value_or(entered.reason()) << '\n';
     return kExitFailure;
   }
   const int code = runHere(routine, reader, output, set, work, out, err);
@@ -120,24 +120,23 @@ int runHere(const char* routine, const char* reader, const std::string& output,
   NoticeScope notices(err);
   try {
     app::Routine guard(routine, __LINE__);
-    data::ABRIRFICHEROS(workspace, state);
+    data::openTables(workspace, state);
     // The file written would overwrite a table or index file the command is reading.
     if (const std::string file = openFileNamed(workspace, output); !file.empty()) {
-      data::CERRARFICHEROS(workspace);
+      data::closeTables(workspace);
       tell(err) << "cannot write " << set.toCp1252(output).value_or(output) << ": it is "
                 << set.toCp1252(file).value_or(file) << ", one of the files the " << reader
                 << " reads\n";
       return kExitFailure;
     }
     guard.at(__LINE__);
-    const std::string problem = work(workspace, state);
-    if (!problem.empty()) {
+    if (const app::Outcome<> done = work(workspace, state); !done) {
       // The output's failure is the one told, not a later one of closing on the same full disk.
       closeAfterFailure(workspace);
-      tell(err) << problem << '\n';
+      tell(err) << done.reason() << '\n';
       return kExitFailure;
     }
-    data::CERRARFICHEROS(workspace);
+    data::closeTables(workspace);
   } catch (const app::ChainedFailure& failure) {
     closeAfterFailure(workspace);
     tell(err) << app::failureMessage(failure.failure(), failure.chain());

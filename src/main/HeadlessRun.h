@@ -18,6 +18,7 @@
 
 #include "app/codepage/TerminalText.h"
 #include "app/core/ModuleState.h"
+#include "app/core/Outcome.h"
 #include "xbase/area/Workspace.h"
 
 namespace cli {
@@ -28,9 +29,9 @@ namespace cli {
 // REQUIRES: argv holds argc entries.
 bool optionGiven(int argc, char** argv, std::string_view option);
 
-// The command's work on the open tables, ending in the file written at the output path: the
-// problem that stopped it, empty when the file was written.
-using TableWork = std::function<std::string(xbase::Workspace&, app::ModuleState&)>;
+// The command's work on the open tables, ending in the file written at the output path; when
+// it fails, the reason is the problem that stopped it.
+using TableWork = std::function<app::Outcome<>(xbase::Workspace&, app::ModuleState&)>;
 
 // The exit code: 0 when the work wrote its file, 1 otherwise. routine names the command in a
 // failure's call chain, reader in the message refusing an output that is a table's file;

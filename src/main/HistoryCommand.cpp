@@ -86,39 +86,41 @@ struct Options {
   }
 };
 
-std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   cli::ListFilterOptions ignored;
-  std::string problem = cli::parseCommandOptions(
+  app::Outcome<> parsed = cli::parseCommandOptions(
       argc, argv, terminal, options.compare ? options.filter : ignored, options.folders,
-      [&](const std::string& arg, int& i) -> std::string {
+      [&](const std::string& arg, int& i) -> app::Outcome<> {
         const bool takesValue =
             arg == "--format" || arg == "--output" || (!options.compare && arg == "--lic");
-        if (!takesValue) return "unknown option: " + arg;
-        if (i + 1 >= argc) return "missing value for " + arg;
+        if (!takesValue) return app::failed("unknown option: " + arg);
+        if (i + 1 >= argc) return app::failed("missing value for " + arg);
         const std::string value = argv[++i];
         if (arg == "--format") {
-          if (value != "html" && value != "csv") return "--format needs csv or html: " + value;
+          if (value != "html" && value != "csv") {
+            return app::failed("--format needs csv or html: " + value);
+          }
           options.html = value == "html";
         } else if (arg == "--output") {
-          if (value.empty()) return "--output needs a file name";
+          if (value.empty()) return app::failed("--output needs a file name");
           options.output = value;
         } else {
           const std::optional<std::string> code = terminal.toCp1252(value);
-          if (!code) return "--lic needs a licence the tables can hold: " + value;
+          if (!code) return app::failed("--lic needs a licence the tables can hold: " + value);
           options.licence = *code;
           if (options.licence.find_first_not_of(' ') == std::string::npos) {
-            return "--lic needs a licence";
+            return app::failed("--lic needs a licence");
           }
         }
         return {};
       });
-  if (!problem.empty()) return problem;
+  if (!parsed) return parsed;
   // A filter option given to history is not one of its options.
   if (!options.compare && !(ignored.province == 0 && !ignored.club && ignored.since.empty() &&
                             !ignored.withGames && !ignored.women && ignored.advanced.empty())) {
-    return "history takes no filter options";
+    return app::failed("history takes no filter options");
   }
-  if (!options.compare && options.licence.empty()) return "missing --lic CODE";
+  if (!options.compare && options.licence.empty()) return app::failed("missing --lic CODE");
   return {};
 }
 
@@ -150,8 +152,8 @@ void tellWritten(const std::string& output, std::ostream& out) {
 int runHistory(const Options& options, const app::TerminalText& set, std::ostream& out,
                std::ostream& messages) {
   cli::WorkingFolder place;
-  if (const std::string problem = place.enter(options.folders); !problem.empty()) {
-    cli::tell(messages) << set.toCp1252(problem).value_or(problem) << '\n';
+  if (const app::Outcome<> entered = place.enter(options.folders); !entered) {
+    cli::tell(messages) << set.toCp1252(entered.reason()).value_or(entered.reason()) << '\n';
     return cli::kExitFailure;
   }
   const std::string path = options.outputPath();
@@ -172,36 +174,36 @@ int runHistory(const Options& options, const app::TerminalText& set, std::ostrea
   const std::optional<std::size_t> current = history.inForce();
   const std::string title =
       current ? history.lists()[*current].title : history.lists()[points.back().list].title;
-  std::string reason;
-  const bool written = options.html ? writeHistoryPage(rows, title, player, path, &reason)
-                                    : writeHistoryCsv(rows, path, &reason);
+  const app::Outcome<> written =
+      options.html ? writeHistoryPage(rows, title, player, path) : writeHistoryCsv(rows, path);
   if (!written) {
-    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason
-                        << '\n';
+    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": "
+                        << written.reason() << '\n';
     return cli::kExitFailure;
   }
   tellWritten(path, out);
   return cli::kExitDone;
 }
 
-// The comparison's work on the open tables of the list in force.
-std::string writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
-                         const Options& options, const app::TerminalText& set,
-                         std::ostream& messages) {
-  data::ListFilter filter;
-  if (std::string problem = cli::listFilterOf(workspace, state, options.filter, filter);
-      !problem.empty()) {
-    return problem;
-  }
+// The comparison's work on the open tables of the list in force; fails with the problem when
+// nothing is written.
+app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
+                            const Options& options, const app::TerminalText& set,
+                            std::ostream& messages) {
+  const app::Outcome<data::ListFilter> chosen = cli::listFilterOf(workspace, state, options.filter);
+  if (!chosen) return app::failed(chosen.reason());
+  const data::ListFilter& filter = *chosen;
   data::applyListFilter(workspace, state, filter, data::currentYear());
   const data::ListHistory history = data::ListHistory::openFromSettings();
   tellNotes(history, messages);
   const std::optional<std::size_t> previous = history.previous();
-  if (!previous) return "no list comes before the list in force (" + state.cLista + ")";
+  if (!previous) {
+    return app::failed("no list comes before the list in force (" + state.listSection + ")");
+  }
   const std::string path = options.outputPath();
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
-    return "cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
-           set.toCp1252(file).value_or(file) + ", one of the files of a list";
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
+                       set.toCp1252(file).value_or(file) + ", one of the files of a list");
   }
   std::vector<data::PlayerChange> changes;
   try {
@@ -211,16 +213,18 @@ std::string writeChanges(xbase::Workspace& workspace, app::ModuleState& state,
                                  data::composeListFilter(workspace, filter, data::currentYear()),
                                  workspace.require(data::kPlayerTable));
   } catch (const xbase::FailureError& e) {
-    return history.lists()[*previous].section + ": " + e.failure().description + ": " +
-           e.failure().fileName;
+    return app::failed(history.lists()[*previous].section + ": " + e.failure().description + ": " +
+                       e.failure().fileName);
   }
-  std::string reason;
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
-  const bool written = options.html
-                           ? writeChangesPage(changes, state.cTitLista, lists, path, &reason)
-                           : writeChangesCsv(changes, path, &reason);
-  if (!written) return "cannot write " + set.toCp1252(path).value_or(path) + ": " + reason;
+  const app::Outcome<> written = options.html
+                                     ? writeChangesPage(changes, state.listTitle, lists, path)
+                                     : writeChangesCsv(changes, path);
+  if (!written) {
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
+                       written.reason());
+  }
   return {};
 }
 
@@ -237,8 +241,8 @@ int runHistoryCommand(int argc, char** argv, std::ostream& out, std::ostream& er
   }
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
-  if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
-    return cli::usageProblem(err, problem, usage);
+  if (const app::Outcome<> parsed = parse(argc, argv, set, options); !parsed) {
+    return cli::usageProblem(err, parsed.reason(), usage);
   }
   // The messages of the tables and the settings are the tables' text.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);

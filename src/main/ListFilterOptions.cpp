@@ -19,7 +19,7 @@ bool isYear(const std::string& text) {
 // The stored key (padding included) of the club the user typed; null when there is none.
 const std::string* findClub(const app::ModuleState& state, const std::string& typed) {
   const std::string wanted = xbase::rTrim(typed);
-  for (const std::string& key : state.aClaves) {
+  for (const std::string& key : state.clubKeys) {
     if (xbase::rTrim(key) == wanted) return &key;
   }
   return nullptr;
@@ -42,33 +42,24 @@ const char* const kListFilterUsage =
     "  --cat XX                 only players with that value in the category field\n"
     "  --name-contains TEXT     only players whose name contains TEXT (any letter case)\n";
 
-std::string parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
-                                ListFilterOptions& options, std::vector<std::string>& folders,
-                                const OtherOption& other) {
+app::Outcome<> parseCommandOptions(int argc, char** argv, const app::TerminalText& terminal,
+                                   ListFilterOptions& options, std::vector<std::string>& folders,
+                                   const OtherOption& other) {
   std::vector<std::string> seen;
   for (int i = 2; i < argc; ++i) {
     const std::string arg = argv[i];
     // Each -C is taken from the folder of the one before, so it may come more than once.
-    if (std::string problem; takeFolderOption(argc, argv, i, folders, problem)) {
-      if (!problem.empty()) return problem;
-      continue;
-    }
+    const app::Outcome<bool> folder = takeFolderOption(argc, argv, i, folders);
+    if (!folder) return app::failed(folder.reason());
+    if (*folder) continue;
     for (const std::string& s : seen) {
-      if (s == arg) return "option given twice: " + arg;
+      if (s == arg) return app::failed("option given twice: " + arg);
     }
     seen.push_back(arg);
-    std::string problem;
-    switch (takeListFilterOption(argc, argv, i, terminal, options, problem)) {
-      case OptionTaken::Yes:
-        continue;
-      case OptionTaken::Bad:
-        return problem;
-      case OptionTaken::No:
-        break;
-    }
-    if (arg == "--raw") continue;
-    problem = other(arg, i);
-    if (!problem.empty()) return problem;
+    const app::Outcome<bool> filter = takeListFilterOption(argc, argv, i, terminal, options);
+    if (!filter) return app::failed(filter.reason());
+    if (*filter || arg == "--raw") continue;
+    if (app::Outcome<> taken = other(arg, i); !taken) return taken;
   }
   return {};
 }
@@ -88,42 +79,38 @@ std::optional<double> parseNumberOption(const std::string& text) {
   return xbase::numberFromText(text);
 }
 
-OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::TerminalText& terminal,
-                                 ListFilterOptions& options, std::string& problem) {
+app::Outcome<bool> takeListFilterOption(int argc, char** argv, int& i,
+                                        const app::TerminalText& terminal,
+                                        ListFilterOptions& options) {
   const std::string arg = argv[i];
   if (arg == "--with-games") {
     options.withGames = true;
-    return OptionTaken::Yes;
+    return true;
   }
   if (arg == "--women") {
     options.women = true;
-    return OptionTaken::Yes;
+    return true;
   }
   static const char* const kValued[] = {"--province", "--club",         "--since", "--elo-min",
                                         "--elo-max",  "--category",     "--year",  "--fed",
                                         "--cat",      "--name-contains"};
   bool valued = false;
   for (const char* name : kValued) valued = valued || arg == name;
-  if (!valued) return OptionTaken::No;
-  if (i + 1 >= argc) {
-    problem = "missing value for " + arg;
-    return OptionTaken::Bad;
-  }
+  if (!valued) return false;
+  if (i + 1 >= argc) return app::failed("missing value for " + arg);
   const std::string typed = argv[++i];
   const bool isText =
       arg == "--club" || arg == "--fed" || arg == "--cat" || arg == "--name-contains";
   const std::optional<std::string> converted =
       isText ? terminal.toCp1252(typed) : std::optional<std::string>(typed);
   if (!converted) {
-    problem = arg + " " + typed +
-              ": holds a character that the tables' code page, Windows-1252, cannot hold";
-    return OptionTaken::Bad;
+    return app::failed(arg + " " + typed +
+                       ": holds a character that the tables' code page, Windows-1252, cannot hold");
   }
   const std::string& value = *converted;
   data::AdvancedChoices& advanced = options.advanced;
-  const auto bad = [&](const std::string& what) {
-    problem = arg + " needs " + what + ": " + typed;
-    return OptionTaken::Bad;
+  const auto bad = [&](const std::string& what) -> app::Outcome<bool> {
+    return app::failed(arg + " needs " + what + ": " + typed);
   };
   if (arg == "--province") {
     if (value.size() != 1 || std::string("ABGIN").find(value[0]) == std::string::npos) {
@@ -153,31 +140,34 @@ OptionTaken takeListFilterOption(int argc, char** argv, int& i, const app::Termi
     if (xbase::allTrim(value).empty()) return bad("a text");
     advanced.nameContains = value;
   }
-  return OptionTaken::Yes;
+  return true;
 }
 
-std::string listFilterOf(const xbase::Workspace& workspace, const app::ModuleState& state,
-                         const ListFilterOptions& options, data::ListFilter& filter) {
-  filter = {};
+app::Outcome<data::ListFilter> listFilterOf(const xbase::Workspace& workspace,
+                                            const app::ModuleState& state,
+                                            const ListFilterOptions& options) {
+  data::ListFilter filter;
   filter.dialog.province = options.province;
   filter.dialog.sinceYear = options.since;
   filter.dialog.withGames = options.withGames;
   filter.dialog.women = options.women;
   if (options.club) {
     const std::string* key = findClub(state, *options.club);
-    if (key == nullptr) return "unknown club: " + *options.club;
+    if (key == nullptr) return app::failed("unknown club: " + *options.club);
     filter.dialog.clubKey = *key;
   }
   filter.advanced = options.advanced;
-  return data::advancedProblem(filter.advanced, workspace.require(data::kPlayerTable));
+  const app::Outcome<> fits =
+      data::canFilterBy(filter.advanced, workspace.require(data::kPlayerTable));
+  if (!fits) return app::failed(fits.reason());
+  return filter;
 }
 
-std::string applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
-                                   const ListFilterOptions& options) {
-  data::ListFilter filter;
-  std::string problem = listFilterOf(workspace, state, options, filter);
-  if (!problem.empty()) return problem;
-  data::applyListFilter(workspace, state, filter, data::currentYear());
+app::Outcome<> applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
+                                      const ListFilterOptions& options) {
+  const app::Outcome<data::ListFilter> filter = listFilterOf(workspace, state, options);
+  if (!filter) return app::failed(filter.reason());
+  data::applyListFilter(workspace, state, *filter, data::currentYear());
   return {};
 }
 

@@ -8,6 +8,7 @@
 
 #include "app/codepage/TerminalStreamBuf.h"
 #include "app/core/ModuleState.h"
+#include "app/core/Outcome.h"
 #include "data/ColumnOrder.h"
 #include "data/Tables.h"
 #include "main/CommandLine.h"
@@ -72,57 +73,71 @@ bool isName(const std::string& text) {
   return true;
 }
 
-// Fills options from argv[2..]; returns the problem (in the terminal's set), empty when there is
-// none. The club key is converted to the tables' code page.
-std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+// Takes one of the listing's own options, argv[i], with its value from argv[i + 1] (i then
+// moves onto it); fails with the problem when it is not one or its value is wrong.
+app::Outcome<> takeListingOption(int argc, char** argv, const std::string& arg, int& i,
+                                 Options& options) {
+  if (arg == "--rank") {
+    options.ranked = true;
+    return {};
+  }
+  const bool takesValue =
+      arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
+  if (!takesValue) return app::failed("unknown option: " + arg);
+  if (i + 1 >= argc) return app::failed("missing value for " + arg);
+  const std::string value = argv[++i];
+  if (arg == "--first") {
+    options.first = cli::parseNumberOption(value);
+    if (!options.first) return app::failed("--first needs a number: " + value);
+  } else if (arg == "--order") {
+    if (!isName(value)) return app::failed("--order needs a column name: " + value);
+    options.order = value;
+  } else if (arg == "--format") {
+    if (value != "html" && value != "csv") {
+      return app::failed("--format needs html or csv: " + value);
+    }
+    options.csv = value == "csv";
+  } else {
+    if (value.empty()) return app::failed("--output needs a file name");
+    options.output = value;
+  }
+  return {};
+}
+
+// Fills options from argv[2..]; fails with the problem (in the terminal's set). The club key is
+// converted to the tables' code page.
+app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
-                                  [&](const std::string& arg, int& i) -> std::string {
-                                    if (arg == "--rank") {
-                                      options.ranked = true;
-                                      return {};
-                                    }
-                                    const bool takesValue = arg == "--first" || arg == "--order" ||
-                                                            arg == "--format" || arg == "--output";
-                                    if (!takesValue) return "unknown option: " + arg;
-                                    if (i + 1 >= argc) return "missing value for " + arg;
-                                    const std::string value = argv[++i];
-                                    if (arg == "--first") {
-                                      options.first = cli::parseNumberOption(value);
-                                      if (!options.first) return "--first needs a number: " + value;
-                                    } else if (arg == "--order") {
-                                      if (!isName(value))
-                                        return "--order needs a column name: " + value;
-                                      options.order = value;
-                                    } else if (arg == "--format") {
-                                      if (value != "html" && value != "csv")
-                                        return "--format needs html or csv: " + value;
-                                      options.csv = value == "csv";
-                                    } else {
-                                      if (value.empty()) return "--output needs a file name";
-                                      options.output = value;
-                                    }
-                                    return {};
+                                  [&](const std::string& arg, int& i) {
+                                    return takeListingOption(argc, argv, arg, i, options);
                                   });
 }
 
-// The listing's work on the open tables; the problem, empty when the file is written.
-std::string writeListing(xbase::Workspace& workspace, app::ModuleState& state,
-                         const Options& options, const app::TerminalText& set) {
+// The listing's work on the open tables; fails with the problem when the file is not written.
+app::Outcome<> writeListing(xbase::Workspace& workspace, app::ModuleState& state,
+                            const Options& options, const app::TerminalText& set) {
   if (!data::isOrderColumn(workspace, options.order)) {
-    return "--order needs a column of the grid or a field of the player table: " + options.order;
+    return app::failed("--order needs a column of the grid or a field of the player table: " +
+                       options.order);
   }
   data::ColumnOrders().apply(workspace, options.order);
-  if (std::string problem = cli::applyListFilterOptions(workspace, state, options.filter);
-      !problem.empty()) {
-    return problem;
+  if (app::Outcome<> filtered = cli::applyListFilterOptions(workspace, state, options.filter);
+      !filtered) {
+    return filtered;
   }
-  std::string reason;
   const std::string path = options.outputPath();
-  const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
-                                                     options.ranked, options.first, &reason)
-                                   : writePlayerListing(workspace, state, path, options.first,
-                                                        &reason, options.ranked);
-  if (!written) return "cannot write " + set.toCp1252(path).value_or(path) + ": " + reason;
+  app::Outcome<> written;
+  if (options.csv) {
+    written =
+        writeCsvListing(workspace, ui::gridExportColumns(), path, options.ranked, options.first);
+  } else if (std::string reason;
+             !writePlayerListing(workspace, state, path, options.first, &reason, options.ranked)) {
+    written = app::failed(reason);
+  }
+  if (!written) {
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
+                       written.reason());
+  }
   return {};
 }
 
@@ -137,8 +152,9 @@ int runListingCommand(int argc, char** argv, std::ostream& out, std::ostream& er
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
-  const std::string problem = parse(argc, argv, set, options);
-  if (!problem.empty()) return cli::usageProblem(err, problem, usage());
+  if (const app::Outcome<> parsed = parse(argc, argv, set, options); !parsed) {
+    return cli::usageProblem(err, parsed.reason(), usage());
+  }
   // The messages of the tables and the settings are the tables' text; file names printed are
   // the system's and go to out unchanged.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);

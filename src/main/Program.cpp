@@ -97,14 +97,14 @@ int Program::MAIN() {
     I18NSETLANGUAGE("sp_SP");
     // The run-time texts (failure descriptions) are Spanish already.
     // The table driver is the engine's one: dBase tables with compound index files.
-    st_.CREALIZADOCON = realizadoCon();
+    st_.madeWithText = realizadoCon();
     if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     ui::applyProgramFont();  // one face and size for every text of every window
     ui::pressFocusedButtonsWithReturn();
     ui::useQtTexts(ui::QtLanguage::kSpanish);  // the language window is Spanish
     frmIdioma_ =
-        new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
+        new LanguageWindow(I18N(st_.listTitle), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
     frmIdioma_->show();
     if (ports_.pressOk) {
       QTimer::singleShot(0, frmIdioma_,
@@ -130,7 +130,7 @@ void Program::SELIDIOMA(int nIdioma) {
   {
     const NoticesShown notices(*ports_.dialogs);  // a journal set aside on opening
     const ui::BusyCursor busy;                    // building missing index files may take a while
-    data::ABRIRFICHEROS(ws_, st_);
+    data::openTables(ws_, st_);
   }
 
   routine.at(__LINE__);
@@ -147,7 +147,7 @@ void Program::SELIDIOMA(int nIdioma) {
   if (ended_) return;  // a failure inside frmLista has ended the program already
 
   routine.at(__LINE__);
-  data::CERRARFICHEROS(ws_);
+  data::closeTables(ws_);
   end(0);
 }
 

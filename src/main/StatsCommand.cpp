@@ -43,31 +43,34 @@ struct Options {
   std::vector<std::string> folders;  // -C
 };
 
-// Fills options from argv[2..]; returns the problem, empty when there is none.
-std::string parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+// Fills options from argv[2..]; fails with the problem.
+app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+  const auto takeOutput = [&](const std::string& arg, int& i) -> app::Outcome<> {
+    if (arg != "--output") return app::failed("unknown option: " + arg);
+    if (i + 1 >= argc) return app::failed("missing value for " + arg);
+    options.output = argv[++i];
+    if (options.output.empty()) return app::failed("--output needs a file name");
+    return {};
+  };
   return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
-                                  [&](const std::string& arg, int& i) -> std::string {
-                                    if (arg != "--output") return "unknown option: " + arg;
-                                    if (i + 1 >= argc) return "missing value for " + arg;
-                                    options.output = argv[++i];
-                                    if (options.output.empty()) return "--output needs a file name";
-                                    return {};
-                                  });
+                                  takeOutput);
 }
 
-// The page of the visible players; the problem, empty when it is written.
-std::string writePage(xbase::Workspace& workspace, app::ModuleState& state, const Options& options,
-                      const app::TerminalText& set) {
-  if (std::string problem = cli::applyListFilterOptions(workspace, state, options.filter);
-      !problem.empty()) {
-    return problem;
+// The page of the visible players; fails with the problem when it is not written.
+app::Outcome<> writePage(xbase::Workspace& workspace, app::ModuleState& state,
+                         const Options& options, const app::TerminalText& set) {
+  if (app::Outcome<> filtered = cli::applyListFilterOptions(workspace, state, options.filter);
+      !filtered) {
+    return filtered;
   }
   // The categories count from the year the category filter counts from.
   const int year = options.filter.advanced.referenceYear.value_or(data::currentYear());
   const data::ListStatistics statistics = data::computeListStatistics(workspace, state, year);
-  std::string reason;
-  if (!writeStatisticsPage(statistics, state.cTitLista, options.output, &reason)) {
-    return "cannot write " + set.toCp1252(options.output).value_or(options.output) + ": " + reason;
+  if (const app::Outcome<> written =
+          writeStatisticsPage(statistics, state.listTitle, options.output);
+      !written) {
+    return app::failed("cannot write " + set.toCp1252(options.output).value_or(options.output) +
+                       ": " + written.reason());
   }
   return {};
 }
@@ -83,8 +86,8 @@ int runStatsCommand(int argc, char** argv, std::ostream& out, std::ostream& err,
   const app::TerminalText bytes = app::TerminalText::bytes();
   const app::TerminalText& set = cli::optionGiven(argc, argv, "--raw") ? bytes : terminal;
   Options options;
-  if (const std::string problem = parse(argc, argv, set, options); !problem.empty()) {
-    return cli::usageProblem(err, problem, usage());
+  if (const app::Outcome<> parsed = parse(argc, argv, set, options); !parsed) {
+    return cli::usageProblem(err, parsed.reason(), usage());
   }
   // The messages of the tables and the settings are the tables' text.
   app::TerminalStreamBuf converted(*err.rdbuf(), set);

@@ -36,8 +36,8 @@ int main(int argc, char** argv) {
   const cli::TopLevel top = cli::runTopLevel(argc, argv, std::cout, std::cerr);
   if (!top.startViewer) return top.exitCode;
   cli::WorkingFolder folder;  // the viewer's folder until the end
-  if (const std::string problem = folder.enter(top.folders); !problem.empty()) {
-    cli::tell(std::cerr) << problem << '\n';
+  if (const app::Outcome<> entered = folder.enter(top.folders); !entered) {
+    cli::tell(std::cerr) << entered.reason() << '\n';
     return cli::kExitFailure;
   }
 

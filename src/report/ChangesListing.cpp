@@ -48,10 +48,11 @@ void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const std::string path = (std::filesystem::current_path() / kChangesPageFile).string();
-  std::string reason;
-  if (!writeChangesPage(changes, state.cTitLista, lists, kChangesPageFile, &reason)) {
+  if (const app::Outcome<> written =
+          writeChangesPage(changes, state.listTitle, lists, kChangesPageFile);
+      !written) {
     // Opening the page now would show what an earlier one left there.
-    dialogs.stop("No se pudo escribir el fichero " + path + ": " + reason, "");
+    dialogs.stop("No se pudo escribir el fichero " + path + ": " + written.reason(), "");
     return;
   }
   if (!history.notes().empty()) {

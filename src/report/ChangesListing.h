@@ -16,7 +16,7 @@
 
 namespace report {
 
-// REQUIRES: the tables are open as ABRIRFICHEROS leaves them; filter is the one in force.
+// REQUIRES: the tables are open as openTables leaves them; filter is the one in force.
 void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
                 const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell);
 

@@ -184,17 +184,19 @@ class CsvFile {
   void appended() {
     if (used_ >= kFlushAt) flush();
   }
-  // Writes what is pending, closes the file and gives it its name; false with the reason on
-  // failure.
-  bool close(std::string* reason) {
+  // Writes what is pending, closes the file and gives it its name; fails with the first
+  // failure's reason.
+  app::Outcome<> close() {
     flush();
     if (file_ != nullptr) {
       if (std::fclose(file_) != 0 && ok()) fail(errno);
       file_ = nullptr;
     }
-    if (ok()) replacement_.commit(&error_);
-    if (!ok() && reason != nullptr) *reason = error_;
-    return ok();
+    if (ok()) {
+      if (app::Outcome<> named = replacement_.commit(); !named) error_ = named.reason();
+    }
+    if (!ok()) return app::failed(error_);
+    return {};
   }
 
  private:
@@ -351,12 +353,12 @@ std::string csvRecord(const std::vector<std::string>& cells) {
   return out;
 }
 
-bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
-                     const std::string& path, bool ranked, std::optional<double> limit,
-                     std::string* reason) {
+app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
+                               const std::vector<ExportColumn>& columns, const std::string& path,
+                               bool ranked, std::optional<double> limit) {
   app::Routine guard("RD_CSVJUG", __LINE__);
   CsvFile file(path);
-  if (!file.ok()) return file.close(reason);
+  if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
   file.append(csvRecord(exportTitles(columns, ranked)));
   const CellReader reader(workspace, columns);
@@ -375,13 +377,14 @@ bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn
     }
     reader.appendRecord(file, scratch);
   }
-  return file.close(reason);
+  return file.close();
 }
 
-bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
-                   const std::vector<bool>& textColumns, std::string* reason) {
+app::Outcome<> writeCsvTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows,
+                             const std::vector<bool>& textColumns) {
   CsvFile file(path);
-  if (!file.ok()) return file.close(reason);
+  if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
   std::string row;
   std::vector<std::string> cells;
@@ -394,7 +397,7 @@ bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::s
     appendCsvRecord(row, cells);
     file.append(row);
   }
-  return file.close(reason);
+  return file.close();
 }
 
 std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/Outcome.h"
 #include "xbase/area/Workspace.h"
 
 namespace report {
@@ -44,20 +45,21 @@ std::string csvRecord(const std::vector<std::string>& cells);
 
 // Writes the visible players to path; with a limit only the first players while the row
 // counter is below it. The file is written beside path (path + ".part") and renamed onto it
-// when complete (FileReplacement), so on failure (false, with the reason and its system code in
-// *reason) a file already at path is left as it was.
+// when complete (FileReplacement), so on failure (the reason with its system code) a file
+// already at path is left as it was.
 // REQUIRES: as for exportCells().
-bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
-                     const std::string& path, bool ranked, std::optional<double> limit,
-                     std::string* reason);
+app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
+                               const std::vector<ExportColumn>& columns, const std::string& path,
+                               bool ranked, std::optional<double> limit);
 
 // A table of Windows-1252 texts, title row first, as a CSV file by the rules above (byte-order
 // mark, RFC 4180, CR LF), written beside path and renamed onto it when complete as
 // writeCsvListing does. textColumns[i] says whether column i holds texts (the rules for a
 // table's texts apply to them) or figures, written as they stand; columns past its end are
 // texts.
-bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
-                   const std::vector<bool>& textColumns, std::string* reason);
+app::Outcome<> writeCsvTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows,
+                             const std::vector<bool>& textColumns);
 
 // The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
 // a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.

@@ -54,22 +54,16 @@ const std::vector<bool> kHistoryText = {true, true, false, false};
 const std::vector<bool> kChangesText = {true, true, false, false, false, true};
 
 // Writes the page: the writer's frame around body.
-bool writePage(const std::string& path, const std::string& title, const std::string& heading,
-               const std::string& body, std::string* reason) {
+app::Outcome<> writePage(const std::string& path, const std::string& title,
+                         const std::string& heading, const std::string& body) {
   const int doc = HTML_INI1(path, title, heading);
-  if (doc < 0) {
-    if (reason != nullptr) *reason = htmlError(kNoDocument);
-    return false;
-  }
+  if (doc < 0) return app::failed(htmlError(kNoDocument));
   HTML_TEXT(doc, std::string(kCharset) + kCrLf);
   HTML_TEXT(doc, body);
   HTML_END(doc);
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = htmlError(doc);
-    return false;
-  }
-  return true;
+  if (htmlFailed(doc)) return app::failed(htmlError(doc));
+  return {};
 }
 
 }  // namespace
@@ -118,29 +112,29 @@ std::vector<std::vector<std::string>> changesTable(const std::vector<data::Playe
   return table;
 }
 
-bool writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path,
-                     std::string* reason) {
-  return writeCsvTable(path, historyTable(rows), kHistoryText, reason);
+app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path) {
+  return writeCsvTable(path, historyTable(rows), kHistoryText);
 }
 
-bool writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
-                      const std::string& player, const std::string& path, std::string* reason) {
+app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
+                                const std::string& player, const std::string& path) {
   std::string body = "<P><B>" + escapeHtml(player) + "</B></P>" + kCrLf;
   if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
   body += pageTable(historyTable(rows), kHistoryText);
-  return writePage(path, title, app::I18N("Historial del jugador"), body, reason);
+  return writePage(path, title, app::I18N("Historial del jugador"), body);
 }
 
-bool writeChangesCsv(const std::vector<data::PlayerChange>& changes, const std::string& path,
-                     std::string* reason) {
-  return writeCsvTable(path, changesTable(changes), kChangesText, reason);
+app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
+                               const std::string& path) {
+  return writeCsvTable(path, changesTable(changes), kChangesText);
 }
 
-bool writeChangesPage(const std::vector<data::PlayerChange>& changes, const std::string& title,
-                      const std::string& lists, const std::string& path, std::string* reason) {
+app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
+                                const std::string& title, const std::string& lists,
+                                const std::string& path) {
   const std::string body = "<P><B>" + escapeHtml(lists) + "</B></P>" + kCrLf +
                            pageTable(changesTable(changes), kChangesText);
-  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body, reason);
+  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body);
 }
 
 std::string listLabel(const data::ListHistory& history, std::size_t i) {

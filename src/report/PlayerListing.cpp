@@ -199,15 +199,15 @@ std::string escapeHtml(std::string_view text) {
   return out;
 }
 
-void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state) {
+void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), std::nullopt);
 }
 
-void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row) {
+void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& state, int row) {
   app::Routine guard("RD_HTMLNJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), row);
 }
 
@@ -217,8 +217,8 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  state.CFICHHTM = HTML_INI1(file.partPath(), state.cTitLista, kHeading);
-  const int doc = state.CFICHHTM;
+  state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
+  const int doc = state.htmlDocument;
   if (doc < 0) {
     if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
     return false;
@@ -255,17 +255,19 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
     return false;
   }
-  return file.commit(reason);
+  const app::Outcome<> named = file.commit();
+  if (!named && reason != nullptr) *reason = named.reason();
+  return named.ok();
 }
 
-void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                app::Shell& shell) {
+void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                      app::Shell& shell) {
   app::Routine guard("RD_HTMLJUG", __LINE__);
   writeAndOpen(workspace, state, dialogs, shell, std::nullopt);
 }
 
-void RD_HTMLNJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                 app::Shell& shell) {
+void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                        app::Shell& shell) {
   app::Routine guard("RD_HTMLNJUG", __LINE__);
   const std::string answer = dialogs.input(app::I18N("N\xFAmero de jugadores a imprimir"),
                                            app::I18N("\xA1Introduzca...!"), kInitialLimit);

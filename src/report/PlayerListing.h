@@ -1,8 +1,8 @@
 // PlayerListing: the HTML listings of the visible players ("EloZKF.htm").
 //
-// RD_HTMLJUG writes every visible player of the player table "listaelo" in its active order
-// and filter; RD_HTMLNJUG asks for n and writes the first n, numbering the rows. Both leave the
-// grid alone and the table where the walk stopped, then open the page with the shell. A page
+// writeFullListing writes every visible player of the player table "listaelo" in its active order
+// and filter; writeFirstNListing asks for n and writes the first n, numbering the rows. Both leave
+// the grid alone and the table where the walk stopped, then open the page with the shell. A page
 // that could not be created or written completely is not opened; the user is told which file
 // and why instead. Texts from the tables are HTML-escaped; the list title is written as it
 // stands. Nothing is kept between calls; the document lives inside one call.
@@ -35,17 +35,18 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
                         const std::string& path, std::optional<double> limit, std::string* reason,
                         bool ranked = false);
 
-// The menu commands.
+// The menu commands: write the listing (every visible player; or, after asking for n, the
+// first n numbered) into kListingFile and open it with the shell.
 // REQUIRES: as for writePlayerListing.
-void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                app::Shell& shell);
-void RD_HTMLNJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                 app::Shell& shell);
+void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                      app::Shell& shell);
+void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                        app::Shell& shell);
 
-// The row routines: one row for the player table's current record into the document
-// state.CFICHHTM.
-// REQUIRES: a document is open in state.CFICHHTM; the player table is open.
-void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state);
-void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row);
+// One row for the player table's current record into the document state.htmlDocument: as in
+// the full listing, or numbered as in the first-n listing.
+// REQUIRES: a document is open in state.htmlDocument; the player table is open.
+void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state);
+void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& state, int row);
 
 }  // namespace report

@@ -61,25 +61,19 @@ std::string section(const StatisticsSection& s) {
 
 }  // namespace
 
-bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
-                         const std::string& path, std::string* reason) {
+app::Outcome<> writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
+                                   const std::string& path) {
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
   const int doc = HTML_INI1(file.partPath(), title, app::I18N("Estad\xEDsticas de la lista"));
-  if (doc < 0) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
-    return false;
-  }
+  if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
   for (const StatisticsSection& s : statisticsSections(statistics)) HTML_TEXT(doc, section(s));
   HTML_END(doc);
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
-    return false;
-  }
-  return file.commit(reason);
+  if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
+  return file.commit();
 }
 
 }  // namespace report

@@ -77,7 +77,7 @@ AdvancedFilterDialog::AdvancedFilterDialog(xbase::Workspace& workspace,
   const data::AdvancedChoices& now = inForce.advanced;
   const xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   const auto usable = [&](const data::AdvancedChoices& probe) {
-    return data::advancedProblem(probe, players).empty();
+    return data::canFilterBy(probe, players).ok();
   };
 
   eloMin_ = eloBox(this, "txtEloDesde", now.eloMin);

@@ -60,7 +60,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setExactWindowTitle(this, qs(app::I18N(state.cTitLista)));
+  setExactWindowTitle(this, qs(app::I18N(state.listTitle)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -86,7 +86,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar"));
-  auto* item = new QLabel(qs(state.CREALIZADOCON), bar);
+  auto* item = new QLabel(qs(state.madeWithText), bar);
   item->setObjectName(QStringLiteral("STATUSITEM"));
   item->setMinimumWidth(350);
   bar->addWidget(item, 1);
@@ -103,7 +103,7 @@ void FrmLista::buildMenu() {
 
   QMenu* players = menuBar->addMenu(tr8("&Jugadores"));
   connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this, [this] {
-    handlers_->RD_VERJUG();
+    handlers_->showAllPlayers();
     filter_ = {};
     showOrder();
   });
@@ -136,12 +136,12 @@ void FrmLista::buildMenu() {
   connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),
           &QAction::triggered, this, [this] {
             const BusyCursor busy;
-            report::RD_HTMLJUG(workspace_, state_, dialogs_, shell_);
+            report::writeFullListing(workspace_, state_, dialogs_, shell_);
           });
   connect(
       addItem(listings, "mnuHtmlnJug", tr8("Listado HTML con los &n primeros jugadores visibles")),
       &QAction::triggered, this,
-      [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+      [this] { report::writeFirstNListing(workspace_, state_, dialogs_, shell_); });
   connect(addItem(listings, "mnuCsvJug", tr8("Exportar la lista visible a CSV...")),
           &QAction::triggered, this, [this] { exportCsv(); });
   connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
@@ -154,7 +154,7 @@ void FrmLista::buildMenu() {
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),
-          &QAction::triggered, this, [this] { FIDELOWT(); });
+          &QAction::triggered, this, [this] { openTournamentsPage(); });
 
   QMenu* help = menuBar->addMenu(QStringLiteral("&?"));
   connect(addItem(help, nullptr, tr8("Acerca de...")), &QAction::triggered, this,
@@ -174,7 +174,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_->setMaxLength(255);
   txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
   connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    handlers_->BUSCAR(cp(text));
+    handlers_->findByName(cp(text));
     showOrder();
   });
 
@@ -206,7 +206,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   btn->setAutoDefault(false);
   btn->setDefault(false);
   connect(btn, &QPushButton::clicked, this,
-          [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text())); });
+          [this] { handlers_->findNameContaining(cp(txtBuscarTexto_->text())); });
   // Return in the box searches as the button does.
   connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
@@ -225,7 +225,7 @@ void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
   const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
   if (c.orderTag != nullptr) {
-    handlers_->CLICAB(c.orderTag);
+    handlers_->orderByTag(c.orderTag);
   } else {
     // The first sort of a column reads the whole table.
     const BusyCursor busy;
@@ -262,23 +262,22 @@ void FrmLista::exportCsv() {
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = dialog.selectedFiles().front();
-  std::string reason;
-  bool written = false;
+  app::Outcome<> written;
   {
     const BusyCursor busy;
     written = report::writeCsvListing(workspace_, gridExportColumns(),
-                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt,
-                                      &reason);
+                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt);
   }
   if (!written) {
-    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + reason,
-                  "");
+    dialogs_.stop(
+        app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + written.reason(),
+        "");
   }
 }
 
-void FrmLista::FIDELOWT() {
+void FrmLista::openTournamentsPage() {
   RD_ROUTINE("FIDELOWT");
-  const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
+  const std::string path = data::dataPath(state_.dataFolder, "torneos.htm");
   if (xbase::Workspace::fileExists(path)) {
     shell_.openFoundDocument(xbase::findPath(path));
   } else {

@@ -36,7 +36,7 @@ class HistoryWindow : public QDialog {
 // Reads the grid's selected player (the table's current record is left as it was), opens
 // the lists read-only (a busy pointer meanwhile) and runs the window modally over owner. No
 // selected player, or one in no list: a message instead.
-// REQUIRES: the player table is open as ABRIRFICHEROS leaves it.
+// REQUIRES: the player table is open as openTables leaves it.
 void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
                   app::Dialogs& dialogs);
 

@@ -43,7 +43,7 @@ class StatisticsWindow : public QDialog {
 
 // Computes the statistics of the visible players (a busy pointer meanwhile) and runs the
 // window modally over owner.
-// REQUIRES: the tables are open as ABRIRFICHEROS leaves them.
+// REQUIRES: the tables are open as openTables leaves them.
 void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
                      app::Dialogs& dialogs);
 

@@ -15,6 +15,7 @@
 
 #include "CatalogueWriter.h"
 #include "support/Portable.h"
+#include "xbase/base/FailureCodes.h"
 
 namespace app {
 namespace {
@@ -129,14 +130,13 @@ std::vector<ParseCase> parseCases() {
 TEST(CatalogueParseTest, AppliesEveryFileRule) {
   for (const ParseCase& c : parseCases()) {
     SCOPED_TRACE(c.name);
-    std::string error;
-    const auto parsed = Catalogue::parse(c.bytes, &error);
+    const auto parsed = Catalogue::parse(c.bytes);
     if (!c.expected) {
       EXPECT_FALSE(parsed) << describe(parsed->entries());
-      EXPECT_FALSE(error.empty());
+      EXPECT_FALSE(parsed.reason().empty());
       continue;
     }
-    ASSERT_TRUE(parsed) << error;
+    ASSERT_TRUE(parsed) << parsed.reason();
     EXPECT_TRUE(sameEntries(parsed->entries(), *c.expected)) << describe(parsed->entries());
   }
 }
@@ -158,8 +158,8 @@ Catalogue catalogueOf(const std::vector<std::string>& keys) {
   Entries entries;
   for (std::size_t i = 0; i < keys.size(); ++i) entries.push_back({keys[i], std::to_string(i)});
   auto parsed = Catalogue::parse(encodeCatalogue(entries));
-  EXPECT_TRUE(parsed);
-  return parsed.value_or(Catalogue{});
+  EXPECT_TRUE(parsed) << parsed.reason();
+  return parsed ? std::move(parsed).value() : Catalogue{};
 }
 
 TEST(CatalogueLookupTest, ProbeSequenceDecidesWhatIsFound) {
@@ -324,6 +324,41 @@ TEST_F(CatalogueFileTest, OnlyRegularFilesLoad) {
     EXPECT_FALSE(select(code));
     EXPECT_EQ(catalogueInForce(), nullptr);
   }
+}
+
+// A catalogue that does not load says why, naming the file.
+TEST_F(CatalogueFileTest, LoadTellsWhyItFails) {
+  const fs::path folder = base_ / "i18n";
+  fs::create_directory(folder / "folder.hit");
+  writeCatalogue("short", std::string("\x03HIT\0"
+                                      "abcde",
+                                      10));
+  writeCatalogue("large", header(0));
+  // A sparse file: the size alone refuses it, nothing is read.
+  fs::resize_file(folder / "large.hit", kMaxCatalogueFileBytes + 1);
+  const auto named = [&](const char* file) { return (folder / file).string(); };
+  const struct {
+    const char* file;
+    std::string reason;
+  } cases[] = {
+      {"missing.hit", "cannot open " + named("missing.hit") + ": " +
+                          xbase::osCodeText(xbase::oscode::kFileNotFound)},
+      {"folder.hit", "cannot open " + named("folder.hit") + ": " +
+                         xbase::osCodeText(xbase::oscode::kAccessDenied)},
+      {"short.hit", "header cut short: 10 bytes"},
+      {"large.hit", "larger than 67108864 bytes: " + named("large.hit")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    const Outcome<Catalogue> loaded = Catalogue::load(named(c.file));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(loaded.reason(), c.reason);
+  }
+  writeCatalogue("eu_EU", Entries{{"Jugador", "Jokalaria"}});
+  const Outcome<Catalogue> loaded = Catalogue::load(named("eu_EU.hit"));
+  ASSERT_TRUE(loaded) << loaded.reason();
+  EXPECT_EQ(loaded.reason(), "");
+  EXPECT_EQ(loaded->translate("Jugador"), "Jokalaria");
 }
 
 // The installed catalogues serve a folder that has none of its own; one of its own, even a bad

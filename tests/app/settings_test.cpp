@@ -56,15 +56,15 @@ class SettingsTest : public ::testing::Test {
   // A state with recognisable values, so that "nothing changes" can be seen.
   static ModuleState sentinelState() {
     ModuleState s;
-    s.cLista = "unchanged-lista";
-    s.cPathFichs = "unchanged-path";
-    s.cTitLista = "unchanged-title";
+    s.listSection = "unchanged-lista";
+    s.dataFolder = "unchanged-path";
+    s.listTitle = "unchanged-title";
     return s;
   }
   static void expectDefaults(const ModuleState& s) {
-    EXPECT_EQ(s.cLista, kDefaultLista);
-    EXPECT_EQ(s.cPathFichs, kDefaultPathFichs);
-    EXPECT_EQ(s.cTitLista, kDefaultTitLista);
+    EXPECT_EQ(s.listSection, kDefaultLista);
+    EXPECT_EQ(s.dataFolder, kDefaultPathFichs);
+    EXPECT_EQ(s.listTitle, kDefaultTitLista);
   }
 
   fs::path dir_;
@@ -130,7 +130,7 @@ TEST_F(SettingsTest, AFileNamedOnWindowsIsReadWhateverItsCase) {
   ModuleState state = sentinelState();
   RecordingDialogs dialogs;
   readSettings(state, dialogs, dir_.string());
-  EXPECT_EQ(state.cPathFichs, ".\\datos\\");  // as written; joining makes it a folder here
+  EXPECT_EQ(state.dataFolder, ".\\datos\\");  // as written; joining makes it a folder here
   EXPECT_TRUE(dialogs.infos.empty());
 }
 
@@ -141,9 +141,9 @@ TEST_F(SettingsTest, ReadsEachCase) {
     ModuleState state = sentinelState();
     RecordingDialogs dialogs;
     readSettings(state, dialogs, dir_.string());
-    EXPECT_EQ(state.cLista, c.lista);
-    EXPECT_EQ(state.cPathFichs, c.path);
-    EXPECT_EQ(state.cTitLista, c.title);
+    EXPECT_EQ(state.listSection, c.lista);
+    EXPECT_EQ(state.dataFolder, c.path);
+    EXPECT_EQ(state.listTitle, c.title);
     EXPECT_TRUE(dialogs.infos.empty());
     EXPECT_EQ(readIni(), c.ini) << "the settings file must never be written";
   }
@@ -153,15 +153,15 @@ TEST_F(SettingsTest, NoFileChangesNothing) {
   ModuleState fresh;
   RecordingDialogs dialogs;
   readSettings(fresh, dialogs, dir_.string());
-  EXPECT_EQ(fresh.cLista, "");
-  EXPECT_EQ(fresh.cPathFichs, ".");
-  EXPECT_EQ(fresh.cTitLista, "");
+  EXPECT_EQ(fresh.listSection, "");
+  EXPECT_EQ(fresh.dataFolder, ".");
+  EXPECT_EQ(fresh.listTitle, "");
 
   ModuleState state = sentinelState();
   readSettings(state, dialogs, dir_.string());
-  EXPECT_EQ(state.cLista, "unchanged-lista");
-  EXPECT_EQ(state.cPathFichs, "unchanged-path");
-  EXPECT_EQ(state.cTitLista, "unchanged-title");
+  EXPECT_EQ(state.listSection, "unchanged-lista");
+  EXPECT_EQ(state.dataFolder, "unchanged-path");
+  EXPECT_EQ(state.listTitle, "unchanged-title");
   EXPECT_TRUE(dialogs.infos.empty());
   EXPECT_FALSE(fs::exists(iniPath())) << "a missing settings file must not be created";
 }
@@ -203,6 +203,40 @@ TEST_F(SettingsTest, UnreadableFileGivesAccessDenied) {
   readSettings(state, dialogs, dir_.string());
   EXPECT_EQ(dialogs.infos, std::vector<std::string>{"|Error opening a file INI. DOS ERROR:  5"});
   expectDefaults(state);
+}
+
+// Only the first MiB counts: a key past it is not read, one just before it is.
+TEST_F(SettingsTest, OnlyTheFirstMebibyteIsRead) {
+  const std::string head = "[LISTA]\nLISTA=L05\n[L05]\nTITLISTA=T\n;";
+  const std::string tail = "\nPATHFICHS=late\n";
+  std::string bytes = head + std::string(IniFile::kMaxFileBytes - head.size() - 1, 'x');
+  bytes += tail;
+  writeIni(bytes);
+  ModuleState state = sentinelState();
+  RecordingDialogs dialogs;
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_TRUE(dialogs.infos.empty());
+  EXPECT_EQ(state.listSection, "L05");
+  EXPECT_EQ(state.listTitle, "T");
+  EXPECT_EQ(state.dataFolder, kDefaultPathFichs);
+
+  // Within the limit the same key is read.
+  writeIni(head + "\nPATHFICHS=early\n" + std::string(IniFile::kMaxFileBytes, ';'));
+  readSettings(state, dialogs, dir_.string());
+  EXPECT_EQ(state.dataFolder, "early");
+}
+
+// The reason a settings file cannot be opened is the message shown for it.
+TEST_F(SettingsTest, OpeningTellsTheMessageOfTheFailure) {
+  fs::create_directory(iniPath());
+  const Outcome<IniFile> opened = openIniFile(iniPath().string());
+  EXPECT_FALSE(opened);
+  EXPECT_EQ(opened.reason(), "Error opening a file INI. DOS ERROR:  5");
+  fs::remove(iniPath());
+  writeIni("[LISTA]\nLISTA=L05\n");
+  const Outcome<IniFile> read = openIniFile(iniPath().string());
+  ASSERT_TRUE(read) << read.reason();
+  EXPECT_EQ(read->get("LISTA", "LISTA"), "L05");
 }
 
 TEST(SettingsMessageTest, OsCodeRightAlignedInTwoCharacters) {

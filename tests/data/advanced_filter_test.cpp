@@ -35,8 +35,8 @@ class AdvancedFilterTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(), {{"C1", "UNO"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder("");
   }
   void TearDown() override { ws.closeAll(); }
@@ -112,7 +112,7 @@ TEST_F(AdvancedFilterTest, ValuesAreBoundNeverCopiedIntoTheText) {
 
 TEST_F(AdvancedFilterTest, TheDialogsPartAloneIsTheFilterDialogsCondition) {
   data::applyListFilter(ws, state, {{.province = 'N'}, {.eloMin = 1850}}, kYear);
-  EXPECT_EQ(state.CCONDFILTRO, "listaelo->lic<>'K'.and.listaelo->prov='N'");
+  EXPECT_EQ(state.filterCondition, "listaelo->lic<>'K'.and.listaelo->prov='N'");
   EXPECT_TRUE(AdvancedChoices{}.empty());
   EXPECT_TRUE(AdvancedChoices{.nameContains = "  "}.empty());
   EXPECT_FALSE(AdvancedChoices{.eloMax = 0}.empty());
@@ -125,15 +125,28 @@ TEST_F(AdvancedFilterTest, DistinctValuesInCollationOrderWithoutBlanksOrDeleted)
 
 TEST_F(AdvancedFilterTest, AClauseTheTableCannotTestIsAProblem) {
   const xbase::WorkArea& players = ws.require("listaelo");
-  EXPECT_EQ(data::advancedProblem({.eloMin = 1}, players), "");
-  EXPECT_EQ(data::advancedProblem({.category = AgeCategory::Sub8}, players), "");
+  EXPECT_TRUE(data::canFilterBy({.eloMin = 1}, players));
+  EXPECT_TRUE(data::canFilterBy({.category = AgeCategory::Sub8}, players));
   // The Elo field as the birth date's stand-in shows the check of the type.
   ws.closeAll();
   xbase::Workspace::createTable(dir.file("odd.dbf"), {{"FECH_NAC", 'C', 8, 0}});
   xbase::Workspace other;
   xbase::WorkArea& odd = *other.use(dir.file("odd.dbf"), "listaelo");
-  EXPECT_NE(data::advancedProblem({.category = AgeCategory::Sub8}, odd), "");
-  EXPECT_NE(data::advancedProblem({.federation = "ESP"}, odd), "");
+  const struct {
+    AdvancedChoices advanced;
+    const char* reason;
+  } cases[] = {
+      {{.category = AgeCategory::Sub8}, "the field fech_nac is not a date"},
+      {{.federation = "ESP"}, "the player table has no field fed"},
+      // The first clause the table cannot hold is the one told.
+      {{.eloMin = 1, .cat = "1"}, "the player table has no field elo"},
+  };
+  for (const auto& c : cases) {
+    const app::Outcome<> fits = data::canFilterBy(c.advanced, odd);
+    EXPECT_FALSE(fits) << c.reason;
+    EXPECT_EQ(fits.reason(), c.reason);
+  }
+  EXPECT_TRUE(data::canFilterBy({}, odd));
 }
 
 }  // namespace

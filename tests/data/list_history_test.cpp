@@ -237,4 +237,17 @@ TEST(ListHistoryNoSettings, TheCurrentFolderIsTheOneList) {
   EXPECT_EQ(history.playerHistory("1001")[0].elo, 1234);
 }
 
+// A settings file that cannot be opened is the first note; the folder's own list is read.
+TEST(ListHistoryNoSettings, ASettingsFileThatCannotBeOpenedIsANote) {
+  TempDir dir;
+  testlists::writePlayers(dir.path(), {{.lic = "1001", .jug = "A", .elo = 1234}});
+  fs::create_directory(dir.file("rankdesk.ini"));
+  CurrentFolder here(dir.path());
+  const data::ListHistory history = data::ListHistory::openFromSettings();
+  ASSERT_FALSE(history.notes().empty());
+  EXPECT_EQ(history.notes()[0], "Error opening a file INI. DOS ERROR:  5");
+  ASSERT_EQ(history.lists().size(), 1u);
+  EXPECT_EQ(history.playerHistory("1001").size(), 1u);
+}
+
 }  // namespace

@@ -32,8 +32,8 @@ class ListStatisticsTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), testlists::statisticsPlayers());
     testlists::writeClubs(dir.path(), testlists::statisticsClubs());
-    state.cPathFichs = dir.path();
-    ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 

@@ -115,17 +115,17 @@ class ListingCommandTest : public ::testing::Test {
                           const std::optional<std::string>& answer) {
     xbase::Workspace ws;
     app::ModuleState state;
-    state.cPathFichs = "datos";
-    state.cTitLista = "Lista <1>";
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = "datos";
+    state.listTitle = "Lista <1>";
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder(order);
     data::applyPlayerFilter(ws, state, choices);
     NullShell shell;
     AnsweringDialogs dialogs(answer.value_or(""));
     if (answer) {
-      report::RD_HTMLNJUG(ws, state, dialogs, shell);
+      report::writeFirstNListing(ws, state, dialogs, shell);
     } else {
-      report::RD_HTMLJUG(ws, state, dialogs, shell);
+      report::writeFullListing(ws, state, dialogs, shell);
     }
     ws.closeAll();
     return fileBytes(dir.file(report::kListingFile));
@@ -217,17 +217,20 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
     {
       xbase::Workspace ws;
       app::ModuleState state;
-      state.cPathFichs = "datos";
-      state.cTitLista = "Lista <1>";
-      data::ABRIRFICHEROS(ws, state);
+      state.dataFolder = "datos";
+      state.listTitle = "Lista <1>";
+      data::openTables(ws, state);
       data::ColumnOrders orders;
       orders.apply(ws, c.order);
       data::applyListFilter(ws, state, c.filter, data::currentYear());
-      std::string reason;
-      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out",
-                                                  c.ranked, std::nullopt, &reason)
-                        : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
-                                                     c.ranked));
+      if (c.csv) {
+        ASSERT_TRUE(report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out", c.ranked,
+                                            std::nullopt));
+      } else {
+        std::string reason;
+        ASSERT_TRUE(
+            report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason, c.ranked));
+      }
       ws.closeAll();
       expected = fileBytes(dir.file("viewer.out"));
     }

@@ -266,7 +266,7 @@ TEST_F(StartupTest, ProgramWideSettingsAreInForce) {
   run([&](LanguageWindow*) {
     const xbase::Settings& s = program_->workspace().settings();
     EXPECT_TRUE(s.deletedHidden);
-    EXPECT_EQ(program_->state().CREALIZADOCON,
+    EXPECT_EQ(program_->state().madeWithText,
               compilerVersionText() + " & Qt " + std::string(qVersion()));
     program_->end(0);
   });

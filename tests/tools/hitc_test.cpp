@@ -163,9 +163,8 @@ TEST_F(HitcProgramTest, CompiledFileLoadsAndTranslates) {
           "msgid \"Cód.ZKF\"\nmsgstr \"ZKF kod.\"\n\nmsgid \"&Salir\"\n"
           "msgstr \"&Irten\"\n\n#, empty-translation\nmsgid \"¿\"\nmsgstr \"\"\n");
   ASSERT_EQ(run(path("in.po") + " -o " + path("out.hit")), 0) << stderrText();
-  std::string error;
-  const auto cat = app::Catalogue::load((dir_ / "out.hit").string(), &error);
-  ASSERT_TRUE(cat) << error;
+  const auto cat = app::Catalogue::load((dir_ / "out.hit").string());
+  ASSERT_TRUE(cat) << cat.reason();
   EXPECT_EQ(cat->entries().size(), 3u);
   EXPECT_EQ(cat->translate("C\363d.ZKF"), "ZKF kod.");
   EXPECT_EQ(cat->translate("&Salir"), "&Irten");
@@ -224,9 +223,8 @@ TEST_F(HitcProgramTest, KeepsTheCommandLineManners) {
 // Every text of the viewer must be translated by the Basque catalogue built from i18n/eu_EU.po.
 TEST(BasqueCatalogueTest, TranslatesEveryKeyWithUsableAccessKeys) {
   const std::string file = std::string(RANKDESK_BINARY_DIR) + "/i18n/eu_EU.hit";
-  std::string error;
-  const auto cat = app::Catalogue::load(file, &error);
-  ASSERT_TRUE(cat) << file << ": " << error;
+  const auto cat = app::Catalogue::load(file);
+  ASSERT_TRUE(cat) << file << ": " << cat.reason();
 
   for (std::string_view key : app::kTranslatedTexts) {
     const std::string k(key);

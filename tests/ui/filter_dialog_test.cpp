@@ -76,8 +76,8 @@ class FilterDialogTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(), {{"B2", "BETA"}, {"A'1", "ALFA"}, {"G3", "GAMMA"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
@@ -115,8 +115,8 @@ TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
   testlists::writeClubs(dir.path(), clubs);
   xbase::Workspace ws;
   app::ModuleState state;
-  state.cPathFichs = dir.path();
-  data::ABRIRFICHEROS(ws, state);
+  state.dataFolder = dir.path();
+  data::openTables(ws, state);
   ui::FilterDialog dialog(state, nullptr);
   dialog.show();
   struct Case {
@@ -249,11 +249,11 @@ TEST_F(FilterDialogTest, OkFiltersByTheChoicesOnScreen) {
     EXPECT_EQ(visible(), c.visible);
     const std::string first = std::to_string(c.visible.empty() ? 5 : c.visible.front());
     EXPECT_EQ(grid.calls, (std::vector<std::string>{"value " + first, "refresh"}));
-    EXPECT_EQ(state.nProv, c.choice.prov + 1);
-    EXPECT_EQ(state.nClub, c.choice.club + 1);
-    EXPECT_EQ(state.nAno, c.choice.ano + 1);
-    EXPECT_EQ(state.lParLista, c.choice.parLista);
-    EXPECT_EQ(state.lMujeres, c.choice.mujeres);
+    EXPECT_EQ(state.chosenProvince, c.choice.prov + 1);
+    EXPECT_EQ(state.chosenClub, c.choice.club + 1);
+    EXPECT_EQ(state.chosenYear, c.choice.ano + 1);
+    EXPECT_EQ(state.onlyWithGames, c.choice.parLista);
+    EXPECT_EQ(state.onlyWomen, c.choice.mujeres);
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(FilterDialogTest, ReopeningShowsNothingChosenAndOkDropsTheEarlierConditio
     }
   });
   EXPECT_EQ(visible(), (std::vector<std::uint32_t>{4, 2, 1}));
-  EXPECT_EQ(state.CCONDFILTRO, "listaelo->lic<>'K'");
+  EXPECT_EQ(state.filterCondition, "listaelo->lic<>'K'");
 }
 
 TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
@@ -291,7 +291,7 @@ TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
   ui::RD_ELEJUGS(nullptr, ws, state, grid);
   EXPECT_TRUE(answerer.done());
   EXPECT_EQ(seen.text, QStringLiteral("Close not allowed"));
-  EXPECT_EQ(state.nProv, 1);
+  EXPECT_EQ(state.chosenProvince, 1);
   EXPECT_EQ(visible(), (std::vector<std::uint32_t>{4}));
 }
 

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <utility>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/Os.h"
@@ -70,15 +71,7 @@ class Reader {
 };
 
 std::int32_t readInt32LE(std::string_view bytes, std::size_t offset) {
-  std::uint32_t v = 0;
-  for (int i = 3; i >= 0; --i) {
-    v = (v << 8) | static_cast<unsigned char>(bytes[offset + static_cast<std::size_t>(i)]);
-  }
-  return static_cast<std::int32_t>(v);
-}
-
-void setError(std::string* error, std::string why) {
-  if (error) *error = std::move(why);
+  return static_cast<std::int32_t>(xbase::getLe(bytes, offset, 4));
 }
 
 // The catalogue in force; empty optional = none.
@@ -97,15 +90,13 @@ int compareBytes(std::string_view a, std::string_view b) {
   return a.size() < b.size() ? -1 : 1;
 }
 
-std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* error) {
+Outcome<Catalogue> Catalogue::parse(std::string_view bytes) {
   if (bytes.size() < kCatalogueHeaderSize) {
-    setError(error, "header cut short: " + std::to_string(bytes.size()) + " bytes");
-    return std::nullopt;
+    return failed("header cut short: " + std::to_string(bytes.size()) + " bytes");
   }
   const std::string_view signature = bytes.substr(0, kCatalogueSignature.size());
   if (signature != kCatalogueSignature && signature != kCatalogueSignatureAlt) {
-    setError(error, "unknown signature");
-    return std::nullopt;
+    return failed("unknown signature");
   }
   const std::int32_t count = readInt32LE(bytes, kCatalogueCountOffset);
 
@@ -113,8 +104,7 @@ std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* e
   Reader reader(bytes.substr(kCatalogueHeaderSize));
   std::string why;
   auto fail = [&](std::size_t entry) {
-    setError(error, "entry " + std::to_string(entry + 1) + ": " + why + " (past the header)");
-    return std::nullopt;
+    return failed("entry " + std::to_string(entry + 1) + ": " + why + " (past the header)");
   };
   if (count > 0) {
     for (std::int32_t i = 0; i < count; ++i) {
@@ -140,44 +130,24 @@ std::optional<Catalogue> Catalogue::parse(std::string_view bytes, std::string* e
   return catalogue;
 }
 
-std::optional<Catalogue> Catalogue::load(const std::string& path, std::string* error) {
+Outcome<Catalogue> Catalogue::load(const std::string& path) {
   // Non-blocking, and regular files only: a pipe or device in the file's place must not hang
   // or flood the start-up.
   xbase::OsFile file;
-  if (xbase::folderExists(path) || !file.openReadOnly(path)) {
-    const int osCode =
-        file.isOpen() || xbase::folderExists(path) ? xbase::oscode::kAccessDenied : file.osCode();
-    setError(error, "cannot open " + path + ": " + xbase::osCodeText(osCode));
-    return std::nullopt;
+  if (!file.openFileReadOnly(path)) {
+    return failed("cannot open " + path + ": " + xbase::osCodeText(file.osCode()));
   }
+  const std::string tooLarge =
+      "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
+  if (file.diskSize() > kMaxCatalogueFileBytes) return failed(tooLarge);
   std::string bytes;
-  std::string why;
-  const std::uint64_t size = file.diskSize();
-  if (size > kMaxCatalogueFileBytes) {
-    why = "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
-  } else {
-    char buf[65536];
-    int osCode = 0;
-    for (;;) {
-      const long long n = xbase::os::readAt(file.handle(), bytes.size(), buf, sizeof buf, osCode);
-      if (n < 0) {
-        why = "read error in " + path + ": " + xbase::osCodeText(osCode);
-        break;
-      }
-      if (n == 0) break;
-      bytes.append(buf, static_cast<std::size_t>(n));
-      if (bytes.size() > kMaxCatalogueFileBytes) {
-        why = "larger than " + std::to_string(kMaxCatalogueFileBytes) + " bytes: " + path;
-        break;
-      }
-    }
+  // One byte past the largest size read tells a file grown meanwhile.
+  if (!file.readUpTo(kMaxCatalogueFileBytes + 1, bytes)) {
+    return failed("read error in " + path + ": " + xbase::osCodeText(file.osCode()));
   }
+  if (bytes.size() > kMaxCatalogueFileBytes) return failed(tooLarge);
   file.close();
-  if (!why.empty()) {
-    setError(error, why);
-    return std::nullopt;
-  }
-  return parse(bytes, error);
+  return parse(bytes);
 }
 
 std::optional<std::size_t> Catalogue::find(std::string_view text) const {
@@ -240,9 +210,9 @@ bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
     path = xbase::os::utf8Path(xbase::os::fsPath(installedFolder()) /
                                xbase::os::fsPath(code + ".hit"));
   }
-  std::optional<Catalogue> loaded = Catalogue::load(path);
+  Outcome<Catalogue> loaded = Catalogue::load(path);
   if (!loaded) return false;
-  catalogueSlot() = std::move(loaded);
+  catalogueSlot() = std::move(loaded).value();
   return true;
 }
 

@@ -32,6 +32,8 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/Outcome.h"
+
 namespace app {
 
 constexpr std::size_t kCatalogueHeaderSize = 172;
@@ -51,14 +53,14 @@ struct CatalogueEntry {
 
 class Catalogue {
  public:
-  // Decodes a whole catalogue file. Returns nullopt on any fault (short header, unknown
-  // signature, a length field or text cut short, a text whose last byte is not zero);
-  // *error, when given, then says what and where.
-  static std::optional<Catalogue> parse(std::string_view bytes, std::string* error = nullptr);
+  // Decodes a whole catalogue file. Fails on any fault (short header, unknown signature, a
+  // length field or text cut short, a text whose last byte is not zero), the reason saying
+  // what and where.
+  static Outcome<Catalogue> parse(std::string_view bytes);
 
-  // Reads and decodes the file at `path`. Nullopt when it cannot be read, is larger than
+  // Reads and decodes the file at `path`. Fails when it cannot be read, is larger than
   // kMaxCatalogueFileBytes, or does not decode.
-  static std::optional<Catalogue> load(const std::string& path, std::string* error = nullptr);
+  static Outcome<Catalogue> load(const std::string& path);
 
   // The 0-based position the lookup's probe sequence finds `text` at, or nullopt. The sequence
   // is a bisection whose exact probes decide which of two equal keys, or whether a key of a

@@ -2,19 +2,12 @@
 
 #include <filesystem>
 
-#include "xbase/base/FailureCodes.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/Os.h"
 #include "xbase/base/OsFile.h"
 
 namespace app {
 namespace {
-
-IniOpenResult failure(int osCode) {
-  IniOpenResult r;
-  r.osCode = osCode;
-  return r;
-}
 
 std::string joinPath(const std::string& folder, const char* name) {
   return xbase::os::utf8Path(xbase::os::fsPath(folder) / name);
@@ -30,45 +23,35 @@ std::string iniOpenErrorText(int osCode) {
   return text;
 }
 
-IniOpenResult openIniFile(const std::string& path) {
-  if (xbase::folderExists(path)) return failure(xbase::oscode::kAccessDenied);
+Outcome<IniFile> openIniFile(const std::string& path) {
   xbase::OsFile file;
-  if (!file.openReadOnly(path)) return failure(file.osCode());
-  // A program holding the file exclusively shares it with nobody.
-  if (!file.lockShared()) return failure(file.osCode());
-
   std::string text;
-  char buf[8192];
-  int osCode = 0;
-  while (text.size() < IniFile::kMaxFileBytes) {
-    const long long n = xbase::os::readAt(file.handle(), text.size(), buf, sizeof buf, osCode);
-    if (n < 0) return failure(osCode);
-    if (n == 0) break;
-    text.append(buf, static_cast<std::size_t>(n));
+  // A program holding the file exclusively shares it with nobody.
+  if (!file.openFileReadOnly(path) || !file.lockShared() ||
+      !file.readUpTo(IniFile::kMaxFileBytes, text)) {
+    return failed(iniOpenErrorText(file.osCode()));
   }
-  IniOpenResult r;
-  r.ini = IniFile::parse(text);
-  return r;
+  return IniFile::parse(text);
 }
 
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder) {
   const std::string path = joinPath(folder, kSettingsFileName);
   if (xbase::os::kindOf(xbase::findPath(path)) == xbase::os::Kind::None) return;
 
-  IniOpenResult opened = openIniFile(path);
-  if (!opened.ini) {
-    dialogs.information(iniOpenErrorText(opened.osCode), "");
+  const Outcome<IniFile> opened = openIniFile(path);
+  if (!opened) {
+    dialogs.information(opened.reason(), "");
     // Whole strings moved in: assigning the char pointers draws a false -Wrestrict alarm from
     // g++ 12 in optimised builds.
-    state.cLista = std::string(kDefaultLista);
-    state.cPathFichs = std::string(kDefaultPathFichs);
-    state.cTitLista = std::string(kDefaultTitLista);
+    state.listSection = std::string(kDefaultLista);
+    state.dataFolder = std::string(kDefaultPathFichs);
+    state.listTitle = std::string(kDefaultTitLista);
     return;
   }
-  const IniFile& ini = *opened.ini;
-  state.cLista = ini.get("LISTA", "LISTA", kDefaultLista);
-  state.cPathFichs = ini.get(state.cLista, "PATHFICHS", kDefaultPathFichs);
-  state.cTitLista = ini.get(state.cLista, "TITLISTA", kDefaultTitLista);
+  const IniFile& ini = *opened;
+  state.listSection = ini.get("LISTA", "LISTA", kDefaultLista);
+  state.dataFolder = ini.get(state.listSection, "PATHFICHS", kDefaultPathFichs);
+  state.listTitle = ini.get(state.listSection, "TITLISTA", kDefaultTitLista);
 }
 
 }  // namespace app

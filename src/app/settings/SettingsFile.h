@@ -7,10 +7,10 @@
 // information box whose OS code follows the Windows numbering the message has always shown.
 #pragma once
 
-#include <optional>
 #include <string>
 
 #include "app/core/ModuleState.h"
+#include "app/core/Outcome.h"
 #include "app/core/Ports.h"
 #include "app/settings/IniFile.h"
 
@@ -25,18 +25,13 @@ constexpr const char* kDefaultTitLista = "Lista Elo ZKF";
 // REQUIRES: osCode >= 0 (wider codes are written whole).
 std::string iniOpenErrorText(int osCode);
 
-// Outcome of opening a settings file: its contents, or the Windows code of the failure.
-struct IniOpenResult {
-  std::optional<IniFile> ini;  // set on success
-  int osCode = 0;              // set on failure
-};
-
 // Opens `path` for reading (a shared lock: a file held exclusively elsewhere cannot be read)
-// and parses it. REQUIRES: the caller has checked that something exists at `path`.
-IniOpenResult openIniFile(const std::string& path);
+// and parses it; when it cannot be read, the reason is iniOpenErrorText of the failure's
+// Windows OS code. REQUIRES: the caller has checked that something exists at `path`.
+Outcome<IniFile> openIniFile(const std::string& path);
 
-// Fills state.cLista, cPathFichs and cTitLista from folder/rankdesk.ini. No file there: nothing
-// changes. A file that cannot be opened: the message via dialogs.information with an empty
+// Fills state.listSection, dataFolder and listTitle from folder/rankdesk.ini. No file there:
+// nothing changes. A file that cannot be opened: the message via dialogs.information with an empty
 // title, then the defaults.
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder = ".");
 

@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <random>
 
+#include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/Os.h"
@@ -68,20 +69,8 @@ std::uint32_t crcOf(const char* p, std::size_t n) {
 
 std::uint32_t checksum(std::uint32_t salt, const std::string& body) {
   std::uint8_t s[4];
-  for (int i = 0; i < 4; ++i) s[i] = static_cast<std::uint8_t>(salt >> (8 * i));
+  putLe32(s, salt);
   return crc32(crc32(0, s, 4), reinterpret_cast<const std::uint8_t*>(body.data()), body.size());
-}
-
-void putLe(std::string& out, std::uint64_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(v >> (8 * i)));
-}
-
-std::uint64_t getLe(const std::string& in, std::size_t at, int bytes) {
-  std::uint64_t v = 0;
-  for (int i = 0; i < bytes; ++i) {
-    v |= std::uint64_t{static_cast<std::uint8_t>(in[at + i])} << (8 * i);
-  }
-  return v;
 }
 
 std::string folderOf(const std::string& path) {
@@ -472,11 +461,11 @@ std::string Journal::frameBody() {
       m->sizeBefore = s.file->diskSize();
       numbered_.push_back(m);
       body.push_back(kFileRecord);
-      putLe(body, static_cast<std::uint64_t>(m->id), 2);
+      appendLe(body, static_cast<std::uint64_t>(m->id), 2);
       body.push_back(m->besideTable ? 0 : 1);
-      putLe(body, m->name.size(), 2);
+      appendLe(body, m->name.size(), 2);
       body += m->name;
-      putLe(body, m->sizeBefore, 8);
+      appendLe(body, m->sizeBefore, 8);
     }
     // What the bytes this change is the first to write held before, block by block.
     auto gaps = uncovered(m->touched, s.offset, std::min(end, m->sizeBefore));
@@ -504,18 +493,18 @@ std::string Journal::frameBody() {
           fail(name, os);
         }
         body.push_back(kBeforeRecord);
-        putLe(body, static_cast<std::uint64_t>(m->id), 2);
-        putLe(body, at, 8);
-        putLe(body, held.size(), 4);
-        putLe(body, crcOf(held.data(), held.size()), 4);
+        appendLe(body, static_cast<std::uint64_t>(m->id), 2);
+        appendLe(body, at, 8);
+        appendLe(body, held.size(), 4);
+        appendLe(body, crcOf(held.data(), held.size()), 4);
         at = next;
       }
     }
     added_.push_back(Added{m, s.offset, end});
     body.push_back(kWriteRecord);
-    putLe(body, static_cast<std::uint64_t>(m->id), 2);
-    putLe(body, s.offset, 8);
-    putLe(body, s.bytes.size(), 4);
+    appendLe(body, static_cast<std::uint64_t>(m->id), 2);
+    appendLe(body, s.offset, 8);
+    appendLe(body, s.bytes.size(), 4);
     body += s.bytes;
   }
   return body;
@@ -570,17 +559,17 @@ void Journal::commit() {
   if (logEnd_ == 0) {
     salt_ = std::random_device{}();
     frame.append(kMagic, 8);
-    putLe(frame, salt_, 4);
-    putLe(frame, 16 + 2 + tableName_.size() + 2 + identity_.size() + 4, 4);
-    putLe(frame, tableName_.size(), 2);
+    appendLe(frame, salt_, 4);
+    appendLe(frame, 16 + 2 + tableName_.size() + 2 + identity_.size() + 4, 4);
+    appendLe(frame, tableName_.size(), 2);
     frame += tableName_;
-    putLe(frame, identity_.size(), 2);
+    appendLe(frame, identity_.size(), 2);
     frame += identity_;
-    putLe(frame, crcOf(frame.data(), frame.size()), 4);
+    appendLe(frame, crcOf(frame.data(), frame.size()), 4);
   }
   frame.append(kFrameMagic, 4);
-  putLe(frame, body.size(), 4);
-  putLe(frame, checksum(salt_, body), 4);
+  appendLe(frame, body.size(), 4);
+  appendLe(frame, checksum(salt_, body), 4);
   frame += body;
   if (!log_.writeThrough(logEnd_, frame.data(), frame.size()) || !log_.sync() ||
       (fresh && !logInFolder_ && !syncFolderOf(path_))) {

@@ -92,6 +92,16 @@ bool OsFile::openReadWrite(const std::string& path) { return openWith(path, os::
 
 bool OsFile::openReadOnly(const std::string& path) { return openWith(path, os::Open::ReadOnly); }
 
+bool OsFile::openFileReadOnly(const std::string& path) {
+  if (folderExists(path)) {
+    close();
+    path_ = path;
+    osCode_ = oscode::kAccessDenied;
+    return false;
+  }
+  return openReadOnly(path);
+}
+
 bool OsFile::create(const std::string& path) { return openWith(path, os::Open::Create); }
 
 bool OsFile::openOrCreate(const std::string& path) {
@@ -162,6 +172,25 @@ bool OsFile::readThrough(std::uint64_t offset, void* data, std::size_t n) {
     n -= static_cast<std::size_t>(got);
     offset += static_cast<std::uint64_t>(got);
   }
+  return true;
+}
+
+bool OsFile::readUpTo(std::size_t limit, std::string& bytes) {
+  constexpr std::size_t kChunk = 64 << 10;
+  std::size_t got = 0;
+  bytes.clear();
+  while (got < limit) {
+    const std::size_t chunk = std::min(kChunk, limit - got);
+    bytes.resize(got + chunk);
+    const long long n = os::readAt(fd_, got, bytes.data() + got, chunk, osCode_);
+    if (n < 0) {
+      bytes.resize(got);
+      return false;
+    }
+    if (n == 0) break;
+    got += static_cast<std::size_t>(n);
+  }
+  bytes.resize(got);
   return true;
 }
 

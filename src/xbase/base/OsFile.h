@@ -29,6 +29,9 @@ class OsFile {
   // Opens for reading and writing. false with osCode() set on failure.
   bool openReadWrite(const std::string& path);
   bool openReadOnly(const std::string& path);
+  // Opens a file for reading; a folder in its place is refused with kAccessDenied on every
+  // system, as Windows refuses it, so that it reads as a file that cannot be opened.
+  bool openFileReadOnly(const std::string& path);
   // Creates (or truncates) for reading and writing.
   bool create(const std::string& path);
   // Opens for reading and writing, creating it when missing; its bytes stay as they are.
@@ -56,6 +59,9 @@ class OsFile {
   // Straight to the file, past any journal.
   std::uint64_t diskSize();
   bool readThrough(std::uint64_t offset, void* data, std::size_t n);  // all n bytes or false
+  // The file's bytes from its start to its end, or its first limit bytes, into bytes (what it
+  // held is replaced); false with osCode() set when a read fails.
+  bool readUpTo(std::size_t limit, std::string& bytes);
   bool writeThrough(std::uint64_t offset, const void* data, std::size_t n);
   bool sync();  // the file's data on disk
   bool truncate(std::uint64_t size);

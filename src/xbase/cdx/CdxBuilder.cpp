@@ -176,7 +176,7 @@ void CdxBuilder::blockToScratch(std::vector<CdxPage>& block) {
     scratchFailed(FailureKind::Write, "write");
   }
   ++blocksInScratch_;
-  block = {};
+  std::vector<CdxPage>().swap(block);  // `= {}` would keep the capacity
 }
 
 void CdxBuilder::closeLeaf() {
@@ -243,7 +243,7 @@ std::uint32_t CdxBuilder::write(CdxPageFile& file) {
       for (std::size_t j = 0; j < block->size(); ++j)
         file.write(offsets[b * kBlock + j], (*block)[j]);
     }
-    leaves_[b] = {};
+    std::vector<CdxPage>().swap(leaves_[b]);
   }
   scratch_.close();
   const std::size_t length = static_cast<std::size_t>(rules_.length());

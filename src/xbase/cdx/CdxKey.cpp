@@ -3,6 +3,8 @@
 #include <bit>
 #include <cstring>
 
+#include "xbase/base/ByteOrder.h"
+
 namespace xbase {
 
 std::string cdxEncodeNumber(double n) {
@@ -10,13 +12,12 @@ std::string cdxEncodeNumber(double n) {
   std::uint64_t bits = std::bit_cast<std::uint64_t>(n);
   bits = (bits & 0x8000000000000000ULL) ? ~bits : (bits | 0x8000000000000000ULL);
   std::string out(8, '\0');
-  for (int i = 0; i < 8; ++i) out[i] = static_cast<char>(bits >> (56 - 8 * i));
+  putBe64(reinterpret_cast<std::uint8_t*>(out.data()), bits);
   return out;
 }
 
 double cdxDecodeNumber(std::string_view key8) {
-  std::uint64_t bits = 0;
-  for (int i = 0; i < 8; ++i) bits = (bits << 8) | static_cast<std::uint8_t>(key8[i]);
+  std::uint64_t bits = getBe64(reinterpret_cast<const std::uint8_t*>(key8.data()));
   bits = (bits & 0x8000000000000000ULL) ? (bits & ~0x8000000000000000ULL) : ~bits;
   return std::bit_cast<double>(bits);
 }

@@ -257,8 +257,7 @@ void CdxLeafBuilder::finish(std::uint16_t attributes, std::uint32_t left, std::u
     byteAt += fresh;
     std::uint64_t v = it.recNo | (static_cast<std::uint64_t>(it.dup) << p.recBits) |
                       (static_cast<std::uint64_t>(it.trail) << (p.recBits + p.dupBits));
-    std::uint8_t* info = d + F::kLeafData + i * static_cast<std::size_t>(p.infoBytes);
-    for (int b = 0; b < p.infoBytes; ++b) info[b] = static_cast<std::uint8_t>(v >> (8 * b));
+    putLe(d + F::kLeafData + i * static_cast<std::size_t>(p.infoBytes), v, p.infoBytes);
   }
 }
 

@@ -273,7 +273,7 @@ void CdxSorter::toScratch(Run& run) {
   run.inScratch = true;
   run.offset = scratchEnd_;
   scratchEnd_ += run.bytes.size();
-  run.bytes = {};
+  std::vector<std::uint8_t>().swap(run.bytes);  // `= {}` would keep the capacity
 }
 
 void CdxSorter::scratchFailed(int osCode) {
@@ -283,10 +283,11 @@ void CdxSorter::scratchFailed(int osCode) {
 
 void CdxSorter::releaseChunk() {
   chunk_ = CdxEntries(rules_.length());
-  order_ = {};
-  items_ = {};
-  spare_ = {};
-  encoded_ = {};
+  // Swapped with empty ones, as assigning {} keeps what a vector has reserved.
+  std::vector<std::uint32_t>().swap(order_);
+  std::vector<Sorting>().swap(items_);
+  std::vector<Sorting>().swap(spare_);
+  std::vector<std::uint8_t>().swap(encoded_);
 }
 
 void CdxSorter::drainInto(CdxBuilder& out, bool unique) {

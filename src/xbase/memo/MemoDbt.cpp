@@ -75,7 +75,7 @@ std::unique_ptr<MemoFile> makeDbtMemo(std::string path, OsFile file) {
   }
   std::uint32_t blockSize = kBlockSize;
   if (size >= 22) {
-    const std::uint32_t declared = std::uint32_t{header[20]} | std::uint32_t{header[21]} << 8;
+    const std::uint32_t declared = getLe16(header + 20);
     // dBase IV writes multiples of 512 there; dBase III leaves it 0.
     if (declared != 0 && declared % 512 == 0) blockSize = declared;
   }

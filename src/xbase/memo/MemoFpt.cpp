@@ -60,7 +60,7 @@ class FptMemo : public MemoFile {
 std::unique_ptr<MemoFile> makeFptMemo(std::string path, OsFile file) {
   unsigned char header[8];
   if (file.size() < 8 || !file.readAt(0, header, sizeof header)) return nullptr;
-  const std::uint32_t blockSize = std::uint32_t{header[6]} << 8 | header[7];
+  const std::uint32_t blockSize = getBe16(header + 6);
   if (blockSize == 0) return nullptr;
   return std::make_unique<FptMemo>(std::move(path), std::move(file), blockSize);
 }
@@ -68,8 +68,7 @@ std::unique_ptr<MemoFile> makeFptMemo(std::string path, OsFile file) {
 bool writeEmptyFpt(OsFile& file) {
   std::vector<unsigned char> header(kHeaderSize, 0);
   putBe32(header.data(), kHeaderSize / kNewBlockSize);
-  header[6] = static_cast<unsigned char>(kNewBlockSize >> 8);
-  header[7] = static_cast<unsigned char>(kNewBlockSize);
+  putBe16(header.data() + 6, kNewBlockSize);
   return file.writeAt(0, header.data(), header.size());
 }
 
