@@ -802,6 +802,27 @@ std::uint32_t WorkAreaImpl::countHolding(const Expression& condition) {
   return count;
 }
 
+std::vector<std::uint64_t> WorkAreaImpl::recordsHolding(const Expression& condition) {
+  const bool hidden = workspace_.settings().deletedHidden;
+  const std::uint32_t n = table_->recCount();
+  std::vector<std::uint64_t> set((std::size_t{n} + 63) / 64);
+  if (const RecordTest* bytes = condition.byteTest(); bytes != nullptr && bytes->area() == this) {
+    for (std::uint32_t r = 1; r <= n; ++r) {
+      const std::uint8_t* record = table_->record(r);
+      if (!(hidden && DbfTable::isDeleted(record)) && bytes->holds(record)) {
+        set[(r - 1) / 64] |= std::uint64_t{1} << ((r - 1) % 64);
+      }
+    }
+    return set;
+  }
+  scan(condition, [&](std::uint32_t r, bool deleted, const Value& holds) {
+    if (holds.logical() && !(hidden && deleted)) {
+      set[(r - 1) / 64] |= std::uint64_t{1} << ((r - 1) % 64);
+    }
+  });
+  return set;
+}
+
 // --- scroll position ---
 
 std::uint32_t WorkAreaImpl::keyCount() const { return order_->keyCount(); }
