@@ -15,7 +15,7 @@ bool isJoin(std::string_view text, std::size_t i) {
   return lower(text[i + 1]) == 'a' && lower(text[i + 2]) == 'n' && lower(text[i + 3]) == 'd';
 }
 
-// The value a clause is worked out with, as text: the kept set holds for the same text only.
+// The value a clause is worked out with, as text: a kept set holds for the same text only.
 void describe(std::string& key, const xbase::Value& v) {
   char number[40];
   switch (v.type()) {
@@ -50,6 +50,12 @@ std::string clauseKey(const std::string& clause, const xbase::Variables& variabl
     describe(key, value);
   }
   return key;
+}
+
+std::uint32_t countOf(const std::vector<std::uint64_t>& set) {
+  std::uint32_t n = 0;
+  for (std::uint64_t w : set) n += static_cast<std::uint32_t>(std::popcount(w));
+  return n;
 }
 
 }  // namespace
@@ -93,36 +99,69 @@ std::uint32_t ClauseCounter::count(xbase::Workspace& workspace, const FilterCond
     records_ = players.recCount();
     deletedHidden_ = hidden;
     sets_.clear();
+    last_ = {};
   }
-  std::vector<std::pair<std::string, std::vector<std::uint64_t>>> sets;
-  for (const std::string& clause : topLevelClauses(condition.text)) {
-    std::string key = clauseKey(clause, condition.variables);
-    std::vector<std::uint64_t> set;
-    for (auto& [keptKey, keptSet] : sets_) {
-      if (keptKey == key && !keptSet.empty()) {
-        set = std::move(keptSet);
+  const std::vector<std::string> clauses = topLevelClauses(condition.text);
+  std::vector<std::string> keys;
+  for (const std::string& clause : clauses) keys.push_back(clauseKey(clause, condition.variables));
+  // The clauses whose sets are kept, and the last of the others.
+  std::vector<std::pair<std::string, std::vector<std::uint64_t>>> sets(keys.size());
+  std::size_t missing = keys.size();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    sets[i].first = keys[i];
+    for (auto& [key, set] : sets_) {
+      if (key == keys[i] && !set.empty()) {
+        sets[i].second = std::move(set);
         break;
       }
     }
-    if (set.empty() && records_ > 0) {
-      const xbase::ExpressionPtr compiled = players.compile(clause, condition.variables);
-      // A part that is no condition of its own: the whole is counted at once.
-      if (!compiled || compiled->type() != xbase::ValueType::Logical) {
-        sets_.clear();
-        return players.countHolding(*players.compile(condition.text, condition.variables));
-      }
-      set = players.recordsHolding(*compiled);
-    }
-    sets.emplace_back(std::move(key), std::move(set));
+    if (sets[i].second.empty()) missing = i;
   }
+  const auto compile = [&](const std::string& text) {
+    xbase::ExpressionPtr compiled = players.compile(text, condition.variables);
+    return compiled && compiled->type() == xbase::ValueType::Logical ? compiled : nullptr;
+  };
   std::uint32_t count = 0;
   const std::size_t words = (std::size_t{records_} + 63) / 64;
-  for (std::size_t w = 0; w < words; ++w) {
-    std::uint64_t all = ~std::uint64_t{0};
-    for (const auto& s : sets) all &= s.second[w];
-    count += static_cast<std::uint32_t>(std::popcount(all));
+  // The others' records first, each in full (what the next count may keep), then the last
+  // missing clause tested only on the records all the others hold on: typing in one box
+  // tests that box's clause on those records alone.
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i == missing || !sets[i].second.empty()) continue;
+    const xbase::ExpressionPtr compiled = compile(clauses[i]);
+    // A part that is no condition of its own: the whole is counted at once.
+    if (!compiled) {
+      sets_.clear();
+      last_ = {};
+      return players.countHolding(*players.compile(condition.text, condition.variables));
+    }
+    sets[i].second = players.recordsHolding(*compiled, nullptr);
   }
-  sets_ = std::move(sets);
+  std::vector<std::uint64_t> among(words, ~std::uint64_t{0});
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i == missing) continue;
+    for (std::size_t w = 0; w < words; ++w) among[w] &= sets[i].second[w];
+  }
+  if (missing == keys.size()) {
+    count = countOf(among);
+  } else {
+    std::string basis;
+    for (std::size_t i = 0; i < keys.size(); ++i) basis += keys[i] + '\1';
+    if (last_.basis != basis || last_.key != keys[missing]) {
+      const xbase::ExpressionPtr compiled = compile(clauses[missing]);
+      if (!compiled) {
+        sets_.clear();
+        last_ = {};
+        return players.countHolding(*players.compile(condition.text, condition.variables));
+      }
+      last_ = {keys[missing], basis, countOf(players.recordsHolding(*compiled, &among))};
+    }
+    count = last_.count;
+  }
+  sets_.clear();
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i != missing) sets_.push_back(std::move(sets[i]));
+  }
   return count;
 }
 

@@ -3,9 +3,10 @@
 //
 // A ClauseCounter works out each of the condition's clauses (joined by .and. at its top level)
 // into the set of records it holds on, and keeps the sets of its last count while the player
-// table stays as it was (the same open table, no write, the same deleted setting): a count after
-// one clause changed works out only that clause and combines the kept sets of the others. One
-// lives as long as the dialog that counts.
+// table stays as it was (the same open table, no write, the same deleted setting). A count after
+// one clause changed tests only that clause, and only on the records all the kept sets hold: as
+// the text of one box is typed, each keystroke costs a pass over those few records. One lives
+// as long as the dialog that counts.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +31,13 @@ class ClauseCounter {
   std::uint32_t records_ = 0;
   bool deletedHidden_ = false;
   std::vector<std::pair<std::string, std::vector<std::uint64_t>>> sets_;  // by clause and values
+  // The clause tested on the others' records alone: its key, all keys of that count, its count.
+  struct Last {
+    std::string key;
+    std::string basis;
+    std::uint32_t count = 0;
+  };
+  Last last_;
 };
 
 // The parts of text joined by .and. (any letter case) outside quotes, brackets and

@@ -58,7 +58,8 @@ class UnusedWorkArea : public WorkArea {
     fail(0);
   }
   std::uint32_t countHolding(const Expression&) override { return fail(0u); }
-  std::vector<std::uint64_t> recordsHolding(const Expression&) override {
+  std::vector<std::uint64_t> recordsHolding(const Expression&,
+                                            const std::vector<std::uint64_t>*) override {
     return fail(std::vector<std::uint64_t>{});
   }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
