@@ -309,10 +309,10 @@ void measureOnScreen(const List& l) {
   }
   bench::OpenedList open(l.folder);
   data::ListHandlers handlers(open.ws, open.grid, dialogs);
-  handlers.orderByTag("jug");
+  handlers.orderByColumn("jug");
   // No generated name holds a Q followed by an X.
   const double search =
-      median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByTag("jug"); });
+      median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByColumn("jug"); });
   row("text search that finds nothing", search * 1e3, "ms");
 
   // The dialog's count as its clauses are typed: with an Elo and an age category chosen, the

@@ -23,15 +23,6 @@ ListHandlers::ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dia
 
 xbase::WorkArea& ListHandlers::players() const { return workspace_.require(app::kPlayerAlias); }
 
-void ListHandlers::orderByTag(const std::string& tag) {
-  app::Routine guard("CLICAB", __LINE__);
-  xbase::WorkArea& area = players();
-  area.setOrder(tag);
-  area.goTop();
-  grid_.setValue(area.recNo());
-  grid_.refresh();
-}
-
 void ListHandlers::orderByColumn(const std::string& column) {
   app::Routine guard("CLICAB", __LINE__);
   orders_.apply(workspace_, column);

@@ -1,10 +1,10 @@
 // ListHandlers: the main window's ordering and search handlers over the player table.
 //
-// orderByTag orders the list by a header's tag, orderByColumn by any other column, findByName finds
-// the first name beginning with the typed text, findNameContaining proposes the players whose name
-// contains a text one by one, and showAllPlayers drops the filter dialog's conditions. Each works
-// on the player table "listaelo" of the workspace and hands the resulting record number to the
-// grid.
+// orderByColumn orders the list by a column (by its index tag or by a sorted list, as
+// ColumnOrder.h decides), findByName finds the first name beginning with the typed text,
+// findNameContaining proposes the players whose name contains a text one by one, and
+// showAllPlayers drops the filter dialog's conditions. Each works on the player table
+// "listaelo" of the workspace and hands the resulting record number to the grid.
 //
 // The workspace, the grid and the dialogs belong to the caller and must outlive the object. It
 // keeps only the sorted lists of the columns ordered so far (ColumnOrder.h), valid while the
@@ -24,11 +24,9 @@ class ListHandlers {
  public:
   ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dialogs& dialogs);
 
-  // Orders the list by the tag ("lic", "jug", "elo" or "npar") and selects its first player.
-  // REQUIRES: the player table is open.
-  void orderByTag(const std::string& tag);
-  // Orders the list by any column (ColumnOrder.h), held in memory, and selects its first
-  // player; the filter stays. REQUIRES: data::isOrderColumn(workspace, column).
+  // Orders the list by the column (ColumnOrder.h: an index tag such as "lic", or a list
+  // sorted in memory) and selects its first player; the filter stays.
+  // REQUIRES: data::isOrderColumn(workspace, column); the club table is open for "club".
   void orderByColumn(const std::string& column);
   // Switches to name order and moves the grid to the first name beginning with the text
   // (trimmed, upper-cased); past the last player when none does.

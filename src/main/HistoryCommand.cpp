@@ -7,14 +7,12 @@
 
 #include "app/codepage/TerminalStreamBuf.h"
 #include "data/AdvancedFilter.h"
-#include "data/ListChanges.h"
 #include "data/ListHistory.h"
-#include "data/Tables.h"
+#include "data/PreviousListChanges.h"
 #include "main/CommandLine.h"
 #include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/HistoryPages.h"
-#include "xbase/base/Failure.h"
 
 namespace report {
 
@@ -205,22 +203,15 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
                        set.toCp1252(file).value_or(file) + ", one of the files of a list");
   }
-  std::vector<data::PlayerChange> changes;
-  try {
-    // The previous list's damage is told as the problem, not as the end of the command.
-    xbase::ThrowingFailures throwing;
-    changes = data::compareLists(history.players(*previous),
-                                 data::composeListFilter(workspace, filter, data::currentYear()),
-                                 workspace.require(data::kPlayerTable));
-  } catch (const xbase::FailureError& e) {
-    return app::failed(history.lists()[*previous].section + ": " + e.failure().description + ": " +
-                       e.failure().fileName);
-  }
+  // The previous list's damage is told as the problem, not as the end of the command.
+  const app::Outcome<std::vector<data::PlayerChange>> changes =
+      data::changesSincePrevious(history, *previous, workspace, filter);
+  if (!changes) return app::failed(changes.reason());
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const app::Outcome<> written = options.html
-                                     ? writeChangesPage(changes, state.listTitle, lists, path)
-                                     : writeChangesCsv(changes, path);
+                                     ? writeChangesPage(*changes, state.listTitle, lists, path)
+                                     : writeChangesCsv(*changes, path);
   if (!written) {
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
                        written.reason());

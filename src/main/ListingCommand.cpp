@@ -126,14 +126,10 @@ app::Outcome<> writeListing(xbase::Workspace& workspace, app::ModuleState& state
     return filtered;
   }
   const std::string path = options.outputPath();
-  app::Outcome<> written;
-  if (options.csv) {
-    written =
-        writeCsvListing(workspace, ui::gridExportColumns(), path, options.ranked, options.first);
-  } else if (std::string reason;
-             !writePlayerListing(workspace, state, path, options.first, &reason, options.ranked)) {
-    written = app::failed(reason);
-  }
+  const app::Outcome<> written =
+      options.csv
+          ? writeCsvListing(workspace, ui::gridExportColumns(), path, options.ranked, options.first)
+          : writePlayerListing(workspace, state, path, options.first, options.ranked);
   if (!written) {
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
                        written.reason());

@@ -2,13 +2,11 @@
 
 #include <filesystem>
 
-#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
-#include "data/ListChanges.h"
 #include "data/ListHistory.h"
+#include "data/PreviousListChanges.h"
 #include "report/HistoryPages.h"
-#include "xbase/base/Failure.h"
 
 namespace report {
 
@@ -32,24 +30,18 @@ void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
         app::I18N("No hay una lista anterior a la lista en vigor") + notesText(history), "");
     return;
   }
-  std::vector<data::PlayerChange> changes;
-  try {
-    // Damage found in the previous list is told, and ends nothing.
-    xbase::ThrowingFailures throwing;
-    changes = data::compareLists(history.players(*previous),
-                                 data::composeListFilter(workspace, filter, data::currentYear()),
-                                 workspace.require(app::kPlayerAlias));
-  } catch (const xbase::FailureError& e) {
-    dialogs.stop(history.lists()[*previous].section + ": " + e.failure().description + ": " +
-                     e.failure().fileName,
-                 "");
+  // Damage found in the previous list is told, and ends nothing.
+  const app::Outcome<std::vector<data::PlayerChange>> changes =
+      data::changesSincePrevious(history, *previous, workspace, filter);
+  if (!changes) {
+    dialogs.stop(changes.reason(), "");
     return;
   }
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const std::string path = (std::filesystem::current_path() / kChangesPageFile).string();
   if (const app::Outcome<> written =
-          writeChangesPage(changes, state.listTitle, lists, kChangesPageFile);
+          writeChangesPage(*changes, state.listTitle, lists, kChangesPageFile);
       !written) {
     // Opening the page now would show what an earlier one left there.
     dialogs.stop("No se pudo escribir el fichero " + path + ": " + written.reason(), "");

@@ -7,8 +7,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <mutex>
 
 #include "app/codepage/Cp1252.h"
+#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
@@ -22,7 +25,6 @@ namespace report {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
 constexpr const char* kRankTitle = "Pos.";
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
@@ -37,23 +39,35 @@ struct CsvByte {
   std::array<char, 3> utf8{};
 };
 
-const std::array<CsvByte, 256>& csvBytes() {
-  static const std::array<CsvByte, 256> table = [] {
-    std::array<CsvByte, 256> t;
-    for (int b = 0; b < 256; ++b) {
-      const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)));
-      CsvByte& c = t[static_cast<std::size_t>(b)];
-      c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
-      std::memcpy(c.utf8.data(), utf8.data(), c.length);
-      if (b >= 0x80) {
-        c.kind = CsvByte::kWide;
-      } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
-        c.kind = CsvByte::kQuoted;
-      }
+using CsvBytes = std::array<CsvByte, 256>;
+
+CsvBytes makeCsvBytes(const app::ByteCharacters* characters) {
+  CsvBytes t;
+  for (int b = 0; b < 256; ++b) {
+    const std::string utf8 = app::toUtf8(std::string(1, static_cast<char>(b)), characters);
+    CsvByte& c = t[static_cast<std::size_t>(b)];
+    c.length = static_cast<std::uint8_t>(std::min<std::size_t>(utf8.size(), c.utf8.size()));
+    std::memcpy(c.utf8.data(), utf8.data(), c.length);
+    if (b >= 0x80) {
+      c.kind = CsvByte::kWide;
+    } else if (b == ',' || b == '"' || b == '\r' || b == '\n') {
+      c.kind = CsvByte::kQuoted;
     }
-    return t;
-  }();
-  return table;
+  }
+  return t;
+}
+
+// The bytes of the texts of a table in page (null: Windows-1252). Every table is built once
+// and lives for the whole process.
+const CsvBytes& csvBytes(const xbase::TableCodePage* page = nullptr) {
+  static const CsvBytes kWindows1252 = makeCsvBytes(nullptr);
+  if (page == nullptr) return kWindows1252;
+  static std::mutex guard;
+  static std::map<const xbase::TableCodePage*, CsvBytes> others;
+  const std::lock_guard<std::mutex> lock(guard);
+  auto it = others.find(page);
+  if (it == others.end()) it = others.emplace(page, makeCsvBytes(&page->characters())).first;
+  return it->second;
 }
 
 void appendDigits(std::string& out, int n, int width) {
@@ -64,27 +78,27 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
-// The most bytes a cell of n Windows-1252 bytes takes in the file: quotes around it, three
-// UTF-8 bytes for each byte (a doubled quote takes two).
+// The most bytes a cell of n bytes takes in the file: quotes around it, three UTF-8 bytes for
+// each byte (a doubled quote takes two).
 constexpr std::size_t cellRoom(std::size_t n) { return 3 * n + 2; }
 
-// Writes the cell of cp1252 at `at` (room for cellRoom(cp1252.size()) bytes); returns its end.
-char* putCsvField(char* at, std::string_view cp1252) {
-  const std::array<CsvByte, 256>& bytes = csvBytes();
+// Writes the cell of text at `at` (room for cellRoom(text.size()) bytes) and returns its end;
+// bytes: the table of the code page of the text's table (csvBytes()).
+char* putCsvField(char* at, std::string_view text, const CsvBytes& bytes) {
   // Converted in one pass; the rare cell that calls for quotes is written again.
   char* out = at;
   std::uint8_t kinds = 0;
-  for (char c : cp1252) {
+  for (char c : text) {
     const CsvByte& b = bytes[static_cast<unsigned char>(c)];
     kinds |= b.kind;
     std::memcpy(out, b.utf8.data(), b.utf8.size());
     out += b.length;
   }
   if ((kinds & CsvByte::kQuoted) == 0) return out;
-  // The bytes that call for quotes are ASCII, the same in both sets.
+  // The bytes that call for quotes are ASCII, the same in every set.
   out = at;
   *out++ = '"';
-  for (char c : cp1252) {
+  for (char c : text) {
     const CsvByte& b = bytes[static_cast<unsigned char>(c)];
     if (c == '"') *out++ = '"';
     std::memcpy(out, b.utf8.data(), b.utf8.size());
@@ -94,10 +108,10 @@ char* putCsvField(char* at, std::string_view cp1252) {
   return out;
 }
 
-void appendCsvField(std::string& out, std::string_view cp1252) {
+void appendCsvField(std::string& out, std::string_view text, const CsvBytes& bytes = csvBytes()) {
   const std::size_t used = out.size();
-  out.resize(used + cellRoom(cp1252.size()));
-  out.resize(static_cast<std::size_t>(putCsvField(out.data() + used, cp1252) - out.data()));
+  out.resize(used + cellRoom(text.size()));
+  out.resize(static_cast<std::size_t>(putCsvField(out.data() + used, text, bytes) - out.data()));
 }
 
 // A spreadsheet runs a cell that begins with one of these as a formula; an apostrophe in
@@ -238,25 +252,32 @@ class CellReader {
       const std::string_view source = column.source;
       const std::size_t arrow = source.find("->");
       Source s;
-      s.area = &workspace.require(arrow == std::string_view::npos ? std::string_view(kPlayers)
-                                                                  : source.substr(0, arrow));
+      s.area =
+          &workspace.require(arrow == std::string_view::npos ? std::string_view(app::kPlayerAlias)
+                                                             : source.substr(0, arrow));
       const std::string_view field =
           arrow == std::string_view::npos ? source : source.substr(arrow + 2);
       s.index = s.area->fieldIndex(field);
       if (s.index < 0) s.area->field(field);  // raises the engine's failure for it
       s.type = s.index < 0 ? 'C' : s.area->fields()[static_cast<std::size_t>(s.index)].type;
+      s.bytes = &csvBytes(s.area->codePage());
       sources_.push_back(s);
     }
   }
 
   std::size_t size() const { return sources_.size(); }
+  // The characters of column i's texts (null: Windows-1252).
+  const app::ByteCharacters* characters(std::size_t i) const {
+    const xbase::TableCodePage* page = sources_[i].area->codePage();
+    return page != nullptr ? &page->characters() : nullptr;
+  }
 
   // The current record's CSV record, its CR LF included, onto file; scratch is room for a cell.
   void appendRecord(CsvFile& file, std::string& scratch) const {
     for (std::size_t i = 0; i < sources_.size(); ++i) {
       const Source& s = sources_[i];
       xbase::Value value;
-      std::string_view text;  // the cell's text (Windows-1252)
+      std::string_view text;  // the cell's text, in the bytes of its table's code page
       if (s.index < 0) {
       } else if (std::string_view stored; s.area->textInPlace(s.index, stored)) {
         // Most cells are texts the record holds as they are: read in place, no value built.
@@ -279,7 +300,7 @@ class CellReader {
       }
       char* at = file.room(cellRoom(text.size()) + 1);
       if (i > 0) *at++ = ',';
-      file.add(putCsvField(at, text));
+      file.add(putCsvField(at, text, *s.bytes));
     }
     file.append("\r\n");
   }
@@ -302,6 +323,7 @@ class CellReader {
     const xbase::WorkArea* area;
     int index;
     char type;
+    const CsvBytes* bytes;  // of the area's code page
   };
   std::vector<Source> sources_;
 };
@@ -314,19 +336,20 @@ void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
   out += "\r\n";
 }
 
-std::string tabField(const std::string& cp1252) {
-  std::string utf8 = app::toUtf8(cp1252);
+std::string tabField(const std::string& text, const app::ByteCharacters* characters) {
+  std::string utf8 = app::toUtf8(text, characters);
   for (char& c : utf8) {
     if (c == '\t' || c == '\r' || c == '\n') c = ' ';
   }
   return utf8;
 }
 
-std::string tabRow(const std::vector<std::string>& cells) {
+// reader: the columns' tables, whose code pages the cells are in; null: all Windows-1252.
+std::string tabRow(const std::vector<std::string>& cells, const CellReader* reader = nullptr) {
   std::string out;
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += '\t';
-    out += tabField(cells[i]);
+    out += tabField(cells[i], reader != nullptr ? reader->characters(i) : nullptr);
   }
   return out + "\n";
 }
@@ -362,7 +385,7 @@ app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
   file.append(kByteOrderMark);
   file.append(csvRecord(exportTitles(columns, ranked)));
   const CellReader reader(workspace, columns);
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   long position = 0;
   std::string scratch;
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
@@ -401,7 +424,10 @@ app::Outcome<> writeCsvTable(const std::string& path,
 }
 
 std::string clipboardRows(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns) {
-  return tabRow(exportTitles(columns, false)) + tabRow(exportCells(workspace, columns));
+  const CellReader reader(workspace, columns);
+  std::vector<std::string> cells;
+  reader.read(cells);
+  return tabRow(exportTitles(columns, false)) + tabRow(cells, &reader);
 }
 
 }  // namespace report

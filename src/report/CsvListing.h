@@ -10,7 +10,9 @@
 // file is UTF-8 with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC
 // 4180 says (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over
 // the player table's visible records in its active order and filter, as the HTML listings do, and
-// leaves the table where it stopped. Nothing is kept between calls.
+// leaves the table where it stopped. A table's texts are written as the letters of its code page
+// (xbase/text/TableCodePage.h), in the file and the clipboard alike. Nothing is kept between
+// calls.
 #pragma once
 
 #include <optional>
@@ -34,7 +36,8 @@ struct ExportColumn {
 // The column titles (Windows-1252), "Pos." (through the catalogue) first when ranked.
 std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked);
 
-// The current player's cells (Windows-1252), one per column.
+// The current player's cells (each in its table's code page, as the engine hands texts over),
+// one per column.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force; every
 // source names a field of an open table.
 std::vector<std::string> exportCells(xbase::Workspace& workspace,

@@ -2,11 +2,11 @@
 
 #include <cmath>
 
+#include "app/core/HtmlText.h"
 #include "app/i18n/Catalogue.h"
 #include "report/CsvListing.h"
 #include "report/HistoryChart.h"
 #include "report/HtmlWriter.h"
-#include "report/PlayerListing.h"
 #include "xbase/text/DateText.h"
 
 namespace report {
@@ -21,13 +21,14 @@ constexpr const char* kTableStart =
 int whole(double value) { return static_cast<int>(std::lround(value)); }
 
 std::string headerCell(const std::string& label) {
-  return "<TD align=center><font size=\"1\"><B>" + escapeHtml(label) + "</B></font></TD>\r\n";
+  return "<TD align=center><font size=\"1\"><B>" + app::htmlEscaped(label, true) +
+         "</B></font></TD>\r\n";
 }
 std::string leftCell(const std::string& text) {
-  return "<TD align=left><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+  return "<TD align=left><font size=\"1\">" + app::htmlEscaped(text, true) + "</font></TD>\r\n";
 }
 std::string rightCell(const std::string& text) {
-  return "<TD align=right><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+  return "<TD align=right><font size=\"1\">" + app::htmlEscaped(text, true) + "</font></TD>\r\n";
 }
 
 // The table of a page: the titles, then the rows; the first textColumns columns are texts
@@ -118,7 +119,7 @@ app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::s
 
 app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
                                 const std::string& player, const std::string& path) {
-  std::string body = "<P><B>" + escapeHtml(player) + "</B></P>" + kCrLf;
+  std::string body = "<P><B>" + app::htmlEscaped(player, true) + "</B></P>" + kCrLf;
   if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
   body += pageTable(historyTable(rows), kHistoryText);
   return writePage(path, title, app::I18N("Historial del jugador"), body);
@@ -132,7 +133,7 @@ app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
 app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
                                 const std::string& title, const std::string& lists,
                                 const std::string& path) {
-  const std::string body = "<P><B>" + escapeHtml(lists) + "</B></P>" + kCrLf +
+  const std::string body = "<P><B>" + app::htmlEscaped(lists, true) + "</B></P>" + kCrLf +
                            pageTable(changesTable(changes), kChangesText);
   return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body);
 }

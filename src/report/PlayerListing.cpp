@@ -12,6 +12,7 @@
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
+#include "report/TableHtml.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -42,10 +43,16 @@ class CellWriter {
     put(label);
     put("</B></TD>\r\n");
   }
-  void left(std::string_view fieldText) {
+  // page: the code page of the field's table (null: Windows-1252).
+  void left(std::string_view fieldText, const xbase::TableCodePage* page = nullptr) {
     put("<TD align=left><font size=\"1\">");
-    char* at = room(app::kMaxEscapedPerByte * fieldText.size());
-    used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    if (page == nullptr) {
+      char* at = room(app::kMaxEscapedPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    } else {
+      char* at = room(kMaxTableHtmlPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(putTableHtml(at, fieldText, page) - buffer_.data());
+    }
     put("</TD>\r\n");
   }
   // REQUIRES: width > 0 (as for each right() below).
@@ -118,6 +125,8 @@ struct RowFields {
     varElo = require(players, "VAR_ELO");
     elo = require(players, "ELO");
     club = require(clubs, "CLUB");
+    playersPage = players.codePage();
+    clubsPage = clubs.codePage();
   }
 
   // The field's index; a missing field raises the engine's failure for it.
@@ -133,12 +142,16 @@ struct RowFields {
   const xbase::WorkArea& players;
   const xbase::WorkArea& clubs;
   int lic, jug, cat, prov, nPar, varElo, elo, club;
+  const xbase::TableCodePage* playersPage;
+  const xbase::TableCodePage* clubsPage;
 };
 
-// A text field of the current record, read in place when the record holds it as it is.
-void leftField(CellWriter& cells, const xbase::WorkArea& area, int index) {
-  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text);
-  cells.left(area.field(index).text());
+// A text field of the current record, read in place when the record holds it as it is; page:
+// the code page of the area's table, as for CellWriter::left().
+void leftField(CellWriter& cells, const xbase::WorkArea& area, int index,
+               const xbase::TableCodePage* page) {
+  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text, page);
+  cells.left(area.field(index).text(), page);
 }
 
 // One player row; a place (when above 0) and a row number go in first cells of their own.
@@ -146,11 +159,11 @@ void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, lo
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  leftField(cells, f.players, f.lic);
-  leftField(cells, f.players, f.jug);
-  leftField(cells, f.clubs, f.club);
-  leftField(cells, f.players, f.cat);
-  leftField(cells, f.players, f.prov);
+  leftField(cells, f.players, f.lic, f.playersPage);
+  leftField(cells, f.players, f.jug, f.playersPage);
+  leftField(cells, f.clubs, f.club, f.clubsPage);
+  leftField(cells, f.players, f.cat, f.playersPage);
+  leftField(cells, f.players, f.prov, f.playersPage);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);
@@ -181,23 +194,16 @@ std::string listingPath() { return (std::filesystem::current_path() / kListingFi
 
 void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
                   app::Shell& shell, std::optional<double> limit) {
-  std::string reason;
-  if (!writePlayerListing(workspace, state, kListingFile, limit, &reason)) {
+  if (const app::Outcome<> written = writePlayerListing(workspace, state, kListingFile, limit);
+      !written) {
     // Opening the page now would show what an earlier listing left there.
-    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + reason, "");
+    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + written.reason(), "");
     return;
   }
   shell.openDocument(listingPath());
 }
 
 }  // namespace
-
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  app::appendHtmlEscaped(out, text, true);
-  return out;
-}
 
 void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
@@ -211,18 +217,15 @@ void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& stat
   playerRow(cells, RowFields(workspace), row);
 }
 
-bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason,
-                        bool ranked) {
+app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
+                                  const std::string& path, std::optional<double> limit,
+                                  bool ranked) {
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
   state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
   const int doc = state.htmlDocument;
-  if (doc < 0) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
-    return false;
-  }
+  if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   OpenDocument document(doc);
   CellWriter cells(doc);
   cells.text(kTableStart);
@@ -251,13 +254,8 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
   HTML_TEXT(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
-    return false;
-  }
-  const app::Outcome<> named = file.commit();
-  if (!named && reason != nullptr) *reason = named.reason();
-  return named.ok();
+  if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
+  return file.commit();
 }
 
 void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/core/ModuleState.h"
+#include "app/core/Outcome.h"
 #include "app/core/Ports.h"
 #include "xbase/area/Workspace.h"
 
@@ -21,19 +22,15 @@ namespace report {
 // The listing's file, in the current folder.
 inline constexpr const char* kListingFile = "EloZKF.htm";
 
-// "&", "<", ">" and '"' as entities; every other byte unchanged.
-std::string escapeHtml(std::string_view text);
-
 // Writes the listing of the visible players into path: with no limit every player (the full
 // listing), with a limit the first players while the row counter is below it, each row
 // numbered. Ranked, a first column "Pos." holds each row's place (1, 2, 3, ...). The page is
-// written beside path and renamed onto it when complete (FileReplacement): on failure returns
-// false with the reason and its system code in *reason, and a file already at path is left as
-// it was.
+// written beside path and renamed onto it when complete (FileReplacement): on failure the
+// reason has its system code, and a file already at path is left as it was.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force.
-bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason,
-                        bool ranked = false);
+app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
+                                  const std::string& path, std::optional<double> limit,
+                                  bool ranked = false);
 
 // The menu commands: write the listing (every visible player; or, after asking for n, the
 // first n numbered) into kListingFile and open it with the shell.

@@ -1,9 +1,9 @@
 #include "report/StatisticsPage.h"
 
+#include "app/core/HtmlText.h"
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
-#include "report/PlayerListing.h"
 #include "report/StatisticsSections.h"
 #include "report/SvgChart.h"
 
@@ -30,7 +30,7 @@ std::string table(const StatisticsSection& s) {
   std::string out = "<TABLE class=\"cifras\">";
   if (!s.columns.empty()) {
     out += "<TR>";
-    for (const std::string& c : s.columns) out += "<TH>" + escapeHtml(c) + "</TH>";
+    for (const std::string& c : s.columns) out += "<TH>" + app::htmlEscaped(c, true) + "</TH>";
     out += "</TR>";
   }
   out += kCrLf;
@@ -38,7 +38,7 @@ std::string table(const StatisticsSection& s) {
     out += "<TR>";
     for (std::size_t i = 0; i < row.size(); ++i) {
       out += i < s.textColumns ? "<TD class=\"texto\">" : "<TD class=\"cifra\">";
-      out += escapeHtml(row[i]) + "</TD>";
+      out += app::htmlEscaped(row[i], true) + "</TD>";
     }
     out += "</TR>";
     out += kCrLf;
@@ -47,8 +47,8 @@ std::string table(const StatisticsSection& s) {
 }
 
 std::string section(const StatisticsSection& s) {
-  std::string out =
-      "<DIV class=\"seccion\" id=\"sec" + s.id + "\"><H3>" + escapeHtml(s.title) + "</H3>" + kCrLf;
+  std::string out = "<DIV class=\"seccion\" id=\"sec" + s.id + "\"><H3>" +
+                    app::htmlEscaped(s.title, true) + "</H3>" + kCrLf;
   if (s.bars.empty()) {
     out += table(s);
   } else {

@@ -299,7 +299,9 @@ Browse::EditOutcome Browse::editCell(int row, int column) {
     }
   } else {
     CellEditor editor(
-        field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this);
+        field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this,
+        rows_->codePage(column),
+        [&](const xbase::Failure& refusal) { dialogs_.information(refusal.description, ""); });
     // Over its cell and no further: not over the next row, nor the scroll bar.
     const QRect cell = visualRect(model_->index(row, column)).intersected(viewport()->rect());
     editor.move(viewport()->mapToGlobal(cell.topLeft()));

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cctype>
+#include <optional>
+#include <string>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -34,8 +35,10 @@
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
 #include "ui/StatisticsWindow.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
@@ -167,6 +170,11 @@ void FrmLista::buildMenu() {
   }
 }
 
+const xbase::TableCodePage* FrmLista::playersCodePage() const {
+  const xbase::WorkArea* players = workspace_.area(app::kPlayerAlias);
+  return players != nullptr ? players->codePage() : nullptr;
+}
+
 void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_ = new QLineEdit(client);
   txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
@@ -174,7 +182,7 @@ void FrmLista::buildSearchRow(QWidget* client) {
   txtBuscar_->setMaxLength(255);
   txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
   connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    handlers_->findByName(cp(text));
+    handlers_->findByName(cp(text, playersCodePage()));
     showOrder();
   });
 
@@ -205,8 +213,9 @@ void FrmLista::buildSearchRow(QWidget* client) {
   // Enter belongs to the grid's editing, never to a default button.
   btn->setAutoDefault(false);
   btn->setDefault(false);
-  connect(btn, &QPushButton::clicked, this,
-          [this] { handlers_->findNameContaining(cp(txtBuscarTexto_->text())); });
+  connect(btn, &QPushButton::clicked, this, [this] {
+    handlers_->findNameContaining(cp(txtBuscarTexto_->text(), playersCodePage()));
+  });
   // Return in the box searches as the button does.
   connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
@@ -223,21 +232,17 @@ void FrmLista::buildSearchRow(QWidget* client) {
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
-  const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
-  if (c.orderTag != nullptr) {
-    handlers_->orderByTag(c.orderTag);
-  } else {
-    // The first sort of a column reads the whole table.
-    const BusyCursor busy;
-    handlers_->orderByColumn(gridOrderName(c));
-  }
+  const std::string name = gridOrderName(kGridColumns[static_cast<std::size_t>(column)]);
+  // The first sort of a column without a tag reads the whole table.
+  std::optional<BusyCursor> busy;
+  if (!data::indexedOrderTag(name)) busy.emplace();
+  handlers_->orderByColumn(name);
   showOrder();
 }
 
 void FrmLista::showOrder() {
   QHeaderView* header = grid_->horizontalHeader();
-  std::string tag = workspace_.require(app::kPlayerAlias).order();
-  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = xbase::asciiLowered(workspace_.require(app::kPlayerAlias).order());
   const data::ColumnOrders& orders = handlers_->columnOrders();
   const std::string active = !tag.empty() ? tag : orders.listColumn();
   for (int column = 0; column < Browse::kColumns; ++column) {

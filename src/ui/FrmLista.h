@@ -61,6 +61,8 @@ class FrmLista : public QDialog {
  private:
   void buildMenu();
   void buildSearchRow(QWidget* client);
+  // What the search boxes type is the player table's text, in its code page.
+  const xbase::TableCodePage* playersCodePage() const;
   void headerClicked(int column);
   // The sort indicator on the header of the active order's column; none when no column's.
   void showOrder();

@@ -117,7 +117,7 @@ TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     grid.calls.clear();
-    handlers.orderByTag(c.tag);
+    handlers.orderByColumn(c.tag);
     EXPECT_EQ(grid.calls,
               (std::vector<std::string>{"value " + std::to_string(c.order.front()), "refresh"}));
     EXPECT_EQ(players().recNo(), c.order.front());
@@ -127,7 +127,7 @@ TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {
 
 TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndVerJugKeepsTheOrder) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.women = true});
-  handlers.orderByTag("elo");
+  handlers.orderByColumn("elo");
   EXPECT_EQ(walk(), (std::vector<std::uint32_t>{5}));
 
   grid.calls.clear();
@@ -139,7 +139,7 @@ TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndVerJugKeepsTheOrder) {
 }
 
 TEST_F(ListHandlersTest, VerJugWithoutDialogFilterStillGoesToTheFirstPlayer) {
-  handlers.orderByTag("lic");
+  handlers.orderByColumn("lic");
   players().skip(3);
   grid.calls.clear();
   handlers.showAllPlayers();
@@ -160,7 +160,7 @@ TEST_F(ListHandlersTest, NameSearchSeeksTheTrimmedUpperCasedBeginningInNameOrder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    handlers.orderByTag("elo");
+    handlers.orderByColumn("elo");
     grid.calls.clear();
     handlers.findByName(c.text);
     EXPECT_EQ(grid.calls, (std::vector<std::string>{"value " + std::to_string(c.value)}));
@@ -222,7 +222,7 @@ TEST_F(ListHandlersTest, TextSearchProposesMatchesFromTheSelectedPlayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    handlers.orderByTag(c.order);
+    handlers.orderByColumn(c.order);
     grid.selected = c.selected;
     grid.calls.clear();
     dialogs.shown.clear();
@@ -242,7 +242,7 @@ TEST_F(ListHandlersTest, TextSearchProposesMatchesFromTheSelectedPlayer) {
 }
 
 TEST_F(ListHandlersTest, TextSearchAgainAfterAcceptingAsksAboutTheSamePlayerFirst) {
-  handlers.orderByTag("jug");
+  handlers.orderByColumn("jug");
   dialogs.answers = {true};
   handlers.findNameContaining("arrieta");
   ASSERT_EQ(grid.selected, 6u);
@@ -255,7 +255,7 @@ TEST_F(ListHandlersTest, TextSearchAgainAfterAcceptingAsksAboutTheSamePlayerFirs
 
 TEST_F(ListHandlersTest, HandlersOnAFilterThatLetsNobodyThroughEmptyTheGrid) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'N'});
-  handlers.orderByTag("jug");
+  handlers.orderByColumn("jug");
   handlers.showAllPlayers();
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'N'});
   handlers.findByName("");

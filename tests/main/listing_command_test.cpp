@@ -223,14 +223,11 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
       data::ColumnOrders orders;
       orders.apply(ws, c.order);
       data::applyListFilter(ws, state, c.filter, data::currentYear());
-      if (c.csv) {
-        ASSERT_TRUE(report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out", c.ranked,
-                                            std::nullopt));
-      } else {
-        std::string reason;
-        ASSERT_TRUE(
-            report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason, c.ranked));
-      }
+      const app::Outcome<> written =
+          c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out", c.ranked,
+                                          std::nullopt)
+                : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, c.ranked);
+      ASSERT_TRUE(written) << written.reason();
       ws.closeAll();
       expected = fileBytes(dir.file("viewer.out"));
     }

@@ -261,9 +261,9 @@ TEST_F(PlayerListingTest, AFailedWriteIsReportedWithItsReason) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no device that is always full";
 #endif
-  std::string reason;
-  EXPECT_FALSE(report::writePlayerListing(ws, state, "/dev/full", std::nullopt, &reason));
-  EXPECT_FALSE(reason.empty());
+  const app::Outcome<> written = report::writePlayerListing(ws, state, "/dev/full", std::nullopt);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(written.reason().empty());
 }
 
 // The menu's listing on a full disk: the earlier page stays as it was (and is not opened as if
@@ -289,16 +289,12 @@ TEST_F(PlayerListingTest, APageHeldByAnotherProgramIsLeftAsItWas) {
   xbase::OsFile holder;
   ASSERT_TRUE(holder.openReadOnly(pagePath()));
   ASSERT_TRUE(holder.lockExclusive());
-  std::string reason;
-  EXPECT_FALSE(report::writePlayerListing(ws, state, report::kListingFile, std::nullopt, &reason));
-  EXPECT_EQ(reason, "the file is in use by another program (DOS Error 32)");
+  const app::Outcome<> written =
+      report::writePlayerListing(ws, state, report::kListingFile, std::nullopt);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.reason(), "the file is in use by another program (DOS Error 32)");
   EXPECT_EQ(page(), "earlier page");
   EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
-}
-
-TEST(EscapeHtmlTest, EscapesTheFourMarkupCharactersOnly) {
-  EXPECT_EQ(report::escapeHtml("a&b<c>d\"e'f \xD1"), "a&amp;b&lt;c&gt;d&quot;e'f \xD1");
-  EXPECT_EQ(report::escapeHtml(""), "");
 }
 
 }  // namespace

@@ -309,6 +309,35 @@ TEST_F(AtomicChange, ARebuildOnSeveralThreadsStoppedAnywhereLeavesTheOldIndexOrT
   }
 }
 
+// Enough records for each tag's sort to be split in parts, one a thread, each merged into a
+// run of its own scratch file before the last part merges them.
+TEST_F(AtomicChange, ARebuildInPartsStoppedAnywhereLeavesTheOldIndexOrTheNew) {
+  {
+    Workspace ws;
+    WorkArea* a = ws.use(fixture_ + "/t.dbf", "t");
+    for (int i = 0; i < 70; ++i) {
+      a->appendBlank();
+      a->writeField(kLic, Value::character("M" + std::to_string(100 + i)));
+      a->writeField(kJug, Value::character(std::string(1, static_cast<char>('A' + (i * 11) % 26)) +
+                                           "part" + std::to_string(i)));
+      a->writeField(kElo, Value::number(1400 + (i * 53) % 900, 4));
+    }
+    ws.closeAll();
+  }
+  settings_.indexThreads = 3;
+  settings_.indexMemory = 1;
+  const auto rebuild = [](WorkArea& a) {
+    a.reindex({{"jug", "upper(Jug)", "", false},
+               {"lic", "lic", "", true},
+               {"elo", "5000-elo", "", false}});
+  };
+  const std::vector<std::string> after = {"ELO", "JUG", "LIC"};
+  for (const FileFaults::Mode mode :
+       {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    tryEveryFault(mode, rebuild, 1, after);
+  }
+}
+
 TEST_F(AtomicChange, ARunOfEditsKeepsEveryConfirmedOne) {
   const auto op = [](WorkArea& a) {
     const int s = stepIndex();

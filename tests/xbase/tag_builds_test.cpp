@@ -104,8 +104,11 @@ TEST_F(TagBuildsTest, TheSameFileWhateverTheThreadsAndTheMemory) {
     int threads;
     std::size_t memory;
   };
-  for (const Setting s : {Setting{4, std::size_t{32} << 20}, Setting{0, std::size_t{32} << 20},
-                          Setting{3, 1}, Setting{1, 1}}) {
+  // In little memory the tags' records are sorted in parts, one a thread, whose runs are
+  // merged by the part that ends last.
+  for (const Setting s :
+       {Setting{4, std::size_t{32} << 20}, Setting{0, std::size_t{32} << 20}, Setting{3, 1},
+        Setting{1, 1}, Setting{4, std::size_t{1} << 16}, Setting{8, 1}}) {
     SCOPED_TRACE("threads " + std::to_string(s.threads) + ", memory " + std::to_string(s.memory));
     EXPECT_EQ(build(s.threads, s.memory, kTags), one);
   }

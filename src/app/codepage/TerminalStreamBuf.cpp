@@ -19,7 +19,7 @@ std::streamsize TerminalStreamBuf::xsputn(const char* s, std::streamsize n) {
 
 int TerminalStreamBuf::sync() {
   if (!pending_.empty()) {
-    const std::string out = terminal_.fromCp1252(pending_);
+    const std::string out = terminal_.fromBytes(pending_, characters_);
     pending_.clear();
     if (target_.sputn(out.data(), static_cast<std::streamsize>(out.size())) !=
         static_cast<std::streamsize>(out.size())) {

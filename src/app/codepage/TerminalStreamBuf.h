@@ -1,8 +1,10 @@
-// TerminalStreamBuf: a stream buffer that takes Windows-1252 bytes and hands them on to another
-// buffer (the terminal's) in the terminal's character set.
+// TerminalStreamBuf: a stream buffer that takes the program's one-byte texts and hands them on
+// to another buffer (the terminal's) in the terminal's character set.
 //
-// It borrows the target buffer and the TerminalText; both must outlive it. Text is converted
-// and passed on at each line end, at flush and at destruction.
+// It borrows the target buffer, the TerminalText and the characters; all must outlive it. The
+// texts are Windows-1252 until setCharacters() names the characters of a table's code page
+// (Cp1252.h), for the text written from then on. Text is converted and passed on at each line
+// end, at flush, at a change of characters and at destruction.
 #pragma once
 
 #include <streambuf>
@@ -20,6 +22,12 @@ class TerminalStreamBuf : public std::streambuf {
   TerminalStreamBuf(const TerminalStreamBuf&) = delete;
   TerminalStreamBuf& operator=(const TerminalStreamBuf&) = delete;
 
+  // What the bytes written from now on stand for; null: Windows-1252.
+  void setCharacters(const ByteCharacters* characters) {
+    sync();
+    characters_ = characters;
+  }
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -28,6 +36,7 @@ class TerminalStreamBuf : public std::streambuf {
  private:
   std::streambuf& target_;
   const TerminalText& terminal_;
+  const ByteCharacters* characters_ = nullptr;
   std::string pending_;
 };
 

@@ -2,7 +2,8 @@
 // the club lists, the filter dialog's options and results, and the few program-wide texts.
 //
 // One object, owned by the start-up code and passed by reference to the routines that read or
-// fill it; it outlives every window. Texts are Windows-1252 bytes.
+// fill it; it outlives every window. Texts are Windows-1252 bytes (the program's own, and
+// the tables' as the engine hands them over: xbase/text/TableCodePage.h).
 #pragma once
 
 #include <string>

@@ -16,6 +16,7 @@ class UnusedWorkArea : public WorkArea {
   int fieldIndex(std::string_view) const override { return fail(-1); }
   std::uint32_t recCount() const override { return fail(0u); }
   Date lastUpdate() const override { return fail(Date{}); }
+  const TableCodePage* codePage() const override { return nullptr; }
   std::uint32_t recNo() const override { return fail(0u); }
   bool eof() const override { return fail(true); }
   bool bof() const override { return fail(true); }

@@ -60,6 +60,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
   std::uint32_t recCount() const override { return table_->recCount(); }
   Date lastUpdate() const override { return table_->lastUpdate(); }
+  const TableCodePage* codePage() const override { return table_->codePage(); }
 
   std::uint32_t recNo() const override { return eof_ ? table_->recCount() + 1 : recNo_; }
   bool eof() const override { return eof_; }

@@ -85,6 +85,10 @@ class WorkArea {
   virtual int fieldIndex(std::string_view name) const = 0;  // -1 when none; case-insensitive
   virtual std::uint32_t recCount() const = 0;               // every record, deleted ones included
   virtual Date lastUpdate() const = 0;                      // the header's date of last update
+  // The code page the header names; null for Windows-1252. The texts this area reads and
+  // writes are the program's bytes: what shows or takes them converts through the code page's
+  // characters (TableCodePage::characters(), programByte()).
+  virtual const TableCodePage* codePage() const = 0;
 
   // The current record.
   virtual std::uint32_t recNo() const = 0;  // recCount() + 1 past the last record

@@ -1,0 +1,83 @@
+// A player table marked with a code page, through the listing page, the CSV file and the
+// clipboard's rows: a table of cases per code page. The page shows the code page's letters
+// (those Windows-1252 lacks as numeric character references, so that Windows-1252 tables'
+// pages stay as they were), CSV and the clipboard hold them as UTF-8.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "app/codepage/Cp1252.h"
+#include "data/Tables.h"
+#include "data/support/ListTables.h"
+#include "report/CsvListing.h"
+#include "report/PlayerListing.h"
+#include "support/CodePageCases.h"
+#include "support/FileBytes.h"
+
+namespace {
+
+using ::rankdesk::testing::CodePageCase;
+using ::rankdesk::testing::fileBytes;
+using ::rankdesk::testing::kCodePageCases;
+
+class ReportCodePageTest : public ::testing::TestWithParam<CodePageCase> {
+ protected:
+  void SetUp() override {
+    const CodePageCase& c = GetParam();
+    testlists::writePlayers(dir.path(), {{.lic = "B1", .jug = c.stored, .club = "C1"}});
+    {
+      std::fstream io(dir.file("listaelo.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+      io.seekp(29);
+      io.put(static_cast<char>(c.mark));
+    }
+    testlists::writeClubs(dir.path(), {{"C1", "Club \xD1"}});
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
+    ws.require("listaelo").goTop();
+  }
+  void TearDown() override { ws.closeAll(); }
+
+  testlists::TempDir dir;
+  xbase::Workspace ws;
+  app::ModuleState state;
+};
+
+// The name as the page holds it: Windows-1252 bytes, "&#N;" for the rest.
+std::string pageText(const std::string& utf8) {
+  std::string out;
+  for (char32_t c : ::rankdesk::testing::characters(utf8)) {
+    const std::optional<unsigned char> b = app::unicodeToCp1252(c);
+    out += b ? std::string(1, static_cast<char>(*b)) : "&#" + std::to_string(c) + ";";
+  }
+  return out;
+}
+
+TEST_P(ReportCodePageTest, TheListingPageShowsTheLetters) {
+  const CodePageCase& c = GetParam();
+  std::string reason;
+  ASSERT_TRUE(report::writePlayerListing(ws, state, dir.file("l.htm"), std::nullopt, &reason))
+      << reason;
+  const std::string page = fileBytes(dir.file("l.htm"));
+  // Cells hold the fields' trailing blanks.
+  EXPECT_NE(page.find("<font size=\"1\">" + pageText(c.utf8) + " "), std::string::npos) << page;
+  // The club table is Windows-1252 whatever the players' code page.
+  EXPECT_NE(page.find("<font size=\"1\">Club \xD1 "), std::string::npos);
+}
+
+TEST_P(ReportCodePageTest, CsvAndTheClipboardHoldTheLettersAsUtf8) {
+  const CodePageCase& c = GetParam();
+  const std::vector<report::ExportColumn> columns = {{"Jugador", "Jug"}, {"Club", "clubs->club"}};
+  const app::Outcome<> done =
+      report::writeCsvListing(ws, columns, dir.file("l.csv"), false, std::nullopt);
+  ASSERT_TRUE(done) << done.reason();
+  EXPECT_EQ(fileBytes(dir.file("l.csv")),
+            "\xEF\xBB\xBFJugador,Club\r\n" + c.utf8 + ",Club \xC3\x91\r\n");
+  ws.require("listaelo").goTop();
+  EXPECT_EQ(report::clipboardRows(ws, columns), "Jugador\tClub\n" + c.utf8 + "\tClub \xC3\x91\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReportCodePageTest, ::testing::ValuesIn(kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
