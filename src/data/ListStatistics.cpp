@@ -124,7 +124,7 @@ std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
   for (std::size_t code = 1; code < counts.size(); ++code) {
     if (counts[code] > 0) out.push_back({std::string(1, static_cast<char>(code)), counts[code]});
   }
-  if (counts[0] > 0) out.push_back({app::I18N("Sin provincia"), counts[0]});
+  if (counts[0] > 0) out.push_back({app::translate("Sin provincia"), counts[0]});
   return out;
 }
 
@@ -298,6 +298,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   xbase::WorkArea& clubs = workspace.require(kClubTable);
   const PlayerFields f(players);
   const int clubName = requireField(clubs, "CLUB");
+  const xbase::TableCodePage* playersPage = players.codePage();
 
   EloCounts elos;
   BinCounts bins;
@@ -342,15 +343,23 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     const double games = xbase::decodeNumber(f.nPar, record);
     const double varElo = games > 0 ? xbase::decodeNumber(f.varElo, record) : 0;
     if (games > 0 && gains.wants(varElo)) {
-      const std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
-      gains.add(
-          {{recNo, xbase::allTrim(xbase::fieldBytes(f.lic, record)), jug, "", elo, varElo, games},
-           xbase::upper(jug),
-           std::string(key)});
+      // The record's bytes are the table's: texts read as the engine reads them.
+      std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
+      std::string lic = xbase::allTrim(xbase::fieldBytes(f.lic, record));
+      if (playersPage != nullptr) {
+        playersPage->read(jug);
+        playersPage->read(lic);
+      }
+      const std::string sortName = xbase::upper(jug);
+      gains.add({{recNo, std::move(lic), std::move(jug), "", elo, varElo, games},
+                 sortName,
+                 std::string(key)});
     }
   });
 
   ListStatistics out;
+  out.playersCodePage = playersPage;
+  out.clubsCodePage = clubs.codePage();
   out.players = elos.players();
   if (out.players > 0) {
     out.meanElo = elos.sum() / static_cast<double>(out.players);
@@ -359,14 +368,14 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     out.histogram = bins.bins();
   }
   out.provinces = provinceCounts(provinces, state);
-  out.sexes = {{app::I18N("Mujeres"), women}, {app::I18N("Hombres"), men}};
-  if (otherSex > 0) out.sexes.push_back({app::I18N("Sin indicar"), otherSex});
+  out.sexes = {{app::translate("Mujeres"), women}, {app::translate("Hombres"), men}};
+  if (otherSex > 0) out.sexes.push_back({app::translate("Sin indicar"), otherSex});
   for (AgeCategory c : kAgeCategories) {
     out.ageCategories.push_back({std::string(label(c)), ages[static_cast<std::size_t>(c)]});
   }
   if (noCategory > 0)
-    out.ageCategories.push_back({app::I18N("Sin categor\xED"
-                                           "a"),
+    out.ageCategories.push_back({app::translate("Sin categor\xED"
+                                                "a"),
                                  noCategory});
 
   guard.at(__LINE__);
@@ -375,10 +384,13 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   std::vector<ClubFigure> all;
   std::vector<ClubFigure> strong;
   for (const auto& [key, tally] : clubTallies) {
-    const std::optional<std::string> name = findClub(clubs, clubName, key);
+    // The keys are the player table's bytes; the seek takes the program's.
+    std::string programKey = key;
+    if (playersPage != nullptr) playersPage->read(programKey);
+    const std::optional<std::string> name = findClub(clubs, clubName, programKey);
     if (!name) continue;
     names[key] = *name;
-    ClubFigure figure{xbase::rTrim(key), *name, tally.players, 0};
+    ClubFigure figure{xbase::rTrim(programKey), *name, tally.players, 0};
     all.push_back(figure);
     if (tally.bestCount == kBestOfClub) {
       for (double e : tally.best) figure.bestMean += e;

@@ -328,10 +328,11 @@ class CellReader {
   std::vector<Source> sources_;
 };
 
-void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
+void appendCsvRecord(std::string& out, const std::vector<std::string>& cells,
+                     const CsvBytes& bytes = csvBytes()) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, cells[i]);
+    appendCsvField(out, cells[i], bytes);
   }
   out += "\r\n";
 }
@@ -358,7 +359,7 @@ std::string tabRow(const std::vector<std::string>& cells, const CellReader* read
 
 std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked) {
   std::vector<std::string> titles;
-  if (ranked) titles.push_back(app::I18N(kRankTitle));
+  if (ranked) titles.push_back(app::translate(kRankTitle));
   for (const ExportColumn& column : columns) titles.push_back(column.title);
   return titles;
 }
@@ -405,7 +406,8 @@ app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
 
 app::Outcome<> writeCsvTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows,
-                             const std::vector<bool>& textColumns) {
+                             const std::vector<bool>& textColumns,
+                             const std::vector<const xbase::TableCodePage*>& rowCodePages) {
   CsvFile file(path);
   if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
@@ -417,7 +419,7 @@ app::Outcome<> writeCsvTable(const std::string& path,
       if (c >= textColumns.size() || textColumns[c]) quoteFormulaStart(cells[c]);
     }
     row.clear();
-    appendCsvRecord(row, cells);
+    appendCsvRecord(row, cells, csvBytes(r < rowCodePages.size() ? rowCodePages[r] : nullptr));
     file.append(row);
   }
   return file.close();

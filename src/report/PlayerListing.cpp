@@ -78,7 +78,7 @@ class CellWriter {
   }
   void handOver() {
     if (used_ == 0) return;
-    HTML_TEXT(doc_, std::string_view(buffer_.data(), used_));
+    writeHtmlText(doc_, std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
@@ -176,13 +176,13 @@ class OpenDocument {
  public:
   explicit OpenDocument(int doc) : doc_(doc) {}
   ~OpenDocument() {
-    if (!closed_) HTML_END(doc_);
+    if (!closed_) closeHtmlDocument(doc_);
   }
   OpenDocument(const OpenDocument&) = delete;
   OpenDocument& operator=(const OpenDocument&) = delete;
   void close() {
     closed_ = true;
-    HTML_END(doc_);
+    closeHtmlDocument(doc_);
   }
 
  private:
@@ -223,7 +223,7 @@ app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState&
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
+  state.htmlDocument = openHtmlDocument(file.partPath(), state.listTitle, kHeading);
   const int doc = state.htmlDocument;
   if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   OpenDocument document(doc);
@@ -251,7 +251,7 @@ app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState&
     players.skip(1);
   }
   cells.handOver();
-  HTML_TEXT(doc, "</TABLE>");
+  writeHtmlText(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
@@ -267,8 +267,8 @@ void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app:
 void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
                         app::Shell& shell) {
   app::Routine guard("RD_HTMLNJUG", __LINE__);
-  const std::string answer = dialogs.input(app::I18N("N\xFAmero de jugadores a imprimir"),
-                                           app::I18N("\xA1Introduzca...!"), kInitialLimit);
+  const std::string answer = dialogs.input(app::translate("N\xFAmero de jugadores a imprimir"),
+                                           app::translate("\xA1Introduzca...!"), kInitialLimit);
   const double n = xbase::numberFromText(xbase::allTrim(answer));
   writeAndOpen(workspace, state, dialogs, shell, n);
 }

@@ -47,7 +47,7 @@ class AdvancedFilterTest : public ::testing::Test {
     return testlists::visibleRecords(ws.require("listaelo"));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };

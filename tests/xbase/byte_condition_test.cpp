@@ -8,14 +8,14 @@
 #include <vector>
 
 #include "support/NullableTable.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/expr/ExprCompiler.h"
 
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 struct Row {
   std::string lic, jug, club, notes;
@@ -48,7 +48,7 @@ const std::vector<Row>& rows() {
 
 class ByteConditionTest : public ::testing::Test {
  protected:
-  TempDir dir{TempDir::inMemory()};
+  TempFolder dir{TempFolder::inMemory()};
   Workspace ws;
   WorkArea* p = nullptr;
   Variables vars{{"cClave", Value::character("C1 ")},
@@ -334,7 +334,7 @@ TEST_F(ByteConditionTest, ALocateEndsWhereTheTreesWalkEnds) {
 }
 
 TEST(ByteConditionNullsTest, NullableFieldsAreLeftToTheTree) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("p.dbf");
   testing::writeNullableTable(path, false);
   Workspace ws;
