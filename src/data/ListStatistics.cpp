@@ -234,6 +234,53 @@ class EloCounts {
   double highest_ = 0;
 };
 
+// The year of a birth date, none when it is empty. A date field's eight digits are read as they
+// stand (the common case); anything else as the engine decodes dates.
+std::optional<int> birthYearOf(const xbase::DbfField& f, const std::uint8_t* record) {
+  if (f.info.type == 'D' && f.info.length == 8) {
+    const std::uint8_t* d = record + f.offset;
+    int n[8];
+    bool digits = true;
+    for (int i = 0; i < 8; ++i) {
+      n[i] = d[i] - '0';
+      digits = digits && n[i] >= 0 && n[i] <= 9;
+    }
+    if (digits) {
+      const int year = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
+      if (xbase::Date::fromYmd(year, n[4] * 10 + n[5], n[6] * 10 + n[7]).empty())
+        return std::nullopt;
+      return year;
+    }
+  }
+  const xbase::Date born = xbase::decodeDate(f, record);
+  if (born.empty()) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  born.toYmd(year, month, day);
+  return year;
+}
+
+// narrowestCategory() for one reference year, worked out once for each birth year met.
+class CategoryOfYear {
+ public:
+  explicit CategoryOfYear(int referenceYear) : referenceYear_(referenceYear) {}
+  std::optional<AgeCategory> operator()(std::optional<int> birthYear) {
+    if (!birthYear || *birthYear < referenceYear_ - kSpan || *birthYear >= referenceYear_ + kSpan)
+      return narrowestCategory(birthYear, referenceYear_);
+    Known& k = known_[static_cast<std::size_t>(*birthYear - referenceYear_ + kSpan)];
+    if (!k.known) k = {true, narrowestCategory(birthYear, referenceYear_)};
+    return k.category;
+  }
+
+ private:
+  static constexpr int kSpan = 256;
+  struct Known {
+    bool known = false;
+    std::optional<AgeCategory> category;
+  };
+  int referenceYear_;
+  std::array<Known, 2 * kSpan> known_{};
+};
+
 // The club of each key as the relation finds it: the name, or nothing when no visible club
 // has that key. Moves the club table; the caller puts it back.
 std::optional<std::string> findClub(xbase::WorkArea& clubs, int nameField, const std::string& key) {
@@ -261,6 +308,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   long noCategory = 0;
   ClubTallies clubTallies;
   GainTally gains;
+  CategoryOfYear categoryOf(referenceYear);
 
   guard.at(__LINE__);
   // The figures do not depend on the order, so one pass in record order serves any.
@@ -281,14 +329,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
         ++otherSex;
     }
 
-    const xbase::Date born = xbase::decodeDate(f.fechNac, record);
-    std::optional<int> birthYear;
-    if (!born.empty()) {
-      int year = 0, month = 0, day = 0;
-      born.toYmd(year, month, day);
-      birthYear = year;
-    }
-    if (const std::optional<AgeCategory> c = narrowestCategory(birthYear, referenceYear)) {
+    if (const std::optional<AgeCategory> c = categoryOf(birthYearOf(f.fechNac, record))) {
       ++ages[static_cast<std::size_t>(*c)];
     } else {
       ++noCategory;
@@ -299,8 +340,8 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     if (club == clubTallies.end()) club = clubTallies.emplace(std::string(key), ClubTally{}).first;
     club->second.add(elo);
 
-    const double varElo = xbase::decodeNumber(f.varElo, record);
     const double games = xbase::decodeNumber(f.nPar, record);
+    const double varElo = games > 0 ? xbase::decodeNumber(f.varElo, record) : 0;
     if (games > 0 && gains.wants(varElo)) {
       // The record's bytes are the table's: texts read as the engine reads them.
       std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));

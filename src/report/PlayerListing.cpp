@@ -146,16 +146,24 @@ struct RowFields {
   const xbase::TableCodePage* clubsPage;
 };
 
+// A text field of the current record, read in place when the record holds it as it is; page:
+// the code page of the area's table, as for CellWriter::left().
+void leftField(CellWriter& cells, const xbase::WorkArea& area, int index,
+               const xbase::TableCodePage* page) {
+  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text, page);
+  cells.left(area.field(index).text(), page);
+}
+
 // One player row; a place (when above 0) and a row number go in first cells of their own.
 void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  cells.left(f.players.field(f.lic).text(), f.playersPage);
-  cells.left(f.players.field(f.jug).text(), f.playersPage);
-  cells.left(f.clubs.field(f.club).text(), f.clubsPage);
-  cells.left(f.players.field(f.cat).text(), f.playersPage);
-  cells.left(f.players.field(f.prov).text(), f.playersPage);
+  leftField(cells, f.players, f.lic, f.playersPage);
+  leftField(cells, f.players, f.jug, f.playersPage);
+  leftField(cells, f.clubs, f.club, f.clubsPage);
+  leftField(cells, f.players, f.cat, f.playersPage);
+  leftField(cells, f.players, f.prov, f.playersPage);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);
