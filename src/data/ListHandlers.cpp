@@ -58,7 +58,7 @@ void ListHandlers::findNameContaining(const std::string& text) {
   }
   while (found && !accepted) {
     const std::string name = xbase::allTrim(area.field("jug").text());
-    if (dialogs_.question(app::I18N("\xBF") + name + "?", app::I18N("Es este?"))) {
+    if (dialogs_.question(app::translate("\xBF") + name + "?", app::translate("Es este?"))) {
       accepted = true;
       grid_.setValue(area.recNo());
       grid_.refresh();
@@ -66,7 +66,7 @@ void ListHandlers::findNameContaining(const std::string& text) {
       found = area.continueLocate();
     }
   }
-  if (!accepted) dialogs_.information(app::I18N("Texto no encontrado"), "");
+  if (!accepted) dialogs_.information(app::translate("Texto no encontrado"), "");
 }
 
 void ListHandlers::showAllPlayers() {

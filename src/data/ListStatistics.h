@@ -54,6 +54,10 @@ struct EloGain {
 };
 
 struct ListStatistics {
+  // The code pages of the tables the texts come from (null: Windows-1252): club names are the
+  // club table's texts, a gain's licence and name the player table's (xbase::TableCodePage).
+  const xbase::TableCodePage* playersCodePage = nullptr;
+  const xbase::TableCodePage* clubsCodePage = nullptr;
   long players = 0;
   // Zero when there is no player.
   double meanElo = 0;

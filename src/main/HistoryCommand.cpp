@@ -173,7 +173,9 @@ int runHistory(const Options& options, const app::TerminalText& set, std::ostrea
   const std::string title =
       current ? history.lists()[*current].title : history.lists()[points.back().list].title;
   const app::Outcome<> written =
-      options.html ? writeHistoryPage(rows, title, player, path) : writeHistoryCsv(rows, path);
+      options.html ? writeHistoryPage(rows, title, player, path,
+                                      history.players(points.back().list).codePage())
+                   : writeHistoryCsv(rows, path);
   if (!written) {
     cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": "
                         << written.reason() << '\n';

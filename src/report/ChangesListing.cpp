@@ -20,14 +20,14 @@ std::string notesText(const data::ListHistory& history) {
 
 }  // namespace
 
-void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
-                const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
+void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& state,
+                         const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
   app::Routine guard("RD_CAMBIOS", __LINE__);
   const data::ListHistory history = data::ListHistory::openFromSettings();
   const std::optional<std::size_t> previous = history.previous();
   if (!previous) {
     dialogs.information(
-        app::I18N("No hay una lista anterior a la lista en vigor") + notesText(history), "");
+        app::translate("No hay una lista anterior a la lista en vigor") + notesText(history), "");
     return;
   }
   // Damage found in the previous list is told, and ends nothing.
@@ -48,7 +48,8 @@ void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
     return;
   }
   if (!history.notes().empty()) {
-    dialogs.information(app::I18N("Listas que no se pudieron abrir:") + notesText(history), "");
+    dialogs.information(app::translate("Listas que no se pudieron abrir:") + notesText(history),
+                        "");
   }
   shell.openDocument(path);
 }

@@ -70,16 +70,6 @@ const CsvBytes& csvBytes(const xbase::TableCodePage* page = nullptr) {
   return it->second;
 }
 
-void appendUtf8(std::string& out, std::string_view cp1252, const CsvBytes& bytes) {
-  std::size_t ascii = 0;
-  while (ascii < cp1252.size() && static_cast<unsigned char>(cp1252[ascii]) < 0x80) ++ascii;
-  out.append(cp1252.data(), ascii);
-  for (std::size_t i = ascii; i < cp1252.size(); ++i) {
-    const CsvByte& b = bytes[static_cast<unsigned char>(cp1252[i])];
-    out.append(b.utf8.data(), b.length);
-  }
-}
-
 void appendDigits(std::string& out, int n, int width) {
   char digits[12];
   const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, n);
@@ -88,35 +78,46 @@ void appendDigits(std::string& out, int n, int width) {
   out.append(digits, end);
 }
 
+// The most bytes a cell of n bytes takes in the file: quotes around it, three UTF-8 bytes for
+// each byte (a doubled quote takes two).
+constexpr std::size_t cellRoom(std::size_t n) { return 3 * n + 2; }
+
+// Writes the cell of text at `at` (room for cellRoom(text.size()) bytes) and returns its end;
 // bytes: the table of the code page of the text's table (csvBytes()).
-void appendCsvField(std::string& out, std::string_view cp1252, const CsvBytes& bytes = csvBytes()) {
+char* putCsvField(char* at, std::string_view text, const CsvBytes& bytes) {
+  // Converted in one pass; the rare cell that calls for quotes is written again.
+  char* out = at;
   std::uint8_t kinds = 0;
-  for (char c : cp1252) kinds |= bytes[static_cast<unsigned char>(c)].kind;
-  if (kinds == CsvByte::kPlain) {
-    out.append(cp1252);
-    return;
+  for (char c : text) {
+    const CsvByte& b = bytes[static_cast<unsigned char>(c)];
+    kinds |= b.kind;
+    std::memcpy(out, b.utf8.data(), b.utf8.size());
+    out += b.length;
   }
-  if ((kinds & CsvByte::kQuoted) == 0) {
-    appendUtf8(out, cp1252, bytes);
-    return;
+  if ((kinds & CsvByte::kQuoted) == 0) return out;
+  // The bytes that call for quotes are ASCII, the same in every set.
+  out = at;
+  *out++ = '"';
+  for (char c : text) {
+    const CsvByte& b = bytes[static_cast<unsigned char>(c)];
+    if (c == '"') *out++ = '"';
+    std::memcpy(out, b.utf8.data(), b.utf8.size());
+    out += b.length;
   }
-  // The bytes that call for quotes are ASCII, the same in both sets.
-  out += '"';
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < cp1252.size(); ++i) {
-    if (cp1252[i] != '"') continue;
-    appendUtf8(out, cp1252.substr(from, i + 1 - from), bytes);
-    out += '"';
-    from = i + 1;
-  }
-  appendUtf8(out, cp1252.substr(from), bytes);
-  out += '"';
+  *out++ = '"';
+  return out;
+}
+
+void appendCsvField(std::string& out, std::string_view text, const CsvBytes& bytes = csvBytes()) {
+  const std::size_t used = out.size();
+  out.resize(used + cellRoom(text.size()));
+  out.resize(static_cast<std::size_t>(putCsvField(out.data() + used, text, bytes) - out.data()));
 }
 
 // A spreadsheet runs a cell that begins with one of these as a formula; an apostrophe in
 // front makes it text again (a name like "=HYPERLINK(...)" must not become a link).
 bool startsFormula(char c) {
-  return std::string_view("=+-@\t\r").find(c) != std::string_view::npos;
+  return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r';
 }
 
 void quoteFormulaStart(std::string& text) {
@@ -184,13 +185,18 @@ class CsvFile {
 
   bool ok() const { return error_.empty(); }
   void append(std::string_view bytes) {
-    buffer_ += bytes;
+    std::memcpy(room(bytes.size()), bytes.data(), bytes.size());
+    used_ += bytes.size();
     appended();
   }
-  // What is pending: bytes may be added to it straight, then appended() called.
-  std::string& pending() { return buffer_; }
+  // Where the next n pending bytes go; add(end) then takes those written up to end.
+  char* room(std::size_t n) {
+    if (buffer_.size() - used_ < n) buffer_.resize(std::max(2 * buffer_.size(), used_ + n));
+    return buffer_.data() + used_;
+  }
+  void add(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
   void appended() {
-    if (buffer_.size() >= kFlushAt) flush();
+    if (used_ >= kFlushAt) flush();
   }
   // Writes what is pending, closes the file and gives it its name; fails with the first
   // failure's reason.
@@ -213,28 +219,29 @@ class CsvFile {
     error_ = withOsCode(std::strerror(err), xbase::os::osCodeOfErrno(err, replacement_.target()));
   }
   void flush() {
-    if (file_ == nullptr || !ok() || buffer_.empty()) {
-      buffer_.clear();
+    if (file_ == nullptr || !ok() || used_ == 0) {
+      used_ = 0;
       return;
     }
     // Each write passes the file layer's fault point (half of it written first), so that tests
     // can fill the disk at any of them.
     const xbase::FileFaults::Action action = xbase::FileFaults::next();
     if (action != xbase::FileFaults::Action::Proceed) {
-      std::fwrite(buffer_.data(), 1, buffer_.size() / 2, file_);
+      std::fwrite(buffer_.data(), 1, used_ / 2, file_);
       std::fflush(file_);
       if (action == xbase::FileFaults::Action::Die) xbase::FileFaults::die();
       fail(ENOSPC);
-    } else if (std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size()) {
+    } else if (std::fwrite(buffer_.data(), 1, used_, file_) != used_) {
       fail(errno);
     }
-    buffer_.clear();
+    used_ = 0;
   }
 
   FileReplacement replacement_;
   std::FILE* file_;
   std::string error_;
-  std::string buffer_;
+  std::vector<char> buffer_;  // bytes [0, used_) are pending
+  std::size_t used_ = 0;
 };
 
 // The fields of the grid's columns, looked up once for a whole walk.
@@ -265,27 +272,37 @@ class CellReader {
     return page != nullptr ? &page->characters() : nullptr;
   }
 
-  // The current record's CSV record, its CR LF included, onto out; scratch is room for a cell.
-  void appendRecord(std::string& out, std::string& scratch) const {
+  // The current record's CSV record, its CR LF included, onto file; scratch is room for a cell.
+  void appendRecord(CsvFile& file, std::string& scratch) const {
     for (std::size_t i = 0; i < sources_.size(); ++i) {
-      if (i > 0) out += ',';
       const Source& s = sources_[i];
-      if (s.index < 0) continue;
-      const xbase::Value value = s.area->field(s.index);
-      // A text cell is the field's own bytes, trimmed: no copy of them is needed, unless it
-      // must be kept from running as a formula.
-      const std::string_view text = value.type() == xbase::ValueType::Character
-                                        ? xbase::rTrimView(value.text())
-                                        : std::string_view();
-      if (s.type != 'M' && value.type() == xbase::ValueType::Character &&
-          (text.empty() || !startsFormula(text.front()))) {
-        appendCsvField(out, text, *s.bytes);
+      xbase::Value value;
+      std::string_view text;  // the cell's text, in the bytes of its table's code page
+      if (s.index < 0) {
+      } else if (std::string_view stored; s.area->textInPlace(s.index, stored)) {
+        // Most cells are texts the record holds as they are: read in place, no value built.
+        text = xbase::rTrimView(stored);
       } else {
-        cellText(scratch, value, s.type);
-        appendCsvField(out, scratch, *s.bytes);
+        value = s.area->field(s.index);
+        // A text cell is the field's own bytes, trimmed: no copy of them is needed.
+        if (s.type != 'M' && value.type() == xbase::ValueType::Character) {
+          text = xbase::rTrimView(value.text());
+        } else {
+          cellText(scratch, value, s.type);
+          text = scratch;
+        }
       }
+      // A text that would run as a formula gets its apostrophe (cellText() put it already).
+      if (text.data() != scratch.data() && !text.empty() && startsFormula(text.front())) {
+        scratch.assign(1, '\'');
+        scratch.append(text);
+        text = scratch;
+      }
+      char* at = file.room(cellRoom(text.size()) + 1);
+      if (i > 0) *at++ = ',';
+      file.add(putCsvField(at, text, *s.bytes));
     }
-    out += "\r\n";
+    file.append("\r\n");
   }
 
   // The current record's cells into cells (resized to one per column).
@@ -311,10 +328,11 @@ class CellReader {
   std::vector<Source> sources_;
 };
 
-void appendCsvRecord(std::string& out, const std::vector<std::string>& cells) {
+void appendCsvRecord(std::string& out, const std::vector<std::string>& cells,
+                     const CsvBytes& bytes = csvBytes()) {
   for (std::size_t i = 0; i < cells.size(); ++i) {
     if (i > 0) out += ',';
-    appendCsvField(out, cells[i]);
+    appendCsvField(out, cells[i], bytes);
   }
   out += "\r\n";
 }
@@ -341,7 +359,7 @@ std::string tabRow(const std::vector<std::string>& cells, const CellReader* read
 
 std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked) {
   std::vector<std::string> titles;
-  if (ranked) titles.push_back(app::I18N(kRankTitle));
+  if (ranked) titles.push_back(app::translate(kRankTitle));
   for (const ExportColumn& column : columns) titles.push_back(column.title);
   return titles;
 }
@@ -374,23 +392,22 @@ app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
   for (players.goTop(); !players.eof() && file.ok(); players.skip(1)) {
     if (limit && !(static_cast<double>(position) < *limit)) break;
     ++position;
-    std::string& out = file.pending();
     if (ranked) {
-      char digits[24];
-      const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, position);
+      char* at = file.room(24);
+      const auto [end, ec] = std::to_chars(at, at + 23, position);
       (void)ec;
-      out.append(digits, end);
-      out += ',';
+      *end = ',';
+      file.add(end + 1);
     }
-    reader.appendRecord(out, scratch);
-    file.appended();
+    reader.appendRecord(file, scratch);
   }
   return file.close();
 }
 
 app::Outcome<> writeCsvTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows,
-                             const std::vector<bool>& textColumns) {
+                             const std::vector<bool>& textColumns,
+                             const std::vector<const xbase::TableCodePage*>& rowCodePages) {
   CsvFile file(path);
   if (!file.ok()) return file.close();
   file.append(kByteOrderMark);
@@ -402,7 +419,7 @@ app::Outcome<> writeCsvTable(const std::string& path,
       if (c >= textColumns.size() || textColumns[c]) quoteFormulaStart(cells[c]);
     }
     row.clear();
-    appendCsvRecord(row, cells);
+    appendCsvRecord(row, cells, csvBytes(r < rowCodePages.size() ? rowCodePages[r] : nullptr));
     file.append(row);
   }
   return file.close();

@@ -59,10 +59,12 @@ app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
 // mark, RFC 4180, CR LF), written beside path and renamed onto it when complete as
 // writeCsvListing does. textColumns[i] says whether column i holds texts (the rules for a
 // table's texts apply to them) or figures, written as they stand; columns past its end are
-// texts.
+// texts. rowCodePages[r] is the code page of row r's texts where they are a table's (a row
+// past its end: the program's Windows-1252).
 app::Outcome<> writeCsvTable(const std::string& path,
                              const std::vector<std::vector<std::string>>& rows,
-                             const std::vector<bool>& textColumns);
+                             const std::vector<bool>& textColumns,
+                             const std::vector<const xbase::TableCodePage*>& rowCodePages = {});
 
 // The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
 // a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.

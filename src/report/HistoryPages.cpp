@@ -7,6 +7,7 @@
 #include "report/CsvListing.h"
 #include "report/HistoryChart.h"
 #include "report/HtmlWriter.h"
+#include "report/TableHtml.h"
 #include "xbase/text/DateText.h"
 
 namespace report {
@@ -24,17 +25,18 @@ std::string headerCell(const std::string& label) {
   return "<TD align=center><font size=\"1\"><B>" + app::htmlEscaped(label, true) +
          "</B></font></TD>\r\n";
 }
-std::string leftCell(const std::string& text) {
-  return "<TD align=left><font size=\"1\">" + app::htmlEscaped(text, true) + "</font></TD>\r\n";
+std::string leftCell(const std::string& text, const xbase::TableCodePage* page) {
+  return "<TD align=left><font size=\"1\">" + tableHtml(text, page) + "</font></TD>\r\n";
 }
-std::string rightCell(const std::string& text) {
-  return "<TD align=right><font size=\"1\">" + app::htmlEscaped(text, true) + "</font></TD>\r\n";
+std::string rightCell(const std::string& text, const xbase::TableCodePage* page) {
+  return "<TD align=right><font size=\"1\">" + tableHtml(text, page) + "</font></TD>\r\n";
 }
 
 // The table of a page: the titles, then the rows; the first textColumns columns are texts
-// (left), the rest figures (right).
+// (left), the rest figures (right). rowCodePages as writeCsvTable() takes them.
 std::string pageTable(const std::vector<std::vector<std::string>>& rows,
-                      const std::vector<bool>& text) {
+                      const std::vector<bool>& text,
+                      const std::vector<const xbase::TableCodePage*>& rowCodePages = {}) {
   std::string out = kTableStart;
   out += kCrLf;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -43,7 +45,9 @@ std::string pageTable(const std::vector<std::vector<std::string>>& rows,
       if (r == 0) {
         out += headerCell(rows[r][c]);
       } else {
-        out += c < text.size() && text[c] ? leftCell(rows[r][c]) : rightCell(rows[r][c]);
+        const xbase::TableCodePage* page = r < rowCodePages.size() ? rowCodePages[r] : nullptr;
+        out +=
+            c < text.size() && text[c] ? leftCell(rows[r][c], page) : rightCell(rows[r][c], page);
       }
     }
     out += "</TR>\r\n";
@@ -57,11 +61,11 @@ const std::vector<bool> kChangesText = {true, true, false, false, false, true};
 // Writes the page: the writer's frame around body.
 app::Outcome<> writePage(const std::string& path, const std::string& title,
                          const std::string& heading, const std::string& body) {
-  const int doc = HTML_INI1(path, title, heading);
+  const int doc = openHtmlDocument(path, title, heading);
   if (doc < 0) return app::failed(htmlError(kNoDocument));
-  HTML_TEXT(doc, std::string(kCharset) + kCrLf);
-  HTML_TEXT(doc, body);
-  HTML_END(doc);
+  writeHtmlText(doc, std::string(kCharset) + kCrLf);
+  writeHtmlText(doc, body);
+  closeHtmlDocument(doc);
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) return app::failed(htmlError(doc));
   return {};
@@ -118,24 +122,38 @@ app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::s
 }
 
 app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
-                                const std::string& player, const std::string& path) {
-  std::string body = "<P><B>" + app::htmlEscaped(player, true) + "</B></P>" + kCrLf;
+                                const std::string& player, const std::string& path,
+                                const xbase::TableCodePage* playerCodePage) {
+  std::string body = "<P><B>" + tableHtml(player, playerCodePage) + "</B></P>" + kCrLf;
   if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
   body += pageTable(historyTable(rows), kHistoryText);
-  return writePage(path, title, app::I18N("Historial del jugador"), body);
+  return writePage(path, title, app::translate("Historial del jugador"), body);
 }
+
+namespace {
+
+// The code page of each row of changesTable(): the titles the program's, each change its name's.
+std::vector<const xbase::TableCodePage*> changesCodePages(
+    const std::vector<data::PlayerChange>& changes) {
+  std::vector<const xbase::TableCodePage*> pages = {nullptr};
+  for (const data::PlayerChange& c : changes) pages.push_back(c.codePage);
+  return pages;
+}
+
+}  // namespace
 
 app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
                                const std::string& path) {
-  return writeCsvTable(path, changesTable(changes), kChangesText);
+  return writeCsvTable(path, changesTable(changes), kChangesText, changesCodePages(changes));
 }
 
 app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
                                 const std::string& title, const std::string& lists,
                                 const std::string& path) {
-  const std::string body = "<P><B>" + app::htmlEscaped(lists, true) + "</B></P>" + kCrLf +
-                           pageTable(changesTable(changes), kChangesText);
-  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body);
+  const std::string body =
+      "<P><B>" + app::htmlEscaped(lists, true) + "</B></P>" + kCrLf +
+      pageTable(changesTable(changes), kChangesText, changesCodePages(changes));
+  return writePage(path, title, app::translate("Cambios respecto a la lista anterior"), body);
 }
 
 std::string listLabel(const data::ListHistory& history, std::size_t i) {

@@ -47,9 +47,10 @@ std::vector<std::vector<std::string>> changesTable(const std::vector<data::Playe
 
 app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path);
 // title: the list in force's title (the page's title); player: the name and licence shown
-// above the chart.
+// above the chart, a text of the player table in playerCodePage (null: Windows-1252).
 app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
-                                const std::string& player, const std::string& path);
+                                const std::string& player, const std::string& path,
+                                const xbase::TableCodePage* playerCodePage = nullptr);
 
 app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
                                const std::string& path);

@@ -78,7 +78,7 @@ class CellWriter {
   }
   void handOver() {
     if (used_ == 0) return;
-    HTML_TEXT(doc_, std::string_view(buffer_.data(), used_));
+    writeHtmlText(doc_, std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
@@ -146,16 +146,24 @@ struct RowFields {
   const xbase::TableCodePage* clubsPage;
 };
 
+// A text field of the current record, read in place when the record holds it as it is; page:
+// the code page of the area's table, as for CellWriter::left().
+void leftField(CellWriter& cells, const xbase::WorkArea& area, int index,
+               const xbase::TableCodePage* page) {
+  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text, page);
+  cells.left(area.field(index).text(), page);
+}
+
 // One player row; a place (when above 0) and a row number go in first cells of their own.
 void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  cells.left(f.players.field(f.lic).text(), f.playersPage);
-  cells.left(f.players.field(f.jug).text(), f.playersPage);
-  cells.left(f.clubs.field(f.club).text(), f.clubsPage);
-  cells.left(f.players.field(f.cat).text(), f.playersPage);
-  cells.left(f.players.field(f.prov).text(), f.playersPage);
+  leftField(cells, f.players, f.lic, f.playersPage);
+  leftField(cells, f.players, f.jug, f.playersPage);
+  leftField(cells, f.clubs, f.club, f.clubsPage);
+  leftField(cells, f.players, f.cat, f.playersPage);
+  leftField(cells, f.players, f.prov, f.playersPage);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);
@@ -168,13 +176,13 @@ class OpenDocument {
  public:
   explicit OpenDocument(int doc) : doc_(doc) {}
   ~OpenDocument() {
-    if (!closed_) HTML_END(doc_);
+    if (!closed_) closeHtmlDocument(doc_);
   }
   OpenDocument(const OpenDocument&) = delete;
   OpenDocument& operator=(const OpenDocument&) = delete;
   void close() {
     closed_ = true;
-    HTML_END(doc_);
+    closeHtmlDocument(doc_);
   }
 
  private:
@@ -215,7 +223,7 @@ app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState&
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  state.htmlDocument = HTML_INI1(file.partPath(), state.listTitle, kHeading);
+  state.htmlDocument = openHtmlDocument(file.partPath(), state.listTitle, kHeading);
   const int doc = state.htmlDocument;
   if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   OpenDocument document(doc);
@@ -243,7 +251,7 @@ app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState&
     players.skip(1);
   }
   cells.handOver();
-  HTML_TEXT(doc, "</TABLE>");
+  writeHtmlText(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
   if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
@@ -259,8 +267,8 @@ void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app:
 void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
                         app::Shell& shell) {
   app::Routine guard("RD_HTMLNJUG", __LINE__);
-  const std::string answer = dialogs.input(app::I18N("N\xFAmero de jugadores a imprimir"),
-                                           app::I18N("\xA1Introduzca...!"), kInitialLimit);
+  const std::string answer = dialogs.input(app::translate("N\xFAmero de jugadores a imprimir"),
+                                           app::translate("\xA1Introduzca...!"), kInitialLimit);
   const double n = xbase::numberFromText(xbase::allTrim(answer));
   writeAndOpen(workspace, state, dialogs, shell, n);
 }

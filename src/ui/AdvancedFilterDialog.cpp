@@ -23,7 +23,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QLineEdit* eloBox(QWidget* parent, const char* name, std::optional<double> value) {
   auto* box = new QLineEdit(parent);
@@ -190,13 +190,13 @@ void AdvancedFilterDialog::updateCount() {
   const BusyCursor busy;
   data::ListFilter filter = inForce_;
   filter.advanced = choices();
-  count_ = data::countPassing(workspace_,
-                              data::composeListFilter(workspace_, filter, data::currentYear()));
+  count_ =
+      counter_.count(workspace_, data::composeListFilter(workspace_, filter, data::currentYear()));
   countLabel_->setText(tr8("Jugadores visibles:") + QStringLiteral(" ") + QString::number(count_));
 }
 
-void RD_FILTROAVANZADO(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                       data::ListFilter& filter, data::GridPort& grid) {
+void runAdvancedFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                             data::ListFilter& filter, data::GridPort& grid) {
   app::Routine guard("RD_FILTROAVANZADO", __LINE__);
   std::unique_ptr<AdvancedFilterDialog> dialog;
   {

@@ -44,7 +44,7 @@
 namespace ui {
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -63,7 +63,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setExactWindowTitle(this, qs(app::I18N(state.listTitle)));
+  setExactWindowTitle(this, qs(app::translate(state.listTitle)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -112,12 +112,12 @@ void FrmLista::buildMenu() {
   });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
           [this] {
-            RD_ELEJUGS(this, workspace_, state_, *grid_);
+            runFilterDialog(this, workspace_, state_, *grid_);
             // The dialog rebuilds the whole filter: the advanced clauses are dropped too.
             filter_ = {data::choicesFromState(state_), {}};
           });
   connect(addItem(players, "mnuFiltroAvanzado", tr8("Filtro a&vanzado...")), &QAction::triggered,
-          this, [this] { RD_FILTROAVANZADO(this, workspace_, state_, filter_, *grid_); });
+          this, [this] { runAdvancedFilterDialog(this, workspace_, state_, filter_, *grid_); });
   // Every column's order from the keyboard, as a click on its header gives it.
   QMenu* orders = players->addMenu(tr8("&Ordenar por"));
   orders->menuAction()->setObjectName(QStringLiteral("mnuOrdenarPor"));
@@ -128,7 +128,7 @@ void FrmLista::buildMenu() {
             [this, column] { headerClicked(column); });
   }
   connect(addItem(players, "mnuHistorial", tr8("&Historial del jugador...")), &QAction::triggered,
-          this, [this] { RD_HISTORIAL(this, workspace_, *grid_, dialogs_); });
+          this, [this] { showPlayerHistory(this, workspace_, *grid_, dialogs_); });
   QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
@@ -148,11 +148,11 @@ void FrmLista::buildMenu() {
   connect(addItem(listings, "mnuCsvJug", tr8("Exportar la lista visible a CSV...")),
           &QAction::triggered, this, [this] { exportCsv(); });
   connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
-          this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
+          this, [this] { showStatistics(this, workspace_, state_, dialogs_); });
   connect(addItem(listings, "mnuCambios", tr8("&Cambios respecto a la lista anterior...")),
           &QAction::triggered, this, [this] {
             const BusyCursor busy;
-            report::RD_CAMBIOS(workspace_, state_, filter_, dialogs_, shell_);
+            report::writeChangesListing(workspace_, state_, filter_, dialogs_, shell_);
           });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
@@ -176,35 +176,35 @@ const xbase::TableCodePage* FrmLista::playersCodePage() const {
 }
 
 void FrmLista::buildSearchRow(QWidget* client) {
-  txtBuscar_ = new QLineEdit(client);
-  txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
-  txtBuscar_->setGeometry(50, 200, 120, 24);
-  txtBuscar_->setMaxLength(255);
-  txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
-  connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
+  nameSearchBox_ = new QLineEdit(client);
+  nameSearchBox_->setObjectName(QStringLiteral("txtBuscar"));
+  nameSearchBox_->setGeometry(50, 200, 120, 24);
+  nameSearchBox_->setMaxLength(255);
+  nameSearchBox_->setToolTip(tr8("Buscar comienzo del jugador"));
+  connect(nameSearchBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
     handlers_->findByName(cp(text, playersCodePage()));
     showOrder();
   });
 
-  auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
-  lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
-  lblBuscar->setGeometry(5, 205, 40, 24);
-  lblBuscar->setAlignment(kStaticTextAlignment);
-  lblBuscar->setBuddy(txtBuscar_);
+  auto* nameSearchLabel = new QLabel(tr8("&Buscar"), client);
+  nameSearchLabel->setObjectName(QStringLiteral("lblBuscar"));
+  nameSearchLabel->setGeometry(5, 205, 40, 24);
+  nameSearchLabel->setAlignment(kStaticTextAlignment);
+  nameSearchLabel->setBuddy(nameSearchBox_);
 
-  txtBuscarTexto_ = new QLineEdit(client);
-  txtBuscarTexto_->setObjectName(QStringLiteral("txtBuscarTexto"));
-  txtBuscarTexto_->setGeometry(270, 200, 120, 24);
-  txtBuscarTexto_->setMaxLength(255);
-  txtBuscarTexto_->setToolTip(tr8("Buscar cualquier parte del nombre del jugador"));
+  textSearchBox_ = new QLineEdit(client);
+  textSearchBox_->setObjectName(QStringLiteral("txtBuscarTexto"));
+  textSearchBox_->setGeometry(270, 200, 120, 24);
+  textSearchBox_->setMaxLength(255);
+  textSearchBox_->setToolTip(tr8("Buscar cualquier parte del nombre del jugador"));
 
-  auto* lblBuscarT = new QLabel(tr8("Buscar &Texto"), client);
-  lblBuscarT->setObjectName(QStringLiteral("lblBuscarT"));
-  lblBuscarT->setGeometry(200, 205, 80, 25);
-  lblBuscarT->setAlignment(kStaticTextAlignment);
-  lblBuscarT->setBuddy(txtBuscarTexto_);
+  auto* textSearchLabel = new QLabel(tr8("Buscar &Texto"), client);
+  textSearchLabel->setObjectName(QStringLiteral("lblBuscarT"));
+  textSearchLabel->setGeometry(200, 205, 80, 25);
+  textSearchLabel->setAlignment(kStaticTextAlignment);
+  textSearchLabel->setBuddy(textSearchBox_);
   // The label's box reaches under the text box; keep the text box on top.
-  txtBuscarTexto_->raise();
+  textSearchBox_->raise();
 
   auto* btn = new QPushButton(tr8("Buscar &Siguiente"), client);
   btn->setObjectName(QStringLiteral("btnBuscarTexto"));
@@ -213,20 +213,19 @@ void FrmLista::buildSearchRow(QWidget* client) {
   // Enter belongs to the grid's editing, never to a default button.
   btn->setAutoDefault(false);
   btn->setDefault(false);
-  connect(btn, &QPushButton::clicked, this, [this] {
-    handlers_->findNameContaining(cp(txtBuscarTexto_->text(), playersCodePage()));
-  });
+  connect(btn, &QPushButton::clicked, this,
+          [this] { handlers_->findNameContaining(cp(textSearchBox_->text(), playersCodePage())); });
   // Return in the box searches as the button does.
-  connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
+  connect(textSearchBox_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
   auto* link = new HyperLink(makerWebHost(), makerWebUrl(), shell_, client);
   link->setObjectName(QStringLiteral("lnkAv"));
   link->move(550, 205);
   link->resize(link->sizeHint().width(), 18);
 
-  setTabOrder(grid_, txtBuscar_);
-  setTabOrder(txtBuscar_, txtBuscarTexto_);
-  setTabOrder(txtBuscarTexto_, btn);
+  setTabOrder(grid_, nameSearchBox_);
+  setTabOrder(nameSearchBox_, textSearchBox_);
+  setTabOrder(textSearchBox_, btn);
   setTabOrder(btn, link);
 }
 
@@ -274,9 +273,9 @@ void FrmLista::exportCsv() {
                                       QFile::encodeName(chosen).toStdString(), false, std::nullopt);
   }
   if (!written) {
-    dialogs_.stop(
-        app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + written.reason(),
-        "");
+    dialogs_.stop(app::translate("No se pudo guardar el fichero") + " " + cp(chosen) + ": " +
+                      written.reason(),
+                  "");
   }
 }
 
@@ -286,7 +285,7 @@ void FrmLista::openTournamentsPage() {
   if (xbase::Workspace::fileExists(path)) {
     shell_.openFoundDocument(xbase::findPath(path));
   } else {
-    dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
+    dialogs_.information(app::translate("No existe el fichero TORNEOS.HTM"), "");
   }
 }
 

@@ -72,8 +72,8 @@ class FrmLista : public QDialog {
   app::Dialogs& dialogs_;
   app::Shell& shell_;
   Browse* grid_ = nullptr;
-  QLineEdit* txtBuscar_ = nullptr;
-  QLineEdit* txtBuscarTexto_ = nullptr;
+  QLineEdit* nameSearchBox_ = nullptr;
+  QLineEdit* textSearchBox_ = nullptr;
   std::unique_ptr<data::ListHandlers> handlers_;
   data::ListFilter filter_;
 };

@@ -68,7 +68,7 @@ inline std::vector<report::ExportColumn> gridExportColumns() {
   const std::vector<std::string> sources = gridColumnSources();
   std::vector<report::ExportColumn> out;
   for (std::size_t i = 0; i < kGridColumns.size(); ++i) {
-    out.push_back({app::I18N(kGridColumns[i].header), sources[i]});
+    out.push_back({app::translate(kGridColumns[i].header), sources[i]});
   }
   return out;
 }

@@ -14,7 +14,7 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/SettingsFile.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/OsFile.h"
 
 namespace app {
@@ -37,16 +37,9 @@ class RecordingDialogs : public Dialogs {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-settings-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_ / kSettingsFileName, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
   }
   fs::path iniPath() const { return dir_ / kSettingsFileName; }
   void writeIni(const std::string& bytes) const {
@@ -62,12 +55,13 @@ class SettingsTest : public ::testing::Test {
     return s;
   }
   static void expectDefaults(const ModuleState& s) {
-    EXPECT_EQ(s.listSection, kDefaultLista);
-    EXPECT_EQ(s.dataFolder, kDefaultPathFichs);
-    EXPECT_EQ(s.listTitle, kDefaultTitLista);
+    EXPECT_EQ(s.listSection, kDefaultListSection);
+    EXPECT_EQ(s.dataFolder, kDefaultDataFolder);
+    EXPECT_EQ(s.listTitle, kDefaultListTitle);
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
 };
 
 struct SettingsCase {
@@ -218,7 +212,7 @@ TEST_F(SettingsTest, OnlyTheFirstMebibyteIsRead) {
   EXPECT_TRUE(dialogs.infos.empty());
   EXPECT_EQ(state.listSection, "L05");
   EXPECT_EQ(state.listTitle, "T");
-  EXPECT_EQ(state.dataFolder, kDefaultPathFichs);
+  EXPECT_EQ(state.dataFolder, kDefaultDataFolder);
 
   // Within the limit the same key is read.
   writeIni(head + "\nPATHFICHS=early\n" + std::string(IniFile::kMaxFileBytes, ';'));

@@ -41,7 +41,7 @@ class ColumnOrderTest : public ::testing::Test {
     return testlists::visibleRecords(ws.require("listaelo"));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   data::ColumnOrders orders;

@@ -123,7 +123,7 @@ class ApplyFilterTest : public ::testing::Test {
 
   std::vector<std::uint32_t> visible() { return testlists::visibleRecords(ws.require("listaelo")); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid;

@@ -95,7 +95,7 @@ class ListHandlersTest : public ::testing::Test {
     return recs;
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid{kPastEnd};
@@ -125,7 +125,7 @@ TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {
   }
 }
 
-TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndVerJugKeepsTheOrder) {
+TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndShowAllKeepsTheOrder) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.women = true});
   handlers.orderByColumn("elo");
   EXPECT_EQ(walk(), (std::vector<std::uint32_t>{5}));
@@ -138,7 +138,7 @@ TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndVerJugKeepsTheOrder) {
   EXPECT_EQ(walk(), (std::vector<std::uint32_t>{4, 6, 3, 5, 1, 8}));
 }
 
-TEST_F(ListHandlersTest, VerJugWithoutDialogFilterStillGoesToTheFirstPlayer) {
+TEST_F(ListHandlersTest, ShowAllWithoutDialogFilterStillGoesToTheFirstPlayer) {
   handlers.orderByColumn("lic");
   players().skip(3);
   grid.calls.clear();

@@ -39,7 +39,7 @@ class ListStatisticsTest : public ::testing::Test {
 
   ListStatistics compute() { return computeListStatistics(ws, state, testlists::kStatisticsYear); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };

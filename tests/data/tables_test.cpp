@@ -17,7 +17,7 @@
 
 #include "app/failure/FailureReport.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -77,18 +77,8 @@ void put(xbase::WorkArea& area, const char* field, const xbase::Value& v) {
 
 class TablesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(std::filesystem::temp_directory_path(), "rankdesk-tables-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-    st_.dataFolder = dir_;
-  }
-  void TearDown() override {
-    ws_.closeAll();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { st_.dataFolder = dir_; }
+  void TearDown() override { ws_.closeAll(); }
 
   // playerMark: the code page the player table's header names (0x03, Windows-1252, as we
   // create tables).
@@ -152,7 +142,8 @@ class TablesTest : public ::testing::Test {
     return rows;
   }
 
-  std::string dir_;
+  testing_support::TempFolder folder_;
+  std::string dir_ = folder_.path();
   app::ModuleState st_;
   xbase::Workspace ws_;
   const xbase::FailureHandlerScope failures_{app::reportingFailureHandler()};

@@ -41,7 +41,7 @@ class HistoryCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { testlists::writePeriods(dir.path()); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 

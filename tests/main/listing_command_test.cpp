@@ -131,7 +131,7 @@ class ListingCommandTest : public ::testing::Test {
     return fileBytes(dir.file(report::kListingFile));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 

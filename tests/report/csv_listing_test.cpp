@@ -73,7 +73,7 @@ class CsvListingTest : public ::testing::Test {
     return fileBytes(dir.file("out.csv"));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };
@@ -208,7 +208,7 @@ TEST(CsvListingFormulaCells, TextsThatWouldRunAsFormulasStartWithAnApostrophe) {
               "a =1",
        .club = "C9"},
   };
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::writePlayers(dir.path(), players);
   testlists::writeClubs(dir.path(), {{"C1", "=1+1"}});
   xbase::Workspace ws;

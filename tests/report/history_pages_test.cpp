@@ -7,17 +7,17 @@
 
 #include "report/HistoryPages.h"
 #include "support/FileBytes.h"
-#include "xbase/support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
 using rankdesk::testing::fileBytes;
-using xbase::testing::TempDir;
+using testing_support::TempFolder;
 
 const std::string kBom = "\xEF\xBB\xBF";
 
 TEST(HistoryPagesTest, TextsThatASpreadsheetWouldRunAreQuotedFiguresAreNot) {
-  TempDir dir;
+  TempFolder dir;
   std::vector<data::PlayerChange> changes(2);
   changes[0] = {"1001", "=HYPERLINK(\"x\")", data::ChangeKind::Changed, 1520, 1500};
   changes[1] = {"-12", "@NAME, \xC1NGEL", data::ChangeKind::Added, 0, 1800};
@@ -38,7 +38,7 @@ TEST(HistoryPagesTest, TextsThatASpreadsheetWouldRunAreQuotedFiguresAreNot) {
 }
 
 TEST(HistoryPagesTest, AFileThatCannotBeWrittenSaysWhyAndLeavesTheOldOne) {
-  TempDir dir;
+  TempFolder dir;
   std::ofstream(dir.file("h.csv")) << "old";
   std::filesystem::create_directory(dir.file("h.csv.part"));  // in the way of the new file
   const app::Outcome<> blocked =

@@ -150,7 +150,7 @@ class PlayerListingTest : public ::testing::Test {
     return (std::filesystem::path(dir.path()) / report::kListingFile).string();
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
   xbase::Workspace ws;
   app::ModuleState state;

@@ -34,7 +34,7 @@ class StatisticsPageTest : public ::testing::Test {
   }
   void TearDown() override { ws.closeAll(); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   data::ListStatistics statistics;

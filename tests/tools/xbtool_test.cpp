@@ -20,12 +20,12 @@
 #include "support/CodePageCases.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/TempFolder.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/cdx/CdxFormat.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
-#include "xbase/support/TempDir.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/DateText.h"
 
@@ -94,7 +94,7 @@ class XbtoolTest : public ::testing::Test {
     }
   }
 
-  xbase::testing::TempDir dir_;
+  testing_support::TempFolder dir_;
 };
 
 TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
@@ -763,8 +763,9 @@ TEST_F(XbtoolEditTest, ReindexRebuildsADamagedIndexFromTheTagsItCanStillRead) {
 }
 
 // A table marked with a code page, a table of cases per code page: the records reach the
-// terminal as the code page's letters, an edit typed in them stores the table's bytes, and a
-// character the code page cannot hold is refused naming the field and the code page.
+// terminal as the code page's letters, an edit, a seek and an expression typed in them take the
+// table's bytes, and a character the code page cannot hold is refused naming the field and the
+// code page.
 class XbtoolCodePageTest : public XbtoolTest,
                            public ::testing::WithParamInterface<::rankdesk::testing::CodePageCase> {
  protected:
@@ -796,6 +797,9 @@ TEST_P(XbtoolCodePageTest, TextsReachTheTerminalAsTheCodePagesLetters) {
       {"Records", {"records", "p.dbf"}, 0, c.utf8 + "\n", ""},
       {"Set", {"set", "p.dbf", "1", "JUG=X " + c.utf8}, 0, "", ""},
       {"RecordsAfterTheEdit", {"records", "p.dbf"}, 0, "X " + c.utf8 + "\n", ""},
+      {"Seek", {"index", "p.dbf", "jug=jug"}, 0, "jug\t1\n", ""},
+      {"SeekTheLetters", {"seek", "p.dbf", "jug", "X " + c.utf8}, 0, "found\t1\n", ""},
+      {"EvalTheLetters", {"eval", "p.dbf", "trim(jug) == \"X " + c.utf8 + "\""}, 0, "T\n", ""},
   });
   std::string want = "X " + c.stored;
   want.resize(20, ' ');

@@ -65,7 +65,7 @@ std::string keyFor(const SortCase& c, std::mt19937& rng) {
 
 class CdxSorterTest : public ::testing::TestWithParam<SortCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
@@ -104,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
 // left in its runs, in memory or on disk, then taken by one sorter and merged: the same index
 // file as one sorter gives, for plain and unique tags.
 TEST(CdxSorterParts, PartsTakenByOneSorterGiveTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 24, &xbase::collationRank());
   std::vector<std::string> keys;
   std::mt19937 rng(5);
@@ -165,7 +165,7 @@ TEST(CdxSorterParts, PartsTakenByOneSorterGiveTheSameFile) {
 // one the builder writes from memory, byte for byte, for long and short keys, whatever number
 // of leaves is held.
 TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   for (const int keyLength : {40, 8}) {
     SCOPED_TRACE(keyLength);
     const CdxKeyRules rules(keyLength == 8 ? CdxKeyKind::Binary : CdxKeyKind::Character, keyLength,
@@ -204,7 +204,7 @@ TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
 }
 
 TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxBuilder builder(rules, dir.file("missing/t.cdx.tmp.sort"), dir.file("t.cdx"), 0);
   const xbase::Failure f = failureOf([&] {
@@ -217,7 +217,7 @@ TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
 }
 
 TEST(CdxSorterFailure, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxSorter sorter(rules, 1, dir.file("missing/t.cdx.tmp.sort0"), dir.file("t.cdx"));
   const xbase::Failure f = failureOf([&] {

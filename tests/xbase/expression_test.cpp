@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/text/DateText.h"
@@ -11,11 +11,11 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 class ExpressionTest : public ::testing::Test {
  protected:
-  TempDir dir;
+  TempFolder dir;
   Workspace ws;
   WorkArea* p = nullptr;
   Variables vars{{"cClave", Value::character("C1 ")}, {"nTope", Value::number(2000)}};

@@ -12,7 +12,7 @@
 
 #include "support/CodePageCases.h"
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
@@ -23,7 +23,7 @@ namespace xbase {
 namespace {
 
 using ::rankdesk::testing::fileBytes;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 constexpr std::size_t kMarkAt = 29;
 
@@ -77,7 +77,7 @@ std::u32string charactersOf(const std::string& text, const TableCodePage* page) 
 
 class TableCodePageTest : public ::testing::TestWithParam<CodePageCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("t.dbf");
 };
 
@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, TableCodePageTest, ::testing::ValuesIn(kCodePage
 // A character Windows-1252 lacks (Cyrillic "Ж", 0xC6 in 1251) reads as a stand-in, and is never
 // lost: editing another field of the record leaves its bytes as they were.
 TEST(TableCodePageStandInTest, ACharacterTheProgramLacksIsKeptAsItIs) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   makeTable(path, 0xC9);
   {
@@ -187,7 +187,7 @@ TEST(TableCodePageMapsTest, EveryByteGoesBackUnchanged) {
 // The viewer's tags on a table in code page 850: the keys are the table's bytes, ordered by the
 // same collation as the viewer's own tables, through the letters; seeks find them.
 TEST(TableCodePageTagsTest, TagsOrderTheLettersByTheCollation) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   Workspace::createTable(path, {{"NAME", 'C', 10, 0}});
   {

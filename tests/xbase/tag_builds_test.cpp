@@ -11,18 +11,18 @@
 #include <thread>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/dbf/TableBuilder.h"
 
 namespace {
 
+using testing_support::TempFolder;
 using xbase::TagDefinition;
 using xbase::Value;
 using xbase::WorkArea;
 using xbase::Workspace;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 constexpr int kRecords = 3000;
@@ -95,7 +95,7 @@ class TagBuildsTest : public ::testing::Test {
     return fileBytes(dir_.file("t.cdx"));
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(TagBuildsTest, TheSameFileWhateverTheThreadsAndTheMemory) {

@@ -189,9 +189,9 @@ std::string& installedFolder() {
 
 void setInstalledCatalogueFolder(const std::string& folder) { installedFolder() = folder; }
 
-bool I18NSETLANGUAGE(const std::string& code) { return I18NSETLANGUAGE(code, "."); }
+bool setLanguage(const std::string& code) { return setLanguage(code, "."); }
 
-bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
+bool setLanguage(const std::string& code, const std::string& baseFolder) {
   if (code == kBaseLanguage) {
     catalogueSlot().reset();
     return true;
@@ -207,7 +207,7 @@ bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
   return true;
 }
 
-std::string I18N(const std::string& text) {
+std::string translate(const std::string& text) {
   const auto& slot = catalogueSlot();
   return slot ? slot->translate(text) : text;
 }
@@ -226,7 +226,7 @@ void initCatalogueFromEnvironment(const char* lang, const char* lcAll,
   catalogueSlot().reset();
   // An empty variable counts as unset, as in POSIX locale selection.
   const char* code = (lang && *lang) ? lang : lcAll;
-  if (code && *code) I18NSETLANGUAGE(code, baseFolder);
+  if (code && *code) setLanguage(code, baseFolder);
 }
 
 }  // namespace app

@@ -43,15 +43,15 @@ void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folde
     dialogs.information(opened.reason(), "");
     // Whole strings moved in: assigning the char pointers draws a false -Wrestrict alarm from
     // g++ 12 in optimised builds.
-    state.listSection = std::string(kDefaultLista);
-    state.dataFolder = std::string(kDefaultPathFichs);
-    state.listTitle = std::string(kDefaultTitLista);
+    state.listSection = std::string(kDefaultListSection);
+    state.dataFolder = std::string(kDefaultDataFolder);
+    state.listTitle = std::string(kDefaultListTitle);
     return;
   }
   const IniFile& ini = *opened;
-  state.listSection = ini.get("LISTA", "LISTA", kDefaultLista);
-  state.dataFolder = ini.get(state.listSection, "PATHFICHS", kDefaultPathFichs);
-  state.listTitle = ini.get(state.listSection, "TITLISTA", kDefaultTitLista);
+  state.listSection = ini.get("LISTA", "LISTA", kDefaultListSection);
+  state.dataFolder = ini.get(state.listSection, "PATHFICHS", kDefaultDataFolder);
+  state.listTitle = ini.get(state.listSection, "TITLISTA", kDefaultListTitle);
 }
 
 }  // namespace app

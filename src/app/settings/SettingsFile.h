@@ -17,9 +17,9 @@
 namespace app {
 
 constexpr const char* kSettingsFileName = "rankdesk.ini";
-constexpr const char* kDefaultLista = "ELOZKFJL04";
-constexpr const char* kDefaultPathFichs = ".";
-constexpr const char* kDefaultTitLista = "Lista Elo ZKF";
+constexpr const char* kDefaultListSection = "ELOZKFJL04";
+constexpr const char* kDefaultDataFolder = ".";
+constexpr const char* kDefaultListTitle = "Lista Elo ZKF";
 
 // "Error opening a file INI. DOS ERROR: " + osCode right-aligned in two characters.
 // REQUIRES: osCode >= 0 (wider codes are written whole).

@@ -67,6 +67,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool bof() const override { return bof_; }
   bool deleted() const override;
   Value field(int index) const override;
+  bool textInPlace(int index, std::string_view& text) const override;
   using WorkArea::field;
 
   void writeField(int index, const Value& value) override;
@@ -107,6 +108,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void goFraction(double f) override;
 
   std::uint32_t countHolding(const Expression& condition) override;
+  std::vector<std::uint64_t> recordsHolding(const Expression& condition,
+                                            const std::vector<std::uint64_t>* among) override;
   void scan(const Expression& expression,
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }

@@ -70,7 +70,7 @@ class ListWindow {
   std::string onDisk(std::uint32_t recNo, const std::string& field);
 
  private:
-  testlists::TempDir dir_;
+  testlists::TempFolder dir_;
   xbase::Workspace workspace_;
   app::ModuleState state_;
   ui::QtDialogs dialogs_;
