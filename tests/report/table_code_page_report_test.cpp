@@ -104,7 +104,7 @@ TEST_P(ReportCodePageTest, TheStatisticsPageShowsTheLetters) {
 // list's code page, on the page and in CSV.
 TEST_P(ReportCodePageTest, TheChangesShowEachNameInItsListsLetters) {
   const CodePageCase& c = GetParam();
-  testlists::TempDir before;
+  testlists::TempFolder before;
   testlists::writePlayers(before.path(), {{.lic = "B1", .jug = "Viejo", .elo = 1400},
                                           {.lic = "B9", .jug = "Ido \xD1", .elo = 1300}});
   xbase::Workspace previousWs;

@@ -8,13 +8,13 @@
 #include <string>
 
 #include "support/NullableTable.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 // Every field of the current record: in place exactly when expected, and then as field() reads.
 void expectInPlaceAsField(const WorkArea& a, const std::vector<bool>& inPlace) {
@@ -29,7 +29,7 @@ void expectInPlaceAsField(const WorkArea& a, const std::vector<bool>& inPlace) {
 }
 
 TEST(TextInPlaceTest, GivesWhatFieldGivesOnEveryRecordPastTheEndAndInAChange) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   Workspace::createTable(path, {{"NAME", 'C', 12, 0}, {"ELO", 'N', 4, 0}, {"BORN", 'D', 8, 0}});
   Workspace ws;
@@ -62,7 +62,7 @@ TEST(TextInPlaceTest, GivesWhatFieldGivesOnEveryRecordPastTheEndAndInAChange) {
 }
 
 TEST(TextInPlaceTest, LeavesNullableFieldsAndOtherCodePagesToField) {
-  TempDir dir;
+  TempFolder dir;
   const std::string nullable = dir.file("n.dbf");
   testing::writeNullableTable(nullable, false);
   const std::string dos = dir.file("d.dbf");
