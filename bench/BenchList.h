@@ -67,8 +67,8 @@ inline void writeSettings(const std::filesystem::path& folder) {
 // REQUIRES: none of the list's tables is open in ws.
 inline void openList(xbase::Workspace& ws, app::ModuleState& state,
                      const std::filesystem::path& folder) {
-  state.cPathFichs = folder.string();
-  data::ABRIRFICHEROS(ws, state);
+  state.dataFolder = folder.string();
+  data::openTables(ws, state);
 }
 
 // Opens and closes the list once, so that its index files are built outside every measurement.

@@ -116,9 +116,10 @@ void BM_CsvExportOfTheWholeList(benchmark::State& st) {
   const std::string path = (list().folder / "bench.csv").string();
   const auto columns = ui::gridExportColumns();
   for (auto _ : st) {
-    std::string reason;
-    if (!report::writeCsvListing(open.ws, columns, path, false, std::nullopt, &reason)) {
-      st.SkipWithError(reason.c_str());
+    if (const app::Outcome<> done =
+            report::writeCsvListing(open.ws, columns, path, false, std::nullopt);
+        !done) {
+      st.SkipWithError(done.reason().c_str());
       break;
     }
   }

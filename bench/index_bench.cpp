@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "BenchList.h"
+#include "data/PlayerTags.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
@@ -22,13 +23,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-struct PlayerTag {
-  const char* name;
-  const char* expr;
-};
-const PlayerTag kTags[] = {
-    {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
 
 // The generated table, once per run, in a folder removed at exit; with its index built.
 struct PlayerList : bench::GeneratedFolder {
@@ -46,8 +40,8 @@ struct PlayerList : bench::GeneratedFolder {
     fs::remove(index);
     xbase::Workspace ws;
     xbase::WorkArea* a = ws.use(table, "listaelo");
-    for (const PlayerTag& t : kTags)
-      a->createTag(t.name == kTags[0].name ? index : std::string(), t.name, t.expr);
+    for (const data::PlayerTag& t : data::kPlayerTags)
+      a->createTag(t.name == data::kPlayerTags[0].name ? index : std::string(), t.name, t.key);
     ws.closeAll();
   }
 };

@@ -52,8 +52,8 @@ struct OpenList : bench::OpenedList {
   OpenList() : OpenedList(list().folder) {}
 
   int clubPosition() const {
-    for (std::size_t i = 0; i < state.aClaves.size(); ++i) {
-      if (state.aClaves[i] == list().clubOf20) return static_cast<int>(i) + 1;
+    for (std::size_t i = 0; i < state.clubKeys.size(); ++i) {
+      if (state.clubKeys[i] == list().clubOf20) return static_cast<int>(i) + 1;
     }
     return 0;
   }
@@ -67,7 +67,7 @@ void BM_NameSearchKeystroke(benchmark::State& st) {
                                           "E", "ET", "ETX", "ETXE", "ETXEB", "Z"};
   std::size_t i = 0;
   for (auto _ : st) {
-    handlers.BUSCAR(typed[i++ % typed.size()]);
+    handlers.findByName(typed[i++ % typed.size()]);
     benchmark::DoNotOptimize(open.grid.value());
   }
 }
@@ -75,8 +75,8 @@ BENCHMARK(BM_NameSearchKeystroke)->Unit(benchmark::kMicrosecond);
 
 void BM_FilterOkClubOf20(benchmark::State& st) {
   OpenList open;
-  open.state.nClub = open.clubPosition();
-  if (open.state.nClub == 0) {
+  open.state.chosenClub = open.clubPosition();
+  if (open.state.chosenClub == 0) {
     st.SkipWithError("no club of 20 players");
     return;
   }
@@ -89,8 +89,8 @@ BENCHMARK(BM_FilterOkClubOf20)->Unit(benchmark::kMillisecond);
 
 void BM_PageDownInFilteredGrid(benchmark::State& st) {
   OpenList open;
-  open.state.nClub = open.clubPosition();
-  if (open.state.nClub == 0) {
+  open.state.chosenClub = open.clubPosition();
+  if (open.state.chosenClub == 0) {
     st.SkipWithError("no club of 20 players");
     return;
   }

@@ -1,7 +1,8 @@
 // The table of reads, builds and on-screen actions the viewer's budgets are set for, measured in
 // one run on a generated list of RANKDESK_BENCH_PLAYERS players (1,000,000 unless set), each
 // figure the median of five runs. Prints one line per row: the row's text, a tab, the figure, a
-// tab, its unit. --quick takes one run of each (for the smoke run at a small size).
+// tab, its unit. --quick takes one run of each (for the smoke run at a small size); --build
+// measures the build's rows alone.
 //
 // Peak memory is the most heap the build of the four tags (or the statistics) holds at once
 // beyond what was held before it (every allocation of the program is counted here); the table
@@ -28,6 +29,7 @@
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "data/AdvancedFilter.h"
+#include "data/ClauseCount.h"
 #include "data/ColumnOrder.h"
 #include "data/FilterCondition.h"
 #include "data/GridPort.h"
@@ -204,8 +206,8 @@ void measureFilterAndOpen(const List& l) {
         open = std::make_unique<Open>();
         bench::openList(open->ws, open->state, l.folder);
         open->grid = std::make_unique<PageGrid>(open->ws, kColumns);
-        const auto& keys = open->state.aClaves;
-        open->state.nClub =
+        const auto& keys = open->state.clubKeys;
+        open->state.chosenClub =
             static_cast<int>(std::find(keys.begin(), keys.end(), l.clubOf20) - keys.begin()) + 1;
       });
   row("filter dialog Ok, club of 20 players, then first page", ok * 1e3, "ms");
@@ -277,13 +279,12 @@ void measureStatisticsAndCsv(const List& l) {
 
   const std::string path = (l.folder / "summary.csv").string();
   const auto columns = ui::gridExportColumns();
-  std::string reason;
-  bool ok = true;
+  app::Outcome<> done;
   const double csv = median([&] {
-    ok = ok && report::writeCsvListing(open.ws, columns, path, false, std::nullopt, &reason);
+    if (done) done = report::writeCsvListing(open.ws, columns, path, false, std::nullopt);
   });
-  if (!ok) {
-    std::fprintf(stderr, "CSV export failed: %s\n", reason.c_str());
+  if (!done) {
+    std::fprintf(stderr, "CSV export failed: %s\n", done.reason().c_str());
     std::exit(1);
   }
   row("CSV export of the whole list", csv, "s");
@@ -308,19 +309,25 @@ void measureOnScreen(const List& l) {
   }
   bench::OpenedList open(l.folder);
   data::ListHandlers handlers(open.ws, open.grid, dialogs);
-  handlers.CLICAB("jug");
+  handlers.orderByColumn("jug");
   // No generated name holds a Q followed by an X.
   const double search =
-      median([&] { handlers.BUSCARTEXTO("QXQX"); }, [&] { handlers.CLICAB("jug"); });
+      median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByColumn("jug"); });
   row("text search that finds nothing", search * 1e3, "ms");
 
-  // The dialog's count as its clauses are typed: an Elo, an age category, part of a name.
-  const data::ListFilter filter{
-      {}, {.eloMin = 1800, .category = data::AgeCategory::Sub16, .nameContains = "ar"}};
+  // The dialog's count as its clauses are typed: with an Elo and an age category chosen, the
+  // keystroke that makes "a" of the name's part "ar".
+  const auto filterWith = [](const char* name) {
+    return data::ListFilter{
+        {}, {.eloMin = 1800, .category = data::AgeCategory::Sub16, .nameContains = name}};
+  };
+  data::ClauseCounter counter;
   std::uint32_t passing = 0;
-  const double count = median([&] {
-    passing = data::countPassing(open.ws, data::composeListFilter(open.ws, filter, 2024));
-  });
+  const double count = median(
+      [&] {
+        passing = counter.count(open.ws, data::composeListFilter(open.ws, filterWith("ar"), 2024));
+      },
+      [&] { counter.count(open.ws, data::composeListFilter(open.ws, filterWith("a"), 2024)); });
   row("advanced filter count", count * 1e3, "ms");
   if (passing == 0xFFFFFFFF) std::puts("");
 }
@@ -328,10 +335,18 @@ void measureOnScreen(const List& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc > 1 && std::strcmp(argv[1], "--quick") == 0) runs = 1;
+  bool buildOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--quick") == 0) runs = 1;
+    if (std::strcmp(argv[i], "--build") == 0) buildOnly = true;
+  }
   if (std::getenv("RANKDESK_BENCH_PLAYERS") == nullptr)
     ::setenv("RANKDESK_BENCH_PLAYERS", "1000000", 1);
   const List list;
+  if (buildOnly) {
+    measureBuild(list);
+    return 0;
+  }
   measureSeeks(list);
   measureWalks(list);
   measureFilterAndOpen(list);

@@ -4,6 +4,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "app/core/TableAliases.h"
 #include "xbase/base/Os.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
@@ -12,7 +13,6 @@ namespace data {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
 constexpr const char* kBirthField = "fech_nac";
 constexpr const char* kFedField = "fed";
 constexpr const char* kCatField = "cat";
@@ -107,7 +107,8 @@ void appendAdvancedClauses(FilterCondition& condition, const AdvancedChoices& ad
 FilterCondition composeListFilter(xbase::Workspace& workspace, const ListFilter& filter,
                                   int currentYear) {
   FilterCondition condition = composeFilter(filter.dialog);
-  appendAdvancedClauses(condition, filter.advanced, workspace.require(kPlayers), currentYear);
+  appendAdvancedClauses(condition, filter.advanced, workspace.require(app::kPlayerAlias),
+                        currentYear);
   return condition;
 }
 
@@ -115,19 +116,19 @@ void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const
                      int currentYear) {
   if (filter.advanced.empty()) return applyPlayerFilter(workspace, state, filter.dialog);
   const FilterCondition condition = composeListFilter(workspace, filter, currentYear);
-  state.CCONDFILTRO = composeFilter(filter.dialog).text;
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  state.filterCondition = composeFilter(filter.dialog).text;
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.setFilter(players.compile(condition.text, condition.variables));
   players.goTop();
 }
 
 std::uint32_t countPassing(xbase::Workspace& workspace, const FilterCondition& condition) {
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   return players.countHolding(*players.compile(condition.text, condition.variables));
 }
 
 std::vector<std::string> distinctValues(xbase::Workspace& workspace, const std::string& field) {
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   const xbase::ExpressionPtr read = players.compile(field);
   std::unordered_set<std::string> seen;
   players.scan(*read, [&](std::uint32_t, bool deleted, const xbase::Value& v) {

@@ -57,7 +57,7 @@ app::Outcome<> canFilterBy(const AdvancedChoices& advanced, const xbase::WorkAre
 FilterCondition composeListFilter(xbase::Workspace& workspace, const ListFilter& filter,
                                   int currentYear);
 
-// Sets state.CCONDFILTRO to the dialog's part, puts the whole filter in force on the player
+// Sets state.filterCondition to the dialog's part, puts the whole filter in force on the player
 // table (compiled, with no text) and goes to its first visible player; the order is kept.
 // REQUIRES: the player table is open; canFilterBy() holds.
 void applyListFilter(xbase::Workspace& workspace, app::ModuleState& state, const ListFilter& filter,

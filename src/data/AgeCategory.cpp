@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+#include "xbase/base/AsciiCase.h"
+
 namespace data {
 
 namespace {
@@ -29,16 +31,6 @@ constexpr std::array<Rule, kAgeCategories.size()> kRules = {{
 }};
 
 const Rule& ruleOf(AgeCategory category) { return kRules[static_cast<std::size_t>(category)]; }
-
-char lowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -73,7 +65,8 @@ std::string_view optionName(AgeCategory category) { return ruleOf(category).opti
 
 std::optional<AgeCategory> parseAgeCategory(std::string_view text) {
   for (const Rule& rule : kRules) {
-    if (equalsIgnoringCase(text, rule.option) || equalsIgnoringCase(text, rule.label)) {
+    if (xbase::equalsIgnoringAsciiCase(text, rule.option) ||
+        xbase::equalsIgnoringAsciiCase(text, rule.label)) {
       return rule.category;
     }
   }

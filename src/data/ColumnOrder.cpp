@@ -5,7 +5,10 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "app/core/TableAliases.h"
 #include "data/KeepingPosition.h"
+#include "data/PlayerTags.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/Text.h"
 
@@ -13,18 +16,9 @@ namespace data {
 
 namespace {
 
-constexpr const char* kPlayers = "listaelo";
-constexpr const char* kClubs = "clubs";
 constexpr const char* kClubColumn = "club";
 constexpr const char* kClubKeyField = "club";
 constexpr const char* kClubNameField = "club";
-
-std::string lowerAscii(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 // One record's place in the sort: the leading part of its key as a number that orders as
 // the whole key does up to ties, the rest of a text key, and the record number last.
@@ -130,8 +124,8 @@ struct KeyHash {
 // looked up once and their names ranked, so the records are put in order by counting them
 // per rank (in record-number order within each, as the ties want).
 std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
-  xbase::WorkArea& players = workspace.require(kPlayers);
-  xbase::WorkArea& clubs = workspace.require(kClubs);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
+  xbase::WorkArea& clubs = workspace.require(app::kClubAlias);
   std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
   std::vector<std::uint32_t> idOf;
   idOf.reserve(players.recCount());
@@ -175,22 +169,19 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
 }  // namespace
 
 std::optional<std::string> indexedOrderTag(const std::string& column) {
-  const std::string name = lowerAscii(column);
-  for (const char* tag : {"jug", "lic", "elo", "npar"}) {
-    if (name == tag) return name;
-  }
+  if (const PlayerTag* tag = playerTagNamed(column)) return std::string(tag->name);
   return std::nullopt;
 }
 
 bool isOrderColumn(xbase::Workspace& workspace, const std::string& column) {
-  if (indexedOrderTag(column) || lowerAscii(column) == kClubColumn) return true;
-  return !column.empty() && workspace.require(kPlayers).fieldIndex(column) >= 0;
+  if (indexedOrderTag(column) || xbase::asciiLowered(column) == kClubColumn) return true;
+  return !column.empty() && workspace.require(app::kPlayerAlias).fieldIndex(column) >= 0;
 }
 
 std::vector<std::uint32_t> ColumnOrders::sortedRecords(xbase::Workspace& workspace,
                                                        const std::string& column) {
-  if (lowerAscii(column) == kClubColumn) return sortedByClubName(workspace);
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  if (xbase::asciiLowered(column) == kClubColumn) return sortedByClubName(workspace);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   Sorter sorter(players.recCount());
   const xbase::ExpressionPtr field = players.compile(column);
   players.scan(*field,
@@ -199,14 +190,14 @@ std::vector<std::uint32_t> ColumnOrders::sortedRecords(xbase::Workspace& workspa
 }
 
 void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column) {
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   if (const std::optional<std::string> tag = indexedOrderTag(column)) {
     players.setOrder(*tag);
     listColumn_.clear();
     listReversed_ = false;
     return;
   }
-  const std::string name = lowerAscii(column);
+  const std::string name = xbase::asciiLowered(column);
   // Another order since (a search switches to names) makes the next apply start afresh.
   const bool again = listColumn_ == name && players.order().empty();
   const std::uint64_t changes = players.changeCount();
@@ -232,11 +223,9 @@ void ColumnOrders::apply(xbase::Workspace& workspace, const std::string& column)
 }
 
 bool ordersDescending(xbase::Workspace& workspace, const std::string& column) {
-  if (const std::optional<std::string> tag = indexedOrderTag(column)) {
-    return *tag == "elo" || *tag == "npar";
-  }
-  if (lowerAscii(column) == kClubColumn) return false;
-  xbase::WorkArea& players = workspace.require(kPlayers);
+  if (const PlayerTag* tag = playerTagNamed(column)) return tag->descending;
+  if (xbase::asciiLowered(column) == kClubColumn) return false;
+  xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   const int field = players.fieldIndex(column);
   if (field < 0) return false;
   const char type = players.fields()[static_cast<std::size_t>(field)].type;

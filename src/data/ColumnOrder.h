@@ -1,15 +1,17 @@
 // ColumnOrder: ordering the player list by any column of the grid.
 //
-// The four indexed columns (jug, lic, elo, npar) keep their tags. Every other column, and
-// every other field of the player table, is sorted in memory and made the table's active
-// order as a list (no index file is written): texts by the collation, numbers from the
-// highest, dates from the most recent (empty dates last), logicals true first; equal values in
-// record-number order. The column "club" is the club's name as the relation finds it for the
-// player's club key. Applying the same sorted column again while its list is still the
-// active order reverses the list (the indexed orders keep their one direction). A ColumnOrders
-// object keeps the sorted lists it computed while the player table does not change (its change
-// count and record count stay the same), so a second click on a column costs only the switch. It
-// holds no reference to the workspace.
+// Here alone is it decided whether a column orders by an index tag or by a sorted list: a
+// column named like a tag of the player table's index file (PlayerTags.h: jug, lic, elo,
+// npar) orders by that tag. Every other column, and every other field of the player table,
+// is sorted in memory and made the table's active order as a list (no index file is
+// written): texts by the collation, numbers from the highest, dates from the most recent
+// (empty dates last), logicals true first; equal values in record-number order. The column
+// "club" is the club's name as the relation finds it for the player's club key. Applying the
+// same sorted column again while its list is still the active order reverses the list (the
+// tag orders keep their one direction). A ColumnOrders object keeps the sorted lists it
+// computed while the player table does not change (its change count and record count stay
+// the same), so a second click on a column costs only the switch. It holds no reference to
+// the workspace.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,8 @@
 
 namespace data {
 
-// The tag of an indexed column name ("jug", "lic", "elo", "npar", any case); none otherwise.
+// The tag a column name orders by: the player index's tag of that name (PlayerTags.h, any
+// case), lower case; none when the column is sorted in memory.
 std::optional<std::string> indexedOrderTag(const std::string& column);
 
 // Whether the name is a column the player list can be ordered by: an indexed column, "club",
@@ -30,8 +33,8 @@ std::optional<std::string> indexedOrderTag(const std::string& column);
 // REQUIRES: the player table "listaelo" is open.
 bool isOrderColumn(xbase::Workspace& workspace, const std::string& column);
 
-// Whether the column's own order runs from the highest: numbers, dates, logicals and the
-// indexed "elo" and "npar"; texts and "club" run from the lowest.
+// Whether the column's own order runs from the highest: the tags that say so (elo, npar),
+// numbers, dates and logicals; the other tags, texts and "club" run from the lowest.
 // REQUIRES: isOrderColumn(workspace, column).
 bool ordersDescending(xbase::Workspace& workspace, const std::string& column);
 

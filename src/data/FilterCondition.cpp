@@ -23,13 +23,14 @@ const std::string* chosen(const std::vector<std::string>& list, int position) {
 
 FilterChoices choicesFromState(const app::ModuleState& state) {
   FilterChoices choices;
-  if (const std::string* province = chosen(state.aProvs, state.nProv)) {
+  if (const std::string* province = chosen(state.provinceOptions, state.chosenProvince)) {
     choices.province = province->empty() ? '\0' : (*province)[0];
   }
-  if (const std::string* key = chosen(state.aClaves, state.nClub)) choices.clubKey = *key;
-  if (const std::string* year = chosen(state.aAnos, state.nAno)) choices.sinceYear = *year;
-  choices.withGames = state.lParLista;
-  choices.women = state.lMujeres;
+  if (const std::string* key = chosen(state.clubKeys, state.chosenClub)) choices.clubKey = *key;
+  if (const std::string* year = chosen(state.yearOptions, state.chosenYear))
+    choices.sinceYear = *year;
+  choices.withGames = state.onlyWithGames;
+  choices.women = state.onlyWomen;
   return choices;
 }
 
@@ -62,7 +63,7 @@ FilterCondition composeFilter(const FilterChoices& choices) {
 void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state,
                        const FilterChoices& choices) {
   FilterCondition condition = composeFilter(choices);
-  state.CCONDFILTRO = condition.text;
+  state.filterCondition = condition.text;
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   players.setFilter(players.compile(condition.text, condition.variables));
   players.goTop();

@@ -29,24 +29,25 @@ struct FilterChoices {
 };
 
 struct FilterCondition {
-  std::string text;            // the composed condition (CCONDFILTRO)
+  std::string text;            // the composed condition (filterCondition)
   xbase::Variables variables;  // values the text names
 };
 
 // The dialog's results as choices.
-// REQUIRES: nProv, nClub, nAno are 0 or positions in aProvs, aClaves, aAnos.
+// REQUIRES: chosenProvince, chosenClub, chosenYear are 0 or positions in provinceOptions, clubKeys,
+// yearOptions.
 FilterChoices choicesFromState(const app::ModuleState& state);
 
 // The condition text and its bound variables.
 FilterCondition composeFilter(const FilterChoices& choices);
 
-// Sets state.CCONDFILTRO, makes the compiled condition the player table's filter (with no
+// Sets state.filterCondition, makes the compiled condition the player table's filter (with no
 // text), goes to its first visible player and hands its record number to the grid, then
 // refreshes the grid. The active order is kept.
 // REQUIRES: the player table "listaelo" is open; positions as for choicesFromState.
 void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state, GridPort& grid);
 
-// The same on explicit choices, without a grid; the state's CCONDFILTRO is set.
+// The same on explicit choices, without a grid; the state's filterCondition is set.
 void applyPlayerFilter(xbase::Workspace& workspace, app::ModuleState& state,
                        const FilterChoices& choices);
 

@@ -26,7 +26,8 @@ struct Entry {
 // The visible players of a list, by licence; of a licence held twice, the first record.
 struct Players {
   std::vector<Entry> entries;
-  std::string names;  // every name, one after the other
+  std::string names;                               // every name, one after the other
+  const xbase::TableCodePage* codePage = nullptr;  // of the area's table
 
   std::string name(const Entry& e) const { return names.substr(e.nameAt, e.nameLength); }
 };
@@ -43,6 +44,7 @@ Players playersOf(xbase::WorkArea& area, const std::vector<bool>* shown = nullpt
   const xbase::DbfField& jug = layoutOf(area, "jug");
   const xbase::DbfField& elo = layoutOf(area, "elo");
   Players players;
+  players.codePage = area.codePage();
   players.entries.reserve(area.recCount());
   players.names.reserve(std::size_t{area.recCount()} * 24);
   area.scanVisible([&](std::uint32_t recNo, const std::uint8_t* record) {
@@ -53,6 +55,15 @@ Players playersOf(xbase::WorkArea& area, const std::vector<bool>* shown = nullpt
     e.nameAt = static_cast<std::uint32_t>(players.names.size());
     e.nameLength = static_cast<std::uint32_t>(name.size());
     players.names += name;
+    // The record's bytes are the table's: the name as the engine reads it.
+    if (players.codePage != nullptr) {
+      std::string& names = players.names;
+      const std::size_t at = e.nameAt;
+      for (std::size_t i = at; i < names.size(); ++i) {
+        names[i] =
+            static_cast<char>(players.codePage->toProgram()[static_cast<std::uint8_t>(names[i])]);
+      }
+    }
     e.elo = static_cast<int>(std::lround(xbase::decodeNumber(elo, record)));
   });
   std::vector<Entry>& entries = players.entries;
@@ -218,6 +229,7 @@ std::vector<PlayerChange> compareLists(xbase::WorkArea& previous,
       c.kind = f.kind;
       c.licence = licenceOf(f);
       c.name = f.after ? after.name(*f.after) : before.name(*f.before);
+      c.codePage = f.after ? after.codePage : before.codePage;
       if (f.before) c.eloBefore = f.before->elo;
       if (f.after) c.eloAfter = f.after->elo;
     }

@@ -29,6 +29,8 @@ struct PlayerChange {
   ChangeKind kind = ChangeKind::Changed;
   int eloBefore = 0;  // REQUIRES of the reader: kind != Added
   int eloAfter = 0;   // REQUIRES of the reader: kind != Gone
+  // The code page of the name's list's player table, whose text it is (null: Windows-1252).
+  const xbase::TableCodePage* codePage = nullptr;
   int difference() const { return eloAfter - eloBefore; }
 };
 

@@ -23,15 +23,6 @@ ListHandlers::ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dia
 
 xbase::WorkArea& ListHandlers::players() const { return workspace_.require(app::kPlayerAlias); }
 
-void ListHandlers::CLICAB(const std::string& tag) {
-  app::Routine guard("CLICAB", __LINE__);
-  xbase::WorkArea& area = players();
-  area.setOrder(tag);
-  area.goTop();
-  grid_.setValue(area.recNo());
-  grid_.refresh();
-}
-
 void ListHandlers::orderByColumn(const std::string& column) {
   app::Routine guard("CLICAB", __LINE__);
   orders_.apply(workspace_, column);
@@ -41,7 +32,7 @@ void ListHandlers::orderByColumn(const std::string& column) {
   grid_.refresh();
 }
 
-void ListHandlers::BUSCAR(const std::string& text) {
+void ListHandlers::findByName(const std::string& text) {
   app::Routine guard("BUSCAR", __LINE__);
   xbase::WorkArea& area = players();
   area.setOrder(kNameTag);
@@ -50,7 +41,7 @@ void ListHandlers::BUSCAR(const std::string& text) {
   grid_.setValue(area.recNo());
 }
 
-void ListHandlers::BUSCARTEXTO(const std::string& text) {
+void ListHandlers::findNameContaining(const std::string& text) {
   app::Routine guard("BUSCARTEXTO", __LINE__);
   xbase::WorkArea& area = players();
   bool accepted = false;
@@ -67,7 +58,7 @@ void ListHandlers::BUSCARTEXTO(const std::string& text) {
   }
   while (found && !accepted) {
     const std::string name = xbase::allTrim(area.field("jug").text());
-    if (dialogs_.question(app::I18N("\xBF") + name + "?", app::I18N("Es este?"))) {
+    if (dialogs_.question(app::translate("\xBF") + name + "?", app::translate("Es este?"))) {
       accepted = true;
       grid_.setValue(area.recNo());
       grid_.refresh();
@@ -75,10 +66,10 @@ void ListHandlers::BUSCARTEXTO(const std::string& text) {
       found = area.continueLocate();
     }
   }
-  if (!accepted) dialogs_.information(app::I18N("Texto no encontrado"), "");
+  if (!accepted) dialogs_.information(app::translate("Texto no encontrado"), "");
 }
 
-void ListHandlers::RD_VERJUG() {
+void ListHandlers::showAllPlayers() {
   app::Routine guard("RD_VERJUG", __LINE__);
   xbase::WorkArea& area = players();
   area.setFilter(area.compile(kBaseCondition));

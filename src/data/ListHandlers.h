@@ -1,9 +1,10 @@
 // ListHandlers: the main window's ordering and search handlers over the player table.
 //
-// CLICAB orders the list by a header's tag, orderByColumn by any other column, BUSCAR finds the
-// first name beginning with the typed text, BUSCARTEXTO proposes the players whose name contains a
-// text one by one, and RD_VERJUG drops the filter dialog's conditions. Each works on the player
-// table "listaelo" of the workspace and hands the resulting record number to the grid.
+// orderByColumn orders the list by a column (by its index tag or by a sorted list, as
+// ColumnOrder.h decides), findByName finds the first name beginning with the typed text,
+// findNameContaining proposes the players whose name contains a text one by one, and
+// showAllPlayers drops the filter dialog's conditions. Each works on the player table
+// "listaelo" of the workspace and hands the resulting record number to the grid.
 //
 // The workspace, the grid and the dialogs belong to the caller and must outlive the object. It
 // keeps only the sorted lists of the columns ordered so far (ColumnOrder.h), valid while the
@@ -23,23 +24,21 @@ class ListHandlers {
  public:
   ListHandlers(xbase::Workspace& workspace, GridPort& grid, app::Dialogs& dialogs);
 
-  // Orders the list by the tag ("lic", "jug", "elo" or "npar") and selects its first player.
-  // REQUIRES: the player table is open.
-  void CLICAB(const std::string& tag);
-  // Orders the list by any column (ColumnOrder.h), held in memory, and selects its first
-  // player; the filter stays. REQUIRES: data::isOrderColumn(workspace, column).
+  // Orders the list by the column (ColumnOrder.h: an index tag such as "lic", or a list
+  // sorted in memory) and selects its first player; the filter stays.
+  // REQUIRES: data::isOrderColumn(workspace, column); the club table is open for "club".
   void orderByColumn(const std::string& column);
   // Switches to name order and moves the grid to the first name beginning with the text
   // (trimmed, upper-cased); past the last player when none does.
   // REQUIRES: the player table is open.
-  void BUSCAR(const std::string& text);
+  void findByName(const std::string& text);
   // From the selected player (or the first of the active order when none is selected),
   // asks about each player whose upper-cased name contains the text until one is accepted.
   // REQUIRES: the player table is open.
-  void BUSCARTEXTO(const std::string& text);
+  void findNameContaining(const std::string& text);
   // Replaces the filter by the base condition alone and selects the first player.
   // REQUIRES: the player table is open.
-  void RD_VERJUG();
+  void showAllPlayers();
 
   // The in-memory orders applied so far (which list is in force, and its direction).
   const ColumnOrders& columnOrders() const { return orders_; }

@@ -39,8 +39,8 @@ std::vector<Candidate> candidates(const app::IniFile& ini, const std::string& in
     if (folder.empty() && !inForce) continue;
     Candidate c;
     c.list.section = name;
-    c.list.title = ini.get(name, "TITLISTA", app::kDefaultTitLista);
-    c.list.folder = folder.empty() ? app::kDefaultPathFichs : folder;
+    c.list.title = ini.get(name, "TITLISTA", app::kDefaultListTitle);
+    c.list.folder = folder.empty() ? app::kDefaultDataFolder : folder;
     c.list.date = listDate(ini.get(name, kListDateKey));
     c.list.dateFromSettings = !c.list.date.empty();
     c.list.inForce = inForce;
@@ -149,11 +149,11 @@ ListHistory ListHistory::openFromSettings() {
   }
   const app::Outcome<app::IniFile> read = app::openIniFile(path);
   if (!read) {
-    ListHistory history = open(app::IniFile(), app::kDefaultLista);
+    ListHistory history = open(app::IniFile(), app::kDefaultListSection);
     history.notes_.insert(history.notes_.begin(), read.reason());
     return history;
   }
-  return open(*read, read->get("LISTA", "LISTA", app::kDefaultLista));
+  return open(*read, read->get("LISTA", "LISTA", app::kDefaultListSection));
 }
 
 std::optional<std::size_t> ListHistory::inForce() const {

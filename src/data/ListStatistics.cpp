@@ -116,7 +116,7 @@ class GainTally {
 std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
                                        const app::ModuleState& state) {
   std::vector<GroupCount> out;
-  for (const std::string& name : state.aProvs) {
+  for (const std::string& name : state.provinceOptions) {
     const unsigned char code = static_cast<unsigned char>(name[0]);
     out.push_back({name, counts[code]});
     counts[code] = 0;
@@ -124,7 +124,7 @@ std::vector<GroupCount> provinceCounts(std::array<long, 256> counts,
   for (std::size_t code = 1; code < counts.size(); ++code) {
     if (counts[code] > 0) out.push_back({std::string(1, static_cast<char>(code)), counts[code]});
   }
-  if (counts[0] > 0) out.push_back({app::I18N("Sin provincia"), counts[0]});
+  if (counts[0] > 0) out.push_back({app::translate("Sin provincia"), counts[0]});
   return out;
 }
 
@@ -234,6 +234,53 @@ class EloCounts {
   double highest_ = 0;
 };
 
+// The year of a birth date, none when it is empty. A date field's eight digits are read as they
+// stand (the common case); anything else as the engine decodes dates.
+std::optional<int> birthYearOf(const xbase::DbfField& f, const std::uint8_t* record) {
+  if (f.info.type == 'D' && f.info.length == 8) {
+    const std::uint8_t* d = record + f.offset;
+    int n[8];
+    bool digits = true;
+    for (int i = 0; i < 8; ++i) {
+      n[i] = d[i] - '0';
+      digits = digits && n[i] >= 0 && n[i] <= 9;
+    }
+    if (digits) {
+      const int year = n[0] * 1000 + n[1] * 100 + n[2] * 10 + n[3];
+      if (xbase::Date::fromYmd(year, n[4] * 10 + n[5], n[6] * 10 + n[7]).empty())
+        return std::nullopt;
+      return year;
+    }
+  }
+  const xbase::Date born = xbase::decodeDate(f, record);
+  if (born.empty()) return std::nullopt;
+  int year = 0, month = 0, day = 0;
+  born.toYmd(year, month, day);
+  return year;
+}
+
+// narrowestCategory() for one reference year, worked out once for each birth year met.
+class CategoryOfYear {
+ public:
+  explicit CategoryOfYear(int referenceYear) : referenceYear_(referenceYear) {}
+  std::optional<AgeCategory> operator()(std::optional<int> birthYear) {
+    if (!birthYear || *birthYear < referenceYear_ - kSpan || *birthYear >= referenceYear_ + kSpan)
+      return narrowestCategory(birthYear, referenceYear_);
+    Known& k = known_[static_cast<std::size_t>(*birthYear - referenceYear_ + kSpan)];
+    if (!k.known) k = {true, narrowestCategory(birthYear, referenceYear_)};
+    return k.category;
+  }
+
+ private:
+  static constexpr int kSpan = 256;
+  struct Known {
+    bool known = false;
+    std::optional<AgeCategory> category;
+  };
+  int referenceYear_;
+  std::array<Known, 2 * kSpan> known_{};
+};
+
 // The club of each key as the relation finds it: the name, or nothing when no visible club
 // has that key. Moves the club table; the caller puts it back.
 std::optional<std::string> findClub(xbase::WorkArea& clubs, int nameField, const std::string& key) {
@@ -251,6 +298,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   xbase::WorkArea& clubs = workspace.require(kClubTable);
   const PlayerFields f(players);
   const int clubName = requireField(clubs, "CLUB");
+  const xbase::TableCodePage* playersPage = players.codePage();
 
   EloCounts elos;
   BinCounts bins;
@@ -260,6 +308,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   long noCategory = 0;
   ClubTallies clubTallies;
   GainTally gains;
+  CategoryOfYear categoryOf(referenceYear);
 
   guard.at(__LINE__);
   // The figures do not depend on the order, so one pass in record order serves any.
@@ -280,14 +329,7 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
         ++otherSex;
     }
 
-    const xbase::Date born = xbase::decodeDate(f.fechNac, record);
-    std::optional<int> birthYear;
-    if (!born.empty()) {
-      int year = 0, month = 0, day = 0;
-      born.toYmd(year, month, day);
-      birthYear = year;
-    }
-    if (const std::optional<AgeCategory> c = narrowestCategory(birthYear, referenceYear)) {
+    if (const std::optional<AgeCategory> c = categoryOf(birthYearOf(f.fechNac, record))) {
       ++ages[static_cast<std::size_t>(*c)];
     } else {
       ++noCategory;
@@ -298,18 +340,26 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     if (club == clubTallies.end()) club = clubTallies.emplace(std::string(key), ClubTally{}).first;
     club->second.add(elo);
 
-    const double varElo = xbase::decodeNumber(f.varElo, record);
     const double games = xbase::decodeNumber(f.nPar, record);
+    const double varElo = games > 0 ? xbase::decodeNumber(f.varElo, record) : 0;
     if (games > 0 && gains.wants(varElo)) {
-      const std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
-      gains.add(
-          {{recNo, xbase::allTrim(xbase::fieldBytes(f.lic, record)), jug, "", elo, varElo, games},
-           xbase::upper(jug),
-           std::string(key)});
+      // The record's bytes are the table's: texts read as the engine reads them.
+      std::string jug = xbase::rTrim(xbase::fieldBytes(f.jug, record));
+      std::string lic = xbase::allTrim(xbase::fieldBytes(f.lic, record));
+      if (playersPage != nullptr) {
+        playersPage->read(jug);
+        playersPage->read(lic);
+      }
+      const std::string sortName = xbase::upper(jug);
+      gains.add({{recNo, std::move(lic), std::move(jug), "", elo, varElo, games},
+                 sortName,
+                 std::string(key)});
     }
   });
 
   ListStatistics out;
+  out.playersCodePage = playersPage;
+  out.clubsCodePage = clubs.codePage();
   out.players = elos.players();
   if (out.players > 0) {
     out.meanElo = elos.sum() / static_cast<double>(out.players);
@@ -318,14 +368,14 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
     out.histogram = bins.bins();
   }
   out.provinces = provinceCounts(provinces, state);
-  out.sexes = {{app::I18N("Mujeres"), women}, {app::I18N("Hombres"), men}};
-  if (otherSex > 0) out.sexes.push_back({app::I18N("Sin indicar"), otherSex});
+  out.sexes = {{app::translate("Mujeres"), women}, {app::translate("Hombres"), men}};
+  if (otherSex > 0) out.sexes.push_back({app::translate("Sin indicar"), otherSex});
   for (AgeCategory c : kAgeCategories) {
     out.ageCategories.push_back({std::string(label(c)), ages[static_cast<std::size_t>(c)]});
   }
   if (noCategory > 0)
-    out.ageCategories.push_back({app::I18N("Sin categor\xED"
-                                           "a"),
+    out.ageCategories.push_back({app::translate("Sin categor\xED"
+                                                "a"),
                                  noCategory});
 
   guard.at(__LINE__);
@@ -334,10 +384,13 @@ ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::Mod
   std::vector<ClubFigure> all;
   std::vector<ClubFigure> strong;
   for (const auto& [key, tally] : clubTallies) {
-    const std::optional<std::string> name = findClub(clubs, clubName, key);
+    // The keys are the player table's bytes; the seek takes the program's.
+    std::string programKey = key;
+    if (playersPage != nullptr) playersPage->read(programKey);
+    const std::optional<std::string> name = findClub(clubs, clubName, programKey);
     if (!name) continue;
     names[key] = *name;
-    ClubFigure figure{xbase::rTrim(key), *name, tally.players, 0};
+    ClubFigure figure{xbase::rTrim(programKey), *name, tally.players, 0};
     all.push_back(figure);
     if (tally.bestCount == kBestOfClub) {
       for (double e : tally.best) figure.bestMean += e;

@@ -54,6 +54,10 @@ struct EloGain {
 };
 
 struct ListStatistics {
+  // The code pages of the tables the texts come from (null: Windows-1252): club names are the
+  // club table's texts, a gain's licence and name the player table's (xbase::TableCodePage).
+  const xbase::TableCodePage* playersCodePage = nullptr;
+  const xbase::TableCodePage* clubsCodePage = nullptr;
   long players = 0;
   // Zero when there is no player.
   double meanElo = 0;
@@ -81,7 +85,7 @@ struct ListStatistics {
 
 // The statistics of the visible players; age categories in referenceYear.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force (as
-// ABRIRFICHEROS leaves them). A missing field raises the engine's failure for it.
+// openTables leaves them). A missing field raises the engine's failure for it.
 ListStatistics computeListStatistics(xbase::Workspace& workspace, const app::ModuleState& state,
                                      int referenceYear);
 

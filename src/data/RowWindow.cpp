@@ -323,6 +323,12 @@ const xbase::FieldInfo& RowWindow::fieldInfo(int column) const {
   return area().fields()[static_cast<std::size_t>(fieldIndex(column))];
 }
 
+const xbase::TableCodePage* RowWindow::codePage(int column) const {
+  const Column& c = columns_[static_cast<std::size_t>(column)];
+  const xbase::WorkArea* a = workspace_.area(c.alias.empty() ? alias_ : c.alias);
+  return a != nullptr ? a->codePage() : nullptr;
+}
+
 void RowWindow::store(int row, int column, const xbase::Value& value) {
   storeAt(rows_[static_cast<std::size_t>(row)].recNo, fieldIndex(column), value);
 }

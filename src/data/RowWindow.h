@@ -27,7 +27,7 @@ namespace data {
 
 struct GridRow {
   std::uint32_t recNo = 0;
-  std::vector<std::string> cells;  // Windows-1252, one per column
+  std::vector<std::string> cells;  // the table's texts (RowWindow::codePage()), one per column
 };
 
 class RowWindow {
@@ -85,6 +85,10 @@ class RowWindow {
   xbase::Value fieldValue(int row, int column) const;
   // The column's field. REQUIRES: fieldIndex(column) >= 0.
   const xbase::FieldInfo& fieldInfo(int column) const;
+  // The code page of the table a column shows (null for Windows-1252): its cells are that
+  // table's texts, whose bytes stand for its characters (xbase::TableCodePage). Null for a
+  // column of a table that is not open. REQUIRES: 0 <= column < columnCount().
+  const xbase::TableCodePage* codePage(int column) const;
   // Stores value in the column's field of the row's record, keeping the table's position.
   // Raises what WorkArea::writeField raises (nothing stored). The page is not re-read.
   // REQUIRES: 0 <= row < rows().size(), fieldIndex(column) >= 0.

@@ -1,10 +1,12 @@
 #include "data/Tables.h"
 
+#include <array>
 #include <filesystem>
 #include <vector>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
+#include "data/PlayerTags.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/text/Text.h"
 
@@ -12,13 +14,11 @@ namespace data {
 
 namespace {
 
-struct TagSpec {
+struct ClubTag {
   const char* name;
   const char* key;
 };
-const TagSpec kPlayerTags[] = {
-    {"jug", "upper(Jug)"}, {"lic", "lic"}, {"elo", "5000-elo"}, {"npar", "999-N_Par"}};
-const TagSpec kClubTags[] = {{"clave", "clave"}, {"club", "club"}};
+constexpr std::array<ClubTag, 2> kClubTags = {{{"clave", "clave"}, {"club", "club"}}};
 
 bool hasTag(const xbase::WorkArea& area, const std::string& name) {
   for (const xbase::TagInfo& t : area.tags()) {
@@ -33,20 +33,20 @@ bool hasTag(const xbase::WorkArea& area, const std::string& name) {
 // without it, choosing that order would silently give record-number order. So is a tag an
 // earlier build left in an order its header does not declare: seeks and edits would follow the
 // declared order and miss its keys.
-template <std::size_t N>
+template <class Tags>
 void openIndex(xbase::Workspace& ws, const char* alias, const std::string& indexPath,
-               const TagSpec (&tags)[N]) {
+               const Tags& tags) {
   xbase::WorkArea& area = ws.require(alias);
   if (xbase::Workspace::fileExists(indexPath)) {
     area.attachIndex(indexPath);
-    for (const TagSpec& t : tags) {
+    for (const auto& t : tags) {
       if (!hasTag(area, t.name) || area.outOfRecordedOrder(t.name))
         area.createTag(indexPath, t.name, t.key);
     }
     return;
   }
   std::vector<xbase::TagDefinition> all;
-  for (const TagSpec& t : tags) all.push_back({t.name, t.key, "", false});
+  for (const auto& t : tags) all.push_back({t.name, t.key, "", false});
   area.reindex(all);
 }
 
@@ -60,9 +60,9 @@ std::string dataPath(const std::string& folder, const std::string& name) {
 
 // Every step names its table by alias: when an open was refused quietly, the next operation
 // on that table is the one that fails, as "Area de trabajo no usada".
-void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
+void openTables(xbase::Workspace& ws, app::ModuleState& st) {
   app::Routine routine("ABRIRFICHEROS", __LINE__);
-  const std::string& dir = st.cPathFichs;
+  const std::string& dir = st.dataFolder;
 
   routine.at(__LINE__);
   ws.use(dataPath(dir, kPlayerTable), app::kPlayerAlias);
@@ -77,7 +77,7 @@ void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
   openIndex(ws, app::kClubAlias, dataPath(dir, kClubIndex), kClubTags);
   routine.at(__LINE__);
   ws.require(app::kClubAlias).setOrder("club");
-  ws.require(app::kClubAlias).evaluate([&] { ANADE1CLUB(ws, st); }, nullptr);
+  ws.require(app::kClubAlias).evaluate([&] { addClub(ws, st); }, nullptr);
   routine.at(__LINE__);
   ws.require(app::kClubAlias).setOrder("clave");
 
@@ -91,14 +91,14 @@ void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st) {
   players.goTop();
 }
 
-void ANADE1CLUB(xbase::Workspace& ws, app::ModuleState& st) {
+void addClub(xbase::Workspace& ws, app::ModuleState& st) {
   RD_ROUTINE("ANADE1CLUB");
   const xbase::WorkArea& clubs = ws.require(app::kClubAlias);
-  st.aClubs.push_back(clubs.field("club").text());
-  st.aClaves.push_back(clubs.field("clave").text());
+  st.clubNames.push_back(clubs.field("club").text());
+  st.clubKeys.push_back(clubs.field("clave").text());
 }
 
-void CERRARFICHEROS(xbase::Workspace& ws) {
+void closeTables(xbase::Workspace& ws) {
   RD_ROUTINE("CERRARFICHEROS");
   ws.closeAll();
 }

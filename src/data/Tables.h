@@ -1,9 +1,9 @@
 // Tables: opening and closing the player table `listaelo` and the club table `clubs`.
 //
-// ABRIRFICHEROS opens both tables from the data folder cPathFichs (building their compound
-// index files when missing), fills the club lists aClubs/aClaves, puts the base filter and the
+// openTables opens both tables from the state's data folder (building their compound
+// index files when missing), fills the club lists clubNames/clubKeys, puts the base filter and the
 // player-to-club relation in force and leaves the player table selected on its first visible
-// record in name order. The tables then stay open in the Workspace until CERRARFICHEROS. No
+// record in name order. The tables then stay open in the Workspace until closeTables. No
 // routine checks a result: engine failures go to the failure handler.
 #pragma once
 
@@ -28,14 +28,14 @@ constexpr const char* kClubRelation = "listaelo->club";
 // folder + one platform separator + name.
 std::string dataPath(const std::string& folder, const std::string& name);
 
-// REQUIRES: no table named listaelo or clubs is open in ws; st.aClubs and st.aClaves empty.
-void ABRIRFICHEROS(xbase::Workspace& ws, app::ModuleState& st);
+// REQUIRES: no table named listaelo or clubs is open in ws; st.clubNames and st.clubKeys empty.
+void openTables(xbase::Workspace& ws, app::ModuleState& st);
 
-// Appends the current club's name to aClubs and its key to aClaves.
+// Appends the current club's name to clubNames and its key to clubKeys.
 // REQUIRES: the club table is open.
-void ANADE1CLUB(xbase::Workspace& ws, app::ModuleState& st);
+void addClub(xbase::Workspace& ws, app::ModuleState& st);
 
 // Closes every open table with its index files.
-void CERRARFICHEROS(xbase::Workspace& ws);
+void closeTables(xbase::Workspace& ws);
 
 }  // namespace data

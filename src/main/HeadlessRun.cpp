@@ -120,10 +120,10 @@ int runHere(const char* routine, const char* reader, const std::string& output,
   NoticeScope notices(err);
   try {
     app::Routine guard(routine, __LINE__);
-    data::ABRIRFICHEROS(workspace, state);
+    data::openTables(workspace, state);
     // The file written would overwrite a table or index file the command is reading.
     if (const std::string file = openFileNamed(workspace, output); !file.empty()) {
-      data::CERRARFICHEROS(workspace);
+      data::closeTables(workspace);
       tell(err) << "cannot write " << set.toCp1252(output).value_or(output) << ": it is "
                 << set.toCp1252(file).value_or(file) << ", one of the files the " << reader
                 << " reads\n";
@@ -136,7 +136,7 @@ int runHere(const char* routine, const char* reader, const std::string& output,
       tell(err) << done.reason() << '\n';
       return kExitFailure;
     }
-    data::CERRARFICHEROS(workspace);
+    data::closeTables(workspace);
   } catch (const app::ChainedFailure& failure) {
     closeAfterFailure(workspace);
     tell(err) << app::failureMessage(failure.failure(), failure.chain());

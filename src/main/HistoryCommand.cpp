@@ -7,14 +7,12 @@
 
 #include "app/codepage/TerminalStreamBuf.h"
 #include "data/AdvancedFilter.h"
-#include "data/ListChanges.h"
 #include "data/ListHistory.h"
-#include "data/Tables.h"
+#include "data/PreviousListChanges.h"
 #include "main/CommandLine.h"
 #include "main/HeadlessRun.h"
 #include "main/ListFilterOptions.h"
 #include "report/HistoryPages.h"
-#include "xbase/base/Failure.h"
 
 namespace report {
 
@@ -97,8 +95,9 @@ app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, O
         if (i + 1 >= argc) return app::failed("missing value for " + arg);
         const std::string value = argv[++i];
         if (arg == "--format") {
-          if (value != "html" && value != "csv")
+          if (value != "html" && value != "csv") {
             return app::failed("--format needs csv or html: " + value);
+          }
           options.html = value == "html";
         } else if (arg == "--output") {
           if (value.empty()) return app::failed("--output needs a file name");
@@ -173,12 +172,13 @@ int runHistory(const Options& options, const app::TerminalText& set, std::ostrea
   const std::optional<std::size_t> current = history.inForce();
   const std::string title =
       current ? history.lists()[*current].title : history.lists()[points.back().list].title;
-  std::string reason;
-  const bool written = options.html ? writeHistoryPage(rows, title, player, path, &reason)
-                                    : writeHistoryCsv(rows, path, &reason);
+  const app::Outcome<> written =
+      options.html ? writeHistoryPage(rows, title, player, path,
+                                      history.players(points.back().list).codePage())
+                   : writeHistoryCsv(rows, path);
   if (!written) {
-    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": " << reason
-                        << '\n';
+    cli::tell(messages) << "cannot write " << set.toCp1252(path).value_or(path) << ": "
+                        << written.reason() << '\n';
     return cli::kExitFailure;
   }
   tellWritten(path, out);
@@ -197,32 +197,27 @@ app::Outcome<> writeChanges(xbase::Workspace& workspace, app::ModuleState& state
   const data::ListHistory history = data::ListHistory::openFromSettings();
   tellNotes(history, messages);
   const std::optional<std::size_t> previous = history.previous();
-  if (!previous)
-    return app::failed("no list comes before the list in force (" + state.cLista + ")");
+  if (!previous) {
+    return app::failed("no list comes before the list in force (" + state.listSection + ")");
+  }
   const std::string path = options.outputPath();
   if (const std::string file = listFileNamed(history, path); !file.empty()) {
     return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": it is " +
                        set.toCp1252(file).value_or(file) + ", one of the files of a list");
   }
-  std::vector<data::PlayerChange> changes;
-  try {
-    // The previous list's damage is told as the problem, not as the end of the command.
-    xbase::ThrowingFailures throwing;
-    changes = data::compareLists(history.players(*previous),
-                                 data::composeListFilter(workspace, filter, data::currentYear()),
-                                 workspace.require(data::kPlayerTable));
-  } catch (const xbase::FailureError& e) {
-    return app::failed(history.lists()[*previous].section + ": " + e.failure().description + ": " +
-                       e.failure().fileName);
-  }
-  std::string reason;
+  // The previous list's damage is told as the problem, not as the end of the command.
+  const app::Outcome<std::vector<data::PlayerChange>> changes =
+      data::changesSincePrevious(history, *previous, workspace, filter);
+  if (!changes) return app::failed(changes.reason());
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
-  const bool written = options.html
-                           ? writeChangesPage(changes, state.cTitLista, lists, path, &reason)
-                           : writeChangesCsv(changes, path, &reason);
-  if (!written)
-    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " + reason);
+  const app::Outcome<> written = options.html
+                                     ? writeChangesPage(*changes, state.listTitle, lists, path)
+                                     : writeChangesCsv(*changes, path);
+  if (!written) {
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
+                       written.reason());
+  }
   return {};
 }
 

@@ -73,39 +73,43 @@ bool isName(const std::string& text) {
   return true;
 }
 
+// Takes one of the listing's own options, argv[i], with its value from argv[i + 1] (i then
+// moves onto it); fails with the problem when it is not one or its value is wrong.
+app::Outcome<> takeListingOption(int argc, char** argv, const std::string& arg, int& i,
+                                 Options& options) {
+  if (arg == "--rank") {
+    options.ranked = true;
+    return {};
+  }
+  const bool takesValue =
+      arg == "--first" || arg == "--order" || arg == "--format" || arg == "--output";
+  if (!takesValue) return app::failed("unknown option: " + arg);
+  if (i + 1 >= argc) return app::failed("missing value for " + arg);
+  const std::string value = argv[++i];
+  if (arg == "--first") {
+    options.first = cli::parseNumberOption(value);
+    if (!options.first) return app::failed("--first needs a number: " + value);
+  } else if (arg == "--order") {
+    if (!isName(value)) return app::failed("--order needs a column name: " + value);
+    options.order = value;
+  } else if (arg == "--format") {
+    if (value != "html" && value != "csv") {
+      return app::failed("--format needs html or csv: " + value);
+    }
+    options.csv = value == "csv";
+  } else {
+    if (value.empty()) return app::failed("--output needs a file name");
+    options.output = value;
+  }
+  return {};
+}
+
 // Fills options from argv[2..]; fails with the problem (in the terminal's set). The club key is
 // converted to the tables' code page.
 app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
   return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
-                                  [&](const std::string& arg, int& i) -> app::Outcome<> {
-                                    if (arg == "--rank") {
-                                      options.ranked = true;
-                                      return {};
-                                    }
-                                    const bool takesValue = arg == "--first" || arg == "--order" ||
-                                                            arg == "--format" || arg == "--output";
-                                    if (!takesValue) return app::failed("unknown option: " + arg);
-                                    if (i + 1 >= argc)
-                                      return app::failed("missing value for " + arg);
-                                    const std::string value = argv[++i];
-                                    if (arg == "--first") {
-                                      options.first = cli::parseNumberOption(value);
-                                      if (!options.first)
-                                        return app::failed("--first needs a number: " + value);
-                                    } else if (arg == "--order") {
-                                      if (!isName(value))
-                                        return app::failed("--order needs a column name: " + value);
-                                      options.order = value;
-                                    } else if (arg == "--format") {
-                                      if (value != "html" && value != "csv")
-                                        return app::failed("--format needs html or csv: " + value);
-                                      options.csv = value == "csv";
-                                    } else {
-                                      if (value.empty())
-                                        return app::failed("--output needs a file name");
-                                      options.output = value;
-                                    }
-                                    return {};
+                                  [&](const std::string& arg, int& i) {
+                                    return takeListingOption(argc, argv, arg, i, options);
                                   });
 }
 
@@ -121,14 +125,15 @@ app::Outcome<> writeListing(xbase::Workspace& workspace, app::ModuleState& state
       !filtered) {
     return filtered;
   }
-  std::string reason;
   const std::string path = options.outputPath();
-  const bool written = options.csv ? writeCsvListing(workspace, ui::gridExportColumns(), path,
-                                                     options.ranked, options.first, &reason)
-                                   : writePlayerListing(workspace, state, path, options.first,
-                                                        &reason, options.ranked);
-  if (!written)
-    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " + reason);
+  const app::Outcome<> written =
+      options.csv
+          ? writeCsvListing(workspace, ui::gridExportColumns(), path, options.ranked, options.first)
+          : writePlayerListing(workspace, state, path, options.first, options.ranked);
+  if (!written) {
+    return app::failed("cannot write " + set.toCp1252(path).value_or(path) + ": " +
+                       written.reason());
+  }
   return {};
 }
 

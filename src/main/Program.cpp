@@ -81,12 +81,12 @@ Program::Program(ProgramPorts ports)
 }
 
 Program::~Program() {
-  delete frmIdioma_.data();
+  delete languageWindow_.data();
   closeTablesQuietly();
   Application::setFailureSink(std::move(previousSink_));
 }
 
-int Program::MAIN() {
+int Program::run() {
   RD_ROUTINE("MAIN");
   guarded([&] {
     xbase::Settings& settings = ws_.settings();
@@ -94,21 +94,21 @@ int Program::MAIN() {
     // by the ESWIN code page: the engine's only rules.
     settings.deletedHidden = true;
     // Closing by the user is refused by each window as it is built.
-    I18NSETLANGUAGE("sp_SP");
+    setLanguage("sp_SP");
     // The run-time texts (failure descriptions) are Spanish already.
     // The table driver is the engine's one: dBase tables with compound index files.
-    st_.CREALIZADOCON = realizadoCon();
+    st_.madeWithText = madeWithText();
     if (xbase::fileExists(kSettingsFileName)) readSettings(st_, *ports_.dialogs, ".");
 
     ui::applyProgramFont();  // one face and size for every text of every window
     ui::pressFocusedButtonsWithReturn();
     ui::useQtTexts(ui::QtLanguage::kSpanish);  // the language window is Spanish
-    frmIdioma_ =
-        new LanguageWindow(I18N(st_.cTitLista), [this](int n) { guarded([&] { SELIDIOMA(n); }); });
-    frmIdioma_->show();
+    languageWindow_ = new LanguageWindow(translate(st_.listTitle),
+                                         [this](int n) { guarded([&] { runInLanguage(n); }); });
+    languageWindow_->show();
     if (ports_.pressOk) {
-      QTimer::singleShot(0, frmIdioma_,
-                         [this] { guarded([&] { SELIDIOMA(frmIdioma_->value()); }); });
+      QTimer::singleShot(0, languageWindow_,
+                         [this] { guarded([&] { runInLanguage(languageWindow_->value()); }); });
     }
   });
   if (!ended_) {
@@ -120,34 +120,34 @@ int Program::MAIN() {
   return exitCode_;
 }
 
-void Program::SELIDIOMA(int nIdioma) {
+void Program::runInLanguage(int language) {
   app::Routine routine("SELIDIOMA", __LINE__);
-  if (nIdioma == 1) I18NSETLANGUAGE("sp_SP");
-  if (nIdioma == 2) I18NSETLANGUAGE("eu_EU");
-  ui::useQtTexts(nIdioma == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
+  if (language == 1) setLanguage("sp_SP");
+  if (language == 2) setLanguage("eu_EU");
+  ui::useQtTexts(language == 2 ? ui::QtLanguage::kBasque : ui::QtLanguage::kSpanish);
 
   routine.at(__LINE__);
   {
     const NoticesShown notices(*ports_.dialogs);  // a journal set aside on opening
     const ui::BusyCursor busy;                    // building missing index files may take a while
-    data::ABRIRFICHEROS(ws_, st_);
+    data::openTables(ws_, st_);
   }
 
   routine.at(__LINE__);
-  QPointer<ui::FrmLista> frmLista =
-      new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, frmIdioma_);
-  data::GridPort* grid = frmLista->grid();
+  QPointer<ui::FrmLista> listWindow =
+      new ui::FrmLista(ws_, st_, *ports_.dialogs, *ports_.shell, languageWindow_);
+  data::GridPort* grid = listWindow->grid();
   grid->setValue(ws_.require(app::kPlayerAlias).recNo());
   routine.at(__LINE__);
   {
-    Beneath beneath(frmIdioma_, frmLista);
-    frmLista->exec();
+    Beneath beneath(languageWindow_, listWindow);
+    listWindow->exec();
   }
-  delete frmLista.data();
-  if (ended_) return;  // a failure inside frmLista has ended the program already
+  delete listWindow.data();
+  if (ended_) return;  // a failure inside the list window has ended the program already
 
   routine.at(__LINE__);
-  data::CERRARFICHEROS(ws_);
+  data::closeTables(ws_);
   end(0);
 }
 
@@ -174,7 +174,7 @@ void Program::reportFailure(const xbase::FailureError& e) {
   // A table held by another program fails later as an unused work area; the user is told why.
   const bool held = heldElsewhere_.osCode != 0 && e.failure().kind == xbase::FailureKind::NoTable;
   std::string shown = message;
-  if (held) shown += "\r\n" + I18N("La lista est\xE1 abierta en otro programa.");
+  if (held) shown += "\r\n" + translate("La lista est\xE1 abierta en otro programa.");
   // A log outside the program's folder is where nobody would look: the box says where it is.
   if (place.fallback && logged == LogOutcome::Written) {
     shown += "\r\nError log: " + errorLogPath(place.folder);

@@ -1,10 +1,10 @@
-// Program: one run of the viewer: its tables, module state and windows, from MAIN to the end.
+// Program: one run of the viewer: its tables, module state and windows, from start to end.
 //
 // A Program owns the Workspace with the open tables, the ModuleState and the language window;
 // it borrows the Dialogs and Shell it is given, which must outlive it. Constructing it
 // installs the program's failure handler and makes it the failure sink of the Application
 // (the outermost catch of every event handler); destroying it closes what is still open and
-// restores both. MAIN runs the language window's event loop and returns only when the program
+// restores both. run() runs the language window's event loop and returns only when the program
 // has ended, normally through Exit (code 0) or after a reported failure (code 1); the Program
 // then does nothing more. Tests run it in-process with recording ports.
 #pragma once
@@ -47,11 +47,11 @@ class Program {
 
   // The entry routine: program-wide settings, the settings file of the current folder, the
   // language window, its event loop. Returns the exit code once the program has ended.
-  int MAIN();
+  int run();
 
   // The language chosen (1 Spanish, 2 Basque, else unchanged): opens the tables, runs frmLista
   // modally over the language window, then closes the tables and ends the program with 0.
-  void SELIDIOMA(int nIdioma);
+  void runInLanguage(int language);
 
   // Runs fn; a failure raised inside is reported and ends the program. False when it did.
   bool guarded(const std::function<void()>& fn);
@@ -68,7 +68,7 @@ class Program {
   int exitCode() const { return exitCode_; }
   xbase::Workspace& workspace() { return ws_; }
   ModuleState& state() { return st_; }
-  LanguageWindow* languageWindow() const { return frmIdioma_; }
+  LanguageWindow* languageWindow() const { return languageWindow_; }
 
  private:
   void releaseAllWindows();
@@ -77,7 +77,7 @@ class Program {
   ProgramPorts ports_;
   xbase::Workspace ws_;
   ModuleState st_;
-  QPointer<LanguageWindow> frmIdioma_;
+  QPointer<LanguageWindow> languageWindow_;
   QEventLoop* mainLoop_ = nullptr;
   bool ended_ = false;
   int exitCode_ = 0;

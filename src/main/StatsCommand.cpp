@@ -45,17 +45,15 @@ struct Options {
 
 // Fills options from argv[2..]; fails with the problem.
 app::Outcome<> parse(int argc, char** argv, const app::TerminalText& terminal, Options& options) {
+  const auto takeOutput = [&](const std::string& arg, int& i) -> app::Outcome<> {
+    if (arg != "--output") return app::failed("unknown option: " + arg);
+    if (i + 1 >= argc) return app::failed("missing value for " + arg);
+    options.output = argv[++i];
+    if (options.output.empty()) return app::failed("--output needs a file name");
+    return {};
+  };
   return cli::parseCommandOptions(argc, argv, terminal, options.filter, options.folders,
-                                  [&](const std::string& arg, int& i) -> app::Outcome<> {
-                                    if (arg != "--output")
-                                      return app::failed("unknown option: " + arg);
-                                    if (i + 1 >= argc)
-                                      return app::failed("missing value for " + arg);
-                                    options.output = argv[++i];
-                                    if (options.output.empty())
-                                      return app::failed("--output needs a file name");
-                                    return {};
-                                  });
+                                  takeOutput);
 }
 
 // The page of the visible players; fails with the problem when it is not written.
@@ -68,10 +66,11 @@ app::Outcome<> writePage(xbase::Workspace& workspace, app::ModuleState& state,
   // The categories count from the year the category filter counts from.
   const int year = options.filter.advanced.referenceYear.value_or(data::currentYear());
   const data::ListStatistics statistics = data::computeListStatistics(workspace, state, year);
-  std::string reason;
-  if (!writeStatisticsPage(statistics, state.cTitLista, options.output, &reason)) {
+  if (const app::Outcome<> written =
+          writeStatisticsPage(statistics, state.listTitle, options.output);
+      !written) {
     return app::failed("cannot write " + set.toCp1252(options.output).value_or(options.output) +
-                       ": " + reason);
+                       ": " + written.reason());
   }
   return {};
 }

@@ -18,6 +18,6 @@ std::string compilerVersionText() {
 
 std::string guiVersionText() { return std::string("Qt ") + qVersion(); }
 
-std::string realizadoCon() { return compilerVersionText() + " & " + guiVersionText(); }
+std::string madeWithText() { return compilerVersionText() + " & " + guiVersionText(); }
 
 }  // namespace app::startup

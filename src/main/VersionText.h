@@ -10,6 +10,6 @@ std::string compilerVersionText();  // "GCC 12.2.0", "Clang 14.0.6"
 std::string guiVersionText();       // "Qt 6.4.2": the Qt the program runs on
 
 // The status-bar text: compiler version + " & " + Qt version.
-std::string realizadoCon();
+std::string madeWithText();
 
 }  // namespace app::startup

@@ -69,5 +69,5 @@ int main(int argc, char** argv) {
 #endif
   ports.pressOk = unattended;
   app::startup::Program program(std::move(ports));
-  return program.MAIN();
+  return program.run();
 }

@@ -2,13 +2,11 @@
 
 #include <filesystem>
 
-#include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
-#include "data/ListChanges.h"
 #include "data/ListHistory.h"
+#include "data/PreviousListChanges.h"
 #include "report/HistoryPages.h"
-#include "xbase/base/Failure.h"
 
 namespace report {
 
@@ -22,40 +20,36 @@ std::string notesText(const data::ListHistory& history) {
 
 }  // namespace
 
-void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
-                const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
+void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& state,
+                         const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell) {
   app::Routine guard("RD_CAMBIOS", __LINE__);
   const data::ListHistory history = data::ListHistory::openFromSettings();
   const std::optional<std::size_t> previous = history.previous();
   if (!previous) {
     dialogs.information(
-        app::I18N("No hay una lista anterior a la lista en vigor") + notesText(history), "");
+        app::translate("No hay una lista anterior a la lista en vigor") + notesText(history), "");
     return;
   }
-  std::vector<data::PlayerChange> changes;
-  try {
-    // Damage found in the previous list is told, and ends nothing.
-    xbase::ThrowingFailures throwing;
-    changes = data::compareLists(history.players(*previous),
-                                 data::composeListFilter(workspace, filter, data::currentYear()),
-                                 workspace.require(app::kPlayerAlias));
-  } catch (const xbase::FailureError& e) {
-    dialogs.stop(history.lists()[*previous].section + ": " + e.failure().description + ": " +
-                     e.failure().fileName,
-                 "");
+  // Damage found in the previous list is told, and ends nothing.
+  const app::Outcome<std::vector<data::PlayerChange>> changes =
+      data::changesSincePrevious(history, *previous, workspace, filter);
+  if (!changes) {
+    dialogs.stop(changes.reason(), "");
     return;
   }
   const std::string lists =
       listLabel(history, *previous) + " -> " + listLabel(history, *history.inForce());
   const std::string path = (std::filesystem::current_path() / kChangesPageFile).string();
-  std::string reason;
-  if (!writeChangesPage(changes, state.cTitLista, lists, kChangesPageFile, &reason)) {
+  if (const app::Outcome<> written =
+          writeChangesPage(*changes, state.listTitle, lists, kChangesPageFile);
+      !written) {
     // Opening the page now would show what an earlier one left there.
-    dialogs.stop("No se pudo escribir el fichero " + path + ": " + reason, "");
+    dialogs.stop("No se pudo escribir el fichero " + path + ": " + written.reason(), "");
     return;
   }
   if (!history.notes().empty()) {
-    dialogs.information(app::I18N("Listas que no se pudieron abrir:") + notesText(history), "");
+    dialogs.information(app::translate("Listas que no se pudieron abrir:") + notesText(history),
+                        "");
   }
   shell.openDocument(path);
 }

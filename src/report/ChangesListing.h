@@ -1,5 +1,5 @@
 // ChangesListing: "Cambios respecto a la lista anterior...", the page of what changed between
-// the list before the one in force and the one in force (RD_CAMBIOS).
+// the list before the one in force and the one in force (writeChangesListing).
 //
 // It opens the lists of the settings file read-only (data/ListHistory.h), compares the
 // previous list with the visible players of the list in force under the filter in force
@@ -16,8 +16,8 @@
 
 namespace report {
 
-// REQUIRES: the tables are open as ABRIRFICHEROS leaves them; filter is the one in force.
-void RD_CAMBIOS(xbase::Workspace& workspace, const app::ModuleState& state,
-                const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell);
+// REQUIRES: the tables are open as openTables leaves them; filter is the one in force.
+void writeChangesListing(xbase::Workspace& workspace, const app::ModuleState& state,
+                         const data::ListFilter& filter, app::Dialogs& dialogs, app::Shell& shell);
 
 }  // namespace report

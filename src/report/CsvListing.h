@@ -10,7 +10,9 @@
 // file is UTF-8 with a byte-order mark, one record a line ending in CR LF, fields quoted as RFC
 // 4180 says (when they hold a comma, a double quote, CR or LF; quotes doubled). The walk goes over
 // the player table's visible records in its active order and filter, as the HTML listings do, and
-// leaves the table where it stopped. Nothing is kept between calls.
+// leaves the table where it stopped. A table's texts are written as the letters of its code page
+// (xbase/text/TableCodePage.h), in the file and the clipboard alike. Nothing is kept between
+// calls.
 #pragma once
 
 #include <optional>
@@ -18,6 +20,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/core/Outcome.h"
 #include "xbase/area/Workspace.h"
 
 namespace report {
@@ -33,7 +36,8 @@ struct ExportColumn {
 // The column titles (Windows-1252), "Pos." (through the catalogue) first when ranked.
 std::vector<std::string> exportTitles(const std::vector<ExportColumn>& columns, bool ranked);
 
-// The current player's cells (Windows-1252), one per column.
+// The current player's cells (each in its table's code page, as the engine hands texts over),
+// one per column.
 // REQUIRES: the tables "listaelo" and "clubs" are open with the relation in force; every
 // source names a field of an open table.
 std::vector<std::string> exportCells(xbase::Workspace& workspace,
@@ -44,20 +48,23 @@ std::string csvRecord(const std::vector<std::string>& cells);
 
 // Writes the visible players to path; with a limit only the first players while the row
 // counter is below it. The file is written beside path (path + ".part") and renamed onto it
-// when complete (FileReplacement), so on failure (false, with the reason and its system code in
-// *reason) a file already at path is left as it was.
+// when complete (FileReplacement), so on failure (the reason with its system code) a file
+// already at path is left as it was.
 // REQUIRES: as for exportCells().
-bool writeCsvListing(xbase::Workspace& workspace, const std::vector<ExportColumn>& columns,
-                     const std::string& path, bool ranked, std::optional<double> limit,
-                     std::string* reason);
+app::Outcome<> writeCsvListing(xbase::Workspace& workspace,
+                               const std::vector<ExportColumn>& columns, const std::string& path,
+                               bool ranked, std::optional<double> limit);
 
 // A table of Windows-1252 texts, title row first, as a CSV file by the rules above (byte-order
 // mark, RFC 4180, CR LF), written beside path and renamed onto it when complete as
 // writeCsvListing does. textColumns[i] says whether column i holds texts (the rules for a
 // table's texts apply to them) or figures, written as they stand; columns past its end are
-// texts.
-bool writeCsvTable(const std::string& path, const std::vector<std::vector<std::string>>& rows,
-                   const std::vector<bool>& textColumns, std::string* reason);
+// texts. rowCodePages[r] is the code page of row r's texts where they are a table's (a row
+// past its end: the program's Windows-1252).
+app::Outcome<> writeCsvTable(const std::string& path,
+                             const std::vector<std::vector<std::string>>& rows,
+                             const std::vector<bool>& textColumns,
+                             const std::vector<const xbase::TableCodePage*>& rowCodePages = {});
 
 // The title row and the current player's row, tab-separated, lines ending in LF, UTF-8 (what
 // a spreadsheet pastes as two rows). Tabs and line breaks inside a cell become blanks.

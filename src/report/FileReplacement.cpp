@@ -36,15 +36,14 @@ FileReplacement::~FileReplacement() {
   if (!committed_ && !direct_) xbase::removeFile(part_);
 }
 
-bool FileReplacement::commit(std::string* reason) {
-  auto fail = [&](const std::string& why) {
+app::Outcome<> FileReplacement::commit() {
+  auto fail = [&](std::string why) {
     if (!direct_) xbase::removeFile(part_);
-    if (reason != nullptr) *reason = why;
-    return false;
+    return app::failed(std::move(why));
   };
   if (direct_) {
     committed_ = true;
-    return true;
+    return {};
   }
   // Held for the rename, so that nobody takes the target meanwhile.
   xbase::OsFile held;
@@ -57,7 +56,7 @@ bool FileReplacement::commit(std::string* reason) {
     return fail("the finished file cannot take this name" + osCodeText(osCode));
   }
   committed_ = true;
-  return true;
+  return {};
 }
 
 }  // namespace report

@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "app/core/Outcome.h"
+
 namespace report {
 
 // text followed by an OS code (FailureCodes.h, oscode) as the engine's messages show it:
@@ -28,10 +30,10 @@ class FileReplacement {
   const std::string& target() const { return target_; }
   const std::string& partPath() const { return part_; }
 
-  // Renames the complete part file onto the target. false with the reason (with its code) in
-  // *reason when the target is held by another program or the rename fails; the part file is
-  // removed then, and the target is as it was.
-  bool commit(std::string* reason);
+  // Renames the complete part file onto the target. Fails with the reason (with its code) when
+  // the target is held by another program or the rename fails; the part file is removed then,
+  // and the target is as it was.
+  app::Outcome<> commit();
 
  private:
   std::string target_;

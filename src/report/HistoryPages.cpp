@@ -2,11 +2,12 @@
 
 #include <cmath>
 
+#include "app/core/HtmlText.h"
 #include "app/i18n/Catalogue.h"
 #include "report/CsvListing.h"
 #include "report/HistoryChart.h"
 #include "report/HtmlWriter.h"
-#include "report/PlayerListing.h"
+#include "report/TableHtml.h"
 #include "xbase/text/DateText.h"
 
 namespace report {
@@ -21,19 +22,21 @@ constexpr const char* kTableStart =
 int whole(double value) { return static_cast<int>(std::lround(value)); }
 
 std::string headerCell(const std::string& label) {
-  return "<TD align=center><font size=\"1\"><B>" + escapeHtml(label) + "</B></font></TD>\r\n";
+  return "<TD align=center><font size=\"1\"><B>" + app::htmlEscaped(label, true) +
+         "</B></font></TD>\r\n";
 }
-std::string leftCell(const std::string& text) {
-  return "<TD align=left><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+std::string leftCell(const std::string& text, const xbase::TableCodePage* page) {
+  return "<TD align=left><font size=\"1\">" + tableHtml(text, page) + "</font></TD>\r\n";
 }
-std::string rightCell(const std::string& text) {
-  return "<TD align=right><font size=\"1\">" + escapeHtml(text) + "</font></TD>\r\n";
+std::string rightCell(const std::string& text, const xbase::TableCodePage* page) {
+  return "<TD align=right><font size=\"1\">" + tableHtml(text, page) + "</font></TD>\r\n";
 }
 
 // The table of a page: the titles, then the rows; the first textColumns columns are texts
-// (left), the rest figures (right).
+// (left), the rest figures (right). rowCodePages as writeCsvTable() takes them.
 std::string pageTable(const std::vector<std::vector<std::string>>& rows,
-                      const std::vector<bool>& text) {
+                      const std::vector<bool>& text,
+                      const std::vector<const xbase::TableCodePage*>& rowCodePages = {}) {
   std::string out = kTableStart;
   out += kCrLf;
   for (std::size_t r = 0; r < rows.size(); ++r) {
@@ -42,7 +45,9 @@ std::string pageTable(const std::vector<std::vector<std::string>>& rows,
       if (r == 0) {
         out += headerCell(rows[r][c]);
       } else {
-        out += c < text.size() && text[c] ? leftCell(rows[r][c]) : rightCell(rows[r][c]);
+        const xbase::TableCodePage* page = r < rowCodePages.size() ? rowCodePages[r] : nullptr;
+        out +=
+            c < text.size() && text[c] ? leftCell(rows[r][c], page) : rightCell(rows[r][c], page);
       }
     }
     out += "</TR>\r\n";
@@ -54,22 +59,16 @@ const std::vector<bool> kHistoryText = {true, true, false, false};
 const std::vector<bool> kChangesText = {true, true, false, false, false, true};
 
 // Writes the page: the writer's frame around body.
-bool writePage(const std::string& path, const std::string& title, const std::string& heading,
-               const std::string& body, std::string* reason) {
-  const int doc = HTML_INI1(path, title, heading);
-  if (doc < 0) {
-    if (reason != nullptr) *reason = htmlError(kNoDocument);
-    return false;
-  }
-  HTML_TEXT(doc, std::string(kCharset) + kCrLf);
-  HTML_TEXT(doc, body);
-  HTML_END(doc);
+app::Outcome<> writePage(const std::string& path, const std::string& title,
+                         const std::string& heading, const std::string& body) {
+  const int doc = openHtmlDocument(path, title, heading);
+  if (doc < 0) return app::failed(htmlError(kNoDocument));
+  writeHtmlText(doc, std::string(kCharset) + kCrLf);
+  writeHtmlText(doc, body);
+  closeHtmlDocument(doc);
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = htmlError(doc);
-    return false;
-  }
-  return true;
+  if (htmlFailed(doc)) return app::failed(htmlError(doc));
+  return {};
 }
 
 }  // namespace
@@ -118,29 +117,43 @@ std::vector<std::vector<std::string>> changesTable(const std::vector<data::Playe
   return table;
 }
 
-bool writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path,
-                     std::string* reason) {
-  return writeCsvTable(path, historyTable(rows), kHistoryText, reason);
+app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path) {
+  return writeCsvTable(path, historyTable(rows), kHistoryText);
 }
 
-bool writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
-                      const std::string& player, const std::string& path, std::string* reason) {
-  std::string body = "<P><B>" + escapeHtml(player) + "</B></P>" + kCrLf;
+app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
+                                const std::string& player, const std::string& path,
+                                const xbase::TableCodePage* playerCodePage) {
+  std::string body = "<P><B>" + tableHtml(player, playerCodePage) + "</B></P>" + kCrLf;
   if (!rows.empty()) body += "<P>" + historyChartSvg("historial", rows) + "</P>" + kCrLf;
   body += pageTable(historyTable(rows), kHistoryText);
-  return writePage(path, title, app::I18N("Historial del jugador"), body, reason);
+  return writePage(path, title, app::translate("Historial del jugador"), body);
 }
 
-bool writeChangesCsv(const std::vector<data::PlayerChange>& changes, const std::string& path,
-                     std::string* reason) {
-  return writeCsvTable(path, changesTable(changes), kChangesText, reason);
+namespace {
+
+// The code page of each row of changesTable(): the titles the program's, each change its name's.
+std::vector<const xbase::TableCodePage*> changesCodePages(
+    const std::vector<data::PlayerChange>& changes) {
+  std::vector<const xbase::TableCodePage*> pages = {nullptr};
+  for (const data::PlayerChange& c : changes) pages.push_back(c.codePage);
+  return pages;
 }
 
-bool writeChangesPage(const std::vector<data::PlayerChange>& changes, const std::string& title,
-                      const std::string& lists, const std::string& path, std::string* reason) {
-  const std::string body = "<P><B>" + escapeHtml(lists) + "</B></P>" + kCrLf +
-                           pageTable(changesTable(changes), kChangesText);
-  return writePage(path, title, app::I18N("Cambios respecto a la lista anterior"), body, reason);
+}  // namespace
+
+app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
+                               const std::string& path) {
+  return writeCsvTable(path, changesTable(changes), kChangesText, changesCodePages(changes));
+}
+
+app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
+                                const std::string& title, const std::string& lists,
+                                const std::string& path) {
+  const std::string body =
+      "<P><B>" + app::htmlEscaped(lists, true) + "</B></P>" + kCrLf +
+      pageTable(changesTable(changes), kChangesText, changesCodePages(changes));
+  return writePage(path, title, app::translate("Cambios respecto a la lista anterior"), body);
 }
 
 std::string listLabel(const data::ListHistory& history, std::size_t i) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/core/Outcome.h"
 #include "data/ListChanges.h"
 #include "data/ListHistory.h"
 
@@ -44,18 +45,19 @@ std::vector<std::string> changeTitles();
 std::vector<std::vector<std::string>> historyTable(const std::vector<HistoryRow>& rows);
 std::vector<std::vector<std::string>> changesTable(const std::vector<data::PlayerChange>& changes);
 
-bool writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path,
-                     std::string* reason);
+app::Outcome<> writeHistoryCsv(const std::vector<HistoryRow>& rows, const std::string& path);
 // title: the list in force's title (the page's title); player: the name and licence shown
-// above the chart.
-bool writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
-                      const std::string& player, const std::string& path, std::string* reason);
+// above the chart, a text of the player table in playerCodePage (null: Windows-1252).
+app::Outcome<> writeHistoryPage(const std::vector<HistoryRow>& rows, const std::string& title,
+                                const std::string& player, const std::string& path,
+                                const xbase::TableCodePage* playerCodePage = nullptr);
 
-bool writeChangesCsv(const std::vector<data::PlayerChange>& changes, const std::string& path,
-                     std::string* reason);
+app::Outcome<> writeChangesCsv(const std::vector<data::PlayerChange>& changes,
+                               const std::string& path);
 // lists: which two lists are compared ("previous -> current"), shown above the table.
-bool writeChangesPage(const std::vector<data::PlayerChange>& changes, const std::string& title,
-                      const std::string& lists, const std::string& path, std::string* reason);
+app::Outcome<> writeChangesPage(const std::vector<data::PlayerChange>& changes,
+                                const std::string& title, const std::string& lists,
+                                const std::string& path);
 
 // "Title (dd-mm-yyyy)" of list i of the history.
 std::string listLabel(const data::ListHistory& history, std::size_t i);

@@ -27,7 +27,7 @@ struct Document {
 
 struct Writer {
   std::map<int, Document> open;  // handle -> its document
-  std::map<int, Status> status;  // handles of the last HTML_INI1 and of open documents
+  std::map<int, Status> status;  // handles of the last openHtmlDocument and of open documents
   int last = 0;                  // handles are never reused
 };
 
@@ -78,7 +78,8 @@ int failCreate(int err, std::string reason) {
 
 }  // namespace
 
-int HTML_INI1(const std::string& file, const std::string& title, const std::string& heading) {
+int openHtmlDocument(const std::string& file, const std::string& title,
+                     const std::string& heading) {
   Writer& w = writer();
   for (auto it = w.status.begin(); it != w.status.end();) {
     it = w.open.count(it->first) ? std::next(it) : w.status.erase(it);
@@ -125,14 +126,14 @@ int HTML_INI1(const std::string& file, const std::string& title, const std::stri
   return h;
 }
 
-bool HTML_TEXT(int h, std::string_view text) {
+bool writeHtmlText(int h, std::string_view text) {
   std::string_view kept = text;
   while (!kept.empty() && kept.back() == ' ') kept.remove_suffix(1);
   if (!kept.empty()) append(h, kept);
   return true;
 }
 
-bool HTML_END(int h) {
+bool closeHtmlDocument(int h) {
   Writer& w = writer();
   auto it = w.open.find(h);
   if (it == w.open.end()) return true;

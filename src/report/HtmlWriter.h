@@ -1,14 +1,15 @@
-// HtmlWriter: writes one small HTML document into a file, in a fixed frame: HTML_INI1 creates
-// the file and writes the head and two headings, HTML_TEXT appends texts, HTML_END closes it.
+// HtmlWriter: writes one small HTML document into a file, in a fixed frame: openHtmlDocument
+// creates the file and writes the head and two headings, writeHtmlText appends texts,
+// closeHtmlDocument closes it.
 //
-// The writer owns each document it opened, from HTML_INI1 to HTML_END, and holds an exclusive
-// advisory lock (flock) on it all that time, so that no other opener can use the file meanwhile.
-// Texts are written byte for byte: no escaping, no conversion, no line-end translation. Output
-// is buffered and reaches the file at the latest in HTML_END.
+// The writer owns each document it opened, from openHtmlDocument to closeHtmlDocument, and holds an
+// exclusive advisory lock (flock) on it all that time, so that no other opener can use the file
+// meanwhile. Texts are written byte for byte: no escaping, no conversion, no line-end translation.
+// Output is buffered and reaches the file at the latest in closeHtmlDocument.
 //
 // Failures are not returned (every routine returns normally) but remembered: htmlFailed() and
-// htmlError() tell the caller about the last document, until the next HTML_INI1. A handle the
-// writer does not hold open (-1, or one already ended) is never written through.
+// htmlError() tell the caller about the last document, until the next openHtmlDocument. A handle
+// the writer does not hold open (-1, or one already ended) is never written through.
 // Single-threaded: the one user-interface thread calls these.
 #pragma once
 
@@ -31,18 +32,18 @@ constexpr std::string_view kHtmlStyle =
 // (`title` again) and the second heading `heading`. Returns the document handle, or -1 when
 // the file cannot be created or another opener holds it; an existing file held elsewhere is
 // left untouched.
-int HTML_INI1(const std::string& file, const std::string& title, const std::string& heading);
+int openHtmlDocument(const std::string& file, const std::string& title, const std::string& heading);
 
 // Appends `text` without its trailing blanks (byte 32 only); nothing when none remains.
-// Always true. REQUIRES: h came from HTML_INI1 (a handle not open is ignored).
-bool HTML_TEXT(int h, std::string_view text);
+// Always true. REQUIRES: h came from openHtmlDocument (a handle not open is ignored).
+bool writeHtmlText(int h, std::string_view text);
 
 // Writes "</BODY></HTML>" and closes the document. Always true.
-// REQUIRES: h came from HTML_INI1 (a handle not open is ignored).
-bool HTML_END(int h);
+// REQUIRES: h came from openHtmlDocument (a handle not open is ignored).
+bool closeHtmlDocument(int h);
 
 // Whether creating, writing or closing the document `h` failed; for h = -1, whether the last
-// HTML_INI1 failed. False for a handle the last HTML_INI1 did not return.
+// openHtmlDocument failed. False for a handle the last openHtmlDocument did not return.
 bool htmlFailed(int h);
 
 // The reason of the first failure of `h` as htmlFailed() defines it, or "" when none.

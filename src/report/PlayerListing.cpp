@@ -12,6 +12,7 @@
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
+#include "report/TableHtml.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
 
@@ -42,10 +43,16 @@ class CellWriter {
     put(label);
     put("</B></TD>\r\n");
   }
-  void left(std::string_view fieldText) {
+  // page: the code page of the field's table (null: Windows-1252).
+  void left(std::string_view fieldText, const xbase::TableCodePage* page = nullptr) {
     put("<TD align=left><font size=\"1\">");
-    char* at = room(app::kMaxEscapedPerByte * fieldText.size());
-    used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    if (page == nullptr) {
+      char* at = room(app::kMaxEscapedPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(app::putHtmlEscaped(at, fieldText, true) - buffer_.data());
+    } else {
+      char* at = room(kMaxTableHtmlPerByte * fieldText.size());
+      used_ = static_cast<std::size_t>(putTableHtml(at, fieldText, page) - buffer_.data());
+    }
     put("</TD>\r\n");
   }
   // REQUIRES: width > 0 (as for each right() below).
@@ -71,7 +78,7 @@ class CellWriter {
   }
   void handOver() {
     if (used_ == 0) return;
-    HTML_TEXT(doc_, std::string_view(buffer_.data(), used_));
+    writeHtmlText(doc_, std::string_view(buffer_.data(), used_));
     used_ = 0;
   }
 
@@ -118,6 +125,8 @@ struct RowFields {
     varElo = require(players, "VAR_ELO");
     elo = require(players, "ELO");
     club = require(clubs, "CLUB");
+    playersPage = players.codePage();
+    clubsPage = clubs.codePage();
   }
 
   // The field's index; a missing field raises the engine's failure for it.
@@ -133,18 +142,28 @@ struct RowFields {
   const xbase::WorkArea& players;
   const xbase::WorkArea& clubs;
   int lic, jug, cat, prov, nPar, varElo, elo, club;
+  const xbase::TableCodePage* playersPage;
+  const xbase::TableCodePage* clubsPage;
 };
+
+// A text field of the current record, read in place when the record holds it as it is; page:
+// the code page of the area's table, as for CellWriter::left().
+void leftField(CellWriter& cells, const xbase::WorkArea& area, int index,
+               const xbase::TableCodePage* page) {
+  if (std::string_view text; area.textInPlace(index, text)) return cells.left(text, page);
+  cells.left(area.field(index).text(), page);
+}
 
 // One player row; a place (when above 0) and a row number go in first cells of their own.
 void playerRow(CellWriter& cells, const RowFields& f, std::optional<int> row, long place = 0) {
   cells.text("<TR>\r\n");
   if (place > 0) cells.right(static_cast<double>(place), xbase::Value::kDefaultWidth);
   if (row) cells.right(*row, xbase::Value::kDefaultWidth);
-  cells.left(f.players.field(f.lic).text());
-  cells.left(f.players.field(f.jug).text());
-  cells.left(f.clubs.field(f.club).text());
-  cells.left(f.players.field(f.cat).text());
-  cells.left(f.players.field(f.prov).text());
+  leftField(cells, f.players, f.lic, f.playersPage);
+  leftField(cells, f.players, f.jug, f.playersPage);
+  leftField(cells, f.clubs, f.club, f.clubsPage);
+  leftField(cells, f.players, f.cat, f.playersPage);
+  leftField(cells, f.players, f.prov, f.playersPage);
   cells.right(f.players.field(f.nPar), 3);
   cells.right(f.players.field(f.varElo), 4);
   cells.right(f.players.field(f.elo), 4);
@@ -157,13 +176,13 @@ class OpenDocument {
  public:
   explicit OpenDocument(int doc) : doc_(doc) {}
   ~OpenDocument() {
-    if (!closed_) HTML_END(doc_);
+    if (!closed_) closeHtmlDocument(doc_);
   }
   OpenDocument(const OpenDocument&) = delete;
   OpenDocument& operator=(const OpenDocument&) = delete;
   void close() {
     closed_ = true;
-    HTML_END(doc_);
+    closeHtmlDocument(doc_);
   }
 
  private:
@@ -175,10 +194,10 @@ std::string listingPath() { return (std::filesystem::current_path() / kListingFi
 
 void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
                   app::Shell& shell, std::optional<double> limit) {
-  std::string reason;
-  if (!writePlayerListing(workspace, state, kListingFile, limit, &reason)) {
+  if (const app::Outcome<> written = writePlayerListing(workspace, state, kListingFile, limit);
+      !written) {
     // Opening the page now would show what an earlier listing left there.
-    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + reason, "");
+    dialogs.stop("No se pudo escribir el fichero " + listingPath() + ": " + written.reason(), "");
     return;
   }
   shell.openDocument(listingPath());
@@ -186,37 +205,27 @@ void writeAndOpen(xbase::Workspace& workspace, app::ModuleState& state, app::Dia
 
 }  // namespace
 
-std::string escapeHtml(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  app::appendHtmlEscaped(out, text, true);
-  return out;
-}
-
-void RD_HTMLJUG1(xbase::Workspace& workspace, app::ModuleState& state) {
+void writeFullListingRow(xbase::Workspace& workspace, app::ModuleState& state) {
   app::Routine guard("RD_HTMLJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), std::nullopt);
 }
 
-void RD_HTMLNJUG1(xbase::Workspace& workspace, app::ModuleState& state, int row) {
+void writeNumberedListingRow(xbase::Workspace& workspace, app::ModuleState& state, int row) {
   app::Routine guard("RD_HTMLNJUG1", __LINE__);
-  CellWriter cells(state.CFICHHTM);
+  CellWriter cells(state.htmlDocument);
   playerRow(cells, RowFields(workspace), row);
 }
 
-bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
-                        const std::string& path, std::optional<double> limit, std::string* reason,
-                        bool ranked) {
+app::Outcome<> writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
+                                  const std::string& path, std::optional<double> limit,
+                                  bool ranked) {
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  state.CFICHHTM = HTML_INI1(file.partPath(), state.cTitLista, kHeading);
-  const int doc = state.CFICHHTM;
-  if (doc < 0) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
-    return false;
-  }
+  state.htmlDocument = openHtmlDocument(file.partPath(), state.listTitle, kHeading);
+  const int doc = state.htmlDocument;
+  if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
   OpenDocument document(doc);
   CellWriter cells(doc);
   cells.text(kTableStart);
@@ -242,27 +251,24 @@ bool writePlayerListing(xbase::Workspace& workspace, app::ModuleState& state,
     players.skip(1);
   }
   cells.handOver();
-  HTML_TEXT(doc, "</TABLE>");
+  writeHtmlText(doc, "</TABLE>");
   document.close();
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
-    return false;
-  }
-  return file.commit(reason);
+  if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
+  return file.commit();
 }
 
-void RD_HTMLJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                app::Shell& shell) {
+void writeFullListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                      app::Shell& shell) {
   app::Routine guard("RD_HTMLJUG", __LINE__);
   writeAndOpen(workspace, state, dialogs, shell, std::nullopt);
 }
 
-void RD_HTMLNJUG(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
-                 app::Shell& shell) {
+void writeFirstNListing(xbase::Workspace& workspace, app::ModuleState& state, app::Dialogs& dialogs,
+                        app::Shell& shell) {
   app::Routine guard("RD_HTMLNJUG", __LINE__);
-  const std::string answer = dialogs.input(app::I18N("N\xFAmero de jugadores a imprimir"),
-                                           app::I18N("\xA1Introduzca...!"), kInitialLimit);
+  const std::string answer = dialogs.input(app::translate("N\xFAmero de jugadores a imprimir"),
+                                           app::translate("\xA1Introduzca...!"), kInitialLimit);
   const double n = xbase::numberFromText(xbase::allTrim(answer));
   writeAndOpen(workspace, state, dialogs, shell, n);
 }

@@ -1,11 +1,12 @@
 #include "report/StatisticsPage.h"
 
+#include "app/core/HtmlText.h"
 #include "app/i18n/Catalogue.h"
 #include "report/FileReplacement.h"
 #include "report/HtmlWriter.h"
-#include "report/PlayerListing.h"
 #include "report/StatisticsSections.h"
 #include "report/SvgChart.h"
+#include "report/TableHtml.h"
 
 namespace report {
 
@@ -14,8 +15,8 @@ namespace {
 constexpr const char* kCrLf = "\r\n";
 constexpr ChartSize kPageChart{400, 220};
 
-// Texts are Windows-1252 bytes, as everywhere in the program; the declaration lies within the
-// first 1,024 bytes, where browsers look for it.
+// Texts are Windows-1252 bytes (a table's characters Windows-1252 lacks as numeric character
+// references); the declaration lies within the first 1,024 bytes, where browsers look for it.
 constexpr const char* kCharset = "<META charset=\"windows-1252\">";
 constexpr const char* kPageStyle =
     "<style>@page{size:A4;margin:12mm}"
@@ -30,7 +31,7 @@ std::string table(const StatisticsSection& s) {
   std::string out = "<TABLE class=\"cifras\">";
   if (!s.columns.empty()) {
     out += "<TR>";
-    for (const std::string& c : s.columns) out += "<TH>" + escapeHtml(c) + "</TH>";
+    for (const std::string& c : s.columns) out += "<TH>" + app::htmlEscaped(c, true) + "</TH>";
     out += "</TR>";
   }
   out += kCrLf;
@@ -38,7 +39,7 @@ std::string table(const StatisticsSection& s) {
     out += "<TR>";
     for (std::size_t i = 0; i < row.size(); ++i) {
       out += i < s.textColumns ? "<TD class=\"texto\">" : "<TD class=\"cifra\">";
-      out += escapeHtml(row[i]) + "</TD>";
+      out += tableHtml(row[i], columnCodePage(s, i)) + "</TD>";
     }
     out += "</TR>";
     out += kCrLf;
@@ -47,8 +48,8 @@ std::string table(const StatisticsSection& s) {
 }
 
 std::string section(const StatisticsSection& s) {
-  std::string out =
-      "<DIV class=\"seccion\" id=\"sec" + s.id + "\"><H3>" + escapeHtml(s.title) + "</H3>" + kCrLf;
+  std::string out = "<DIV class=\"seccion\" id=\"sec" + s.id + "\"><H3>" +
+                    app::htmlEscaped(s.title, true) + "</H3>" + kCrLf;
   if (s.bars.empty()) {
     out += table(s);
   } else {
@@ -61,25 +62,20 @@ std::string section(const StatisticsSection& s) {
 
 }  // namespace
 
-bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
-                         const std::string& path, std::string* reason) {
+app::Outcome<> writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
+                                   const std::string& path) {
   // Written under a temporary name and renamed when complete: a failure leaves an earlier
   // page as it was.
   FileReplacement file(path);
-  const int doc = HTML_INI1(file.partPath(), title, app::I18N("Estad\xEDsticas de la lista"));
-  if (doc < 0) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument));
-    return false;
-  }
-  HTML_TEXT(doc, std::string(kCharset) + kPageStyle + kCrLf);
-  for (const StatisticsSection& s : statisticsSections(statistics)) HTML_TEXT(doc, section(s));
-  HTML_END(doc);
+  const int doc =
+      openHtmlDocument(file.partPath(), title, app::translate("Estad\xEDsticas de la lista"));
+  if (doc < 0) return app::failed(withOsCode(htmlError(kNoDocument), htmlErrorCode(kNoDocument)));
+  writeHtmlText(doc, std::string(kCharset) + kPageStyle + kCrLf);
+  for (const StatisticsSection& s : statisticsSections(statistics)) writeHtmlText(doc, section(s));
+  closeHtmlDocument(doc);
   // The writer buffers: a failed write may show only once the document is closed.
-  if (htmlFailed(doc)) {
-    if (reason != nullptr) *reason = withOsCode(htmlError(doc), htmlErrorCode(doc));
-    return false;
-  }
-  return file.commit(reason);
+  if (htmlFailed(doc)) return app::failed(withOsCode(htmlError(doc), htmlErrorCode(doc)));
+  return file.commit();
 }
 
 }  // namespace report

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "app/core/Outcome.h"
 #include "data/ListStatistics.h"
 
 namespace report {
@@ -18,9 +19,9 @@ namespace report {
 inline constexpr const char* kStatisticsFile = "EstadisticasZKF.htm";
 
 // Writes the page into path, beside it first and renamed onto it when complete
-// (FileReplacement): on failure returns false with the reason and its system code in *reason,
-// and a file already at path is left as it was.
-bool writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
-                         const std::string& path, std::string* reason);
+// (FileReplacement): on failure the reason has its system code, and a file already at path is
+// left as it was.
+app::Outcome<> writeStatisticsPage(const data::ListStatistics& statistics, const std::string& title,
+                                   const std::string& path);
 
 }  // namespace report

@@ -24,7 +24,15 @@ struct StatisticsSection {
   std::vector<std::vector<std::string>> rows;  // each as many cells as columns (or two)
   std::vector<ChartBar> bars;                  // the chart; empty: a table alone
   std::size_t textColumns = 1;                 // the first ones hold texts, the others figures
+  // The code page of each column's texts, where they are a table's (club and player names in
+  // a table marked with one); a column past its end: the program's Windows-1252.
+  std::vector<const xbase::TableCodePage*> codePages = {};
 };
+
+// The code page of column c's texts in s.
+inline const xbase::TableCodePage* columnCodePage(const StatisticsSection& s, std::size_t c) {
+  return c < s.codePages.size() ? s.codePages[c] : nullptr;
+}
 
 // The summary first, then the histogram, the three count charts, the two club tables and the
 // largest gains. Figures as report/FigureText.h writes them: means and the median (a mean of

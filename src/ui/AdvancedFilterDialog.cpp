@@ -15,6 +15,7 @@
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
 #include "app/i18n/Catalogue.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "xbase/text/Text.h"
 
@@ -22,7 +23,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QLineEdit* eloBox(QWidget* parent, const char* name, std::optional<double> value) {
   auto* box = new QLineEdit(parent);
@@ -34,12 +35,12 @@ QLineEdit* eloBox(QWidget* parent, const char* name, std::optional<double> value
 
 // A list of the values present, after an item that chooses none; the chosen one selected.
 QComboBox* valueList(QWidget* parent, const char* name, const std::vector<std::string>& values,
-                     const std::optional<std::string>& chosen) {
+                     const std::optional<std::string>& chosen, const xbase::TableCodePage* page) {
   auto* list = new QComboBox(parent);
   list->setObjectName(QString::fromLatin1(name));
   list->addItem(tr8("(todas)"));
   for (std::size_t i = 0; i < values.size(); ++i) {
-    list->addItem(qs(xbase::rTrim(values[i])));
+    list->addItem(qs(xbase::rTrim(values[i]), page));
     if (chosen && xbase::rTrim(*chosen) == xbase::rTrim(values[i])) {
       list->setCurrentIndex(static_cast<int>(i) + 1);
     }
@@ -76,6 +77,8 @@ AdvancedFilterDialog::AdvancedFilterDialog(xbase::Workspace& workspace,
 
   const data::AdvancedChoices& now = inForce.advanced;
   const xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
+  // The values and the name are the player table's texts, in its code page.
+  const xbase::TableCodePage* page = players.codePage();
   const auto usable = [&](const data::AdvancedChoices& probe) {
     return data::canFilterBy(probe, players).ok();
   };
@@ -101,14 +104,14 @@ AdvancedFilterDialog::AdvancedFilterDialog(xbase::Workspace& workspace,
 
   const bool fedUsable = usable({.federation = std::string("x")});
   if (fedUsable) federations_ = data::distinctValues(workspace, "fed");
-  federation_ = valueList(this, "cbxFed", federations_, now.federation);
+  federation_ = valueList(this, "cbxFed", federations_, now.federation, page);
   federation_->setEnabled(fedUsable);
   const bool catUsable = usable({.cat = std::string("x")});
   if (catUsable) cats_ = data::distinctValues(workspace, "cat");
-  cat_ = valueList(this, "cbxCat", cats_, now.cat);
+  cat_ = valueList(this, "cbxCat", cats_, now.cat, page);
   cat_->setEnabled(catUsable);
 
-  name_ = new QLineEdit(qs(now.nameContains), this);
+  name_ = new QLineEdit(qs(now.nameContains, page), this);
   name_->setObjectName(QStringLiteral("txtNombreContiene"));
   name_->setMaxLength(255);
   name_->setEnabled(usable({.nameContains = "x"}));
@@ -178,7 +181,8 @@ data::AdvancedChoices AdvancedFilterDialog::choices() const {
   if (cat_->isEnabled() && cat_->currentIndex() > 0) {
     c.cat = cats_[static_cast<std::size_t>(cat_->currentIndex() - 1)];
   }
-  if (name_->isEnabled()) c.nameContains = cp(name_->text());
+  if (name_->isEnabled())
+    c.nameContains = cp(name_->text(), workspace_.require(app::kPlayerAlias).codePage());
   return c;
 }
 
@@ -186,13 +190,13 @@ void AdvancedFilterDialog::updateCount() {
   const BusyCursor busy;
   data::ListFilter filter = inForce_;
   filter.advanced = choices();
-  count_ = data::countPassing(workspace_,
-                              data::composeListFilter(workspace_, filter, data::currentYear()));
+  count_ =
+      counter_.count(workspace_, data::composeListFilter(workspace_, filter, data::currentYear()));
   countLabel_->setText(tr8("Jugadores visibles:") + QStringLiteral(" ") + QString::number(count_));
 }
 
-void RD_FILTROAVANZADO(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                       data::ListFilter& filter, data::GridPort& grid) {
+void runAdvancedFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                             data::ListFilter& filter, data::GridPort& grid) {
   app::Routine guard("RD_FILTROAVANZADO", __LINE__);
   std::unique_ptr<AdvancedFilterDialog> dialog;
   {

@@ -1,4 +1,4 @@
-// AdvancedFilterDialog: the advanced filter ("Filtro avanzado"), and RD_FILTROAVANZADO that
+// AdvancedFilterDialog: the advanced filter ("Filtro avanzado"), and runAdvancedFilterDialog that
 // runs it.
 //
 // A modal dialog laid out by its layouts: Elo from and to, an age category with its reference
@@ -7,7 +7,7 @@
 // players the whole filter (the filter dialog's part in force and these clauses) would leave
 // visible. "Aceptar" puts that filter in force (data/AdvancedFilter.h); "Cancelar" or Escape
 // leaves everything as it was. A clause the table cannot test (a missing field, a birth date
-// that is not a date field) is offered disabled. The dialog lives inside RD_FILTROAVANZADO;
+// that is not a date field) is offered disabled. The dialog lives inside runAdvancedFilterDialog;
 // the workspace, the module state, the filter in force and the grid belong to the caller.
 #pragma once
 
@@ -17,6 +17,7 @@
 
 #include "app/core/ModuleState.h"
 #include "data/AdvancedFilter.h"
+#include "data/ClauseCount.h"
 #include "data/GridPort.h"
 #include "xbase/area/Workspace.h"
 
@@ -54,12 +55,13 @@ class AdvancedFilterDialog : public QDialog {
   std::vector<std::string> federations_;  // as stored, after the "all" item
   std::vector<std::string> cats_;
   std::uint32_t count_ = 0;
+  data::ClauseCounter counter_;  // keeps the clauses' records between keystrokes
 };
 
 // Runs the dialog over parent; on "Aceptar" stores its choices in filter.advanced, puts the
 // whole filter in force, goes to the first visible player and hands it to the grid.
 // REQUIRES: the player table is open.
-void RD_FILTROAVANZADO(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                       data::ListFilter& filter, data::GridPort& grid);
+void runAdvancedFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                             data::ListFilter& filter, data::GridPort& grid);
 
 }  // namespace ui

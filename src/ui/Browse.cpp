@@ -30,7 +30,7 @@ constexpr int kWheelRows = 3;
 
 QStringList headers() {
   QStringList out;
-  for (const GridColumn& c : kGridColumns) out << qs(app::I18N(c.header));
+  for (const GridColumn& c : kGridColumns) out << qs(app::translate(c.header));
   return out;
 }
 
@@ -62,7 +62,7 @@ Browse::Browse(xbase::Workspace& workspace, app::Dialogs& dialogs, QWidget* pare
   setWordWrap(false);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  setToolTip(qs(app::I18N(kTooltip)));
+  setToolTip(qs(app::translate(kTooltip)));
   // The selected row stays marked when the grid loses the focus.
   QPalette p = palette();
   p.setColor(QPalette::Inactive, QPalette::Highlight,
@@ -299,7 +299,9 @@ Browse::EditOutcome Browse::editCell(int row, int column) {
     }
   } else {
     CellEditor editor(
-        field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this);
+        field, current, [&](const xbase::Value& v) { return storeValue(row, column, v); }, this,
+        rows_->codePage(column),
+        [&](const xbase::Failure& refusal) { dialogs_.information(refusal.description, ""); });
     // Over its cell and no further: not over the next row, nor the scroll bar.
     const QRect cell = visualRect(model_->index(row, column)).intersected(viewport()->rect());
     editor.move(viewport()->mapToGlobal(cell.topLeft()));

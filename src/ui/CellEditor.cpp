@@ -8,6 +8,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "xbase/text/NumberText.h"
 #include "xbase/text/Text.h"
@@ -33,10 +34,12 @@ int decimalsOf(const xbase::FieldInfo& f) {
 }  // namespace
 
 CellEditor::CellEditor(const xbase::FieldInfo& field, const xbase::Value& current, Store store,
-                       QWidget* parent)
+                       QWidget* parent, const xbase::TableCodePage* page, Refuse refuse)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint),
       field_(field),
-      store_(std::move(store)) {
+      store_(std::move(store)),
+      page_(page),
+      refuse_(std::move(refuse)) {
   setObjectName(QStringLiteral("CellEditor"));
   setWindowModality(Qt::ApplicationModal);
   refuseClose(this);
@@ -66,7 +69,8 @@ CellEditor::CellEditor(const xbase::FieldInfo& field, const xbase::Value& curren
     auto* line = new QLineEdit(this);
     if (field.type == 'C') {
       line->setMaxLength(field.length);
-      line->setText(qs(xbase::rTrim(current.isCharacter() ? current.text() : std::string())));
+      line->setText(
+          qs(xbase::rTrim(current.isCharacter() ? current.text() : std::string()), page_));
     } else {
       const QString pattern =
           isWholeNumberType(field)
@@ -102,8 +106,14 @@ xbase::Value CellEditor::value() const {
   if (auto* list = qobject_cast<QComboBox*>(editor_)) {
     return xbase::Value::logical(list->currentIndex() == 0);
   }
-  const std::string text = cp(static_cast<QLineEdit*>(editor_)->text());
-  if (field_.type == 'C') return xbase::Value::character(text);
+  const QString typed = static_cast<QLineEdit*>(editor_)->text();
+  if (field_.type == 'C') {
+    char32_t refused = 0;
+    const std::optional<std::string> text = tableText(typed, page_, &refused);
+    if (!text) refuseCharacter(refused, field_.name, *page_);
+    return xbase::Value::character(*text);
+  }
+  const std::string text = cp(typed);
   // Numeric fields hold their width as text; the binary types have no such limit to carry.
   const bool textual = field_.type == 'N' || field_.type == 'F';
   return xbase::Value::number(xbase::numberFromText(text), textual ? field_.length : 20,
@@ -111,7 +121,15 @@ xbase::Value CellEditor::value() const {
 }
 
 void CellEditor::tryStore() {
-  if (store_(value())) accept();
+  xbase::Value v;
+  try {
+    v = value();
+  } catch (const xbase::FailureError& e) {
+    if (e.failure().subcode != xbase::code(xbase::Subcode::NotInCodePage)) throw;
+    if (refuse_) refuse_(e.failure());
+    return;
+  }
+  if (store_(v)) accept();
 }
 
 bool CellEditor::eventFilter(QObject* watched, QEvent* event) {

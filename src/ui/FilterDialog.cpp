@@ -65,13 +65,13 @@ FilterDialog::FilterDialog(app::ModuleState& state, QWidget* parent)
   refuseClose(this);
 
   label(this, "lblProv", "Provincia", 40, 30, 80, 20);
-  provs_ = combo(this, "cbxProvs", state.aProvs, 130, 30, 130, 90);
+  provinceBox_ = combo(this, "cbxProvs", state.provinceOptions, 130, 30, 130, 90);
   label(this, "lblClub", "Club", 40, 70, 80, 20);
-  clubs_ = combo(this, "cbxClubs", state.aClubs, 130, 70, 130, 200);
+  clubBox_ = combo(this, "cbxClubs", state.clubNames, 130, 70, 130, 200);
   label(this, "lblAno", "Que han jugado a partir del a\xF1o", 40, 110, 120, 40);
-  anos_ = combo(this, "cbxAnos", state.aAnos, 170, 110, 90, 80);
-  parLista_ = check(this, "chkParLista", "Solo los que tienen partidas en la lista", 40, 150);
-  mujeres_ = check(this, "chkMujeres", "Solo las mujeres", 40, 190);
+  yearBox_ = combo(this, "cbxAnos", state.yearOptions, 170, 110, 90, 80);
+  withGamesBox_ = check(this, "chkParLista", "Solo los que tienen partidas en la lista", 40, 150);
+  womenBox_ = check(this, "chkMujeres", "Solo las mujeres", 40, 190);
 
   auto* ok = new QPushButton(QStringLiteral("Ok"), this);
   ok->setObjectName(QStringLiteral("btnOk"));
@@ -83,18 +83,18 @@ FilterDialog::FilterDialog(app::ModuleState& state, QWidget* parent)
 }
 
 void FilterDialog::confirm() {
-  state_.nProv = provs_->currentIndex() + 1;
-  state_.nClub = clubs_->currentIndex() + 1;
-  state_.nAno = anos_->currentIndex() + 1;
-  state_.lParLista = parLista_->isChecked();
-  state_.lMujeres = mujeres_->isChecked();
+  state_.chosenProvince = provinceBox_->currentIndex() + 1;
+  state_.chosenClub = clubBox_->currentIndex() + 1;
+  state_.chosenYear = yearBox_->currentIndex() + 1;
+  state_.onlyWithGames = withGamesBox_->isChecked();
+  state_.onlyWomen = womenBox_->isChecked();
   accept();
 }
 
-void RD_ELEJUGS(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                data::GridPort& grid) {
+void runFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                     data::GridPort& grid) {
   app::Routine guard("RD_ELEJUGS", __LINE__);
-  state.CCONDFILTRO = data::composeFilter({}).text;
+  state.filterCondition = data::composeFilter({}).text;
   {
     FilterDialog dialog(state, parent);
     dialog.exec();

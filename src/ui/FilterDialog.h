@@ -1,6 +1,6 @@
-// FilterDialog: the dialog "rd_elejugs" that narrows the player list, and RD_ELEJUGS.
+// FilterDialog: the dialog "rd_elejugs" that narrows the player list, and runFilterDialog.
 //
-// RD_ELEJUGS builds the dialog anew with nothing chosen, runs it modally over the main window
+// runFilterDialog builds the dialog anew with nothing chosen, runs it modally over the main window
 // until its Ok button (the only way out) releases it, keeps the choices in the module state
 // and then puts the filter they stand for in force (data/FilterCondition.h). The dialog lives
 // only inside that call; the workspace, module state and grid belong to the caller.
@@ -31,15 +31,15 @@ class FilterDialog : public QDialog {
   void confirm();
 
   app::ModuleState& state_;
-  QComboBox* provs_;
-  QComboBox* clubs_;
-  QComboBox* anos_;
-  QCheckBox* parLista_;
-  QCheckBox* mujeres_;
+  QComboBox* provinceBox_;
+  QComboBox* clubBox_;
+  QComboBox* yearBox_;
+  QCheckBox* withGamesBox_;
+  QCheckBox* womenBox_;
 };
 
 // REQUIRES: the player table "listaelo" is open in workspace.
-void RD_ELEJUGS(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
-                data::GridPort& grid);
+void runFilterDialog(QWidget* parent, xbase::Workspace& workspace, app::ModuleState& state,
+                     data::GridPort& grid);
 
 }  // namespace ui

@@ -12,7 +12,8 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QVBoxLayout>
-#include <cctype>
+#include <optional>
+#include <string>
 
 #include "app/core/TableAliases.h"
 #include "app/failure/CallChain.h"
@@ -34,14 +35,16 @@
 #include "ui/MakerInfo.h"
 #include "ui/OuterGeometry.h"
 #include "ui/StatisticsWindow.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "ui/WindowTitle.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 
 namespace ui {
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 QAction* addItem(QMenu* menu, const char* name, const QString& caption) {
   QAction* action = menu->addAction(caption);
@@ -60,7 +63,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
       dialogs_(dialogs),
       shell_(shell) {
   setObjectName(QStringLiteral("frmLista"));
-  setExactWindowTitle(this, qs(app::I18N(state.cTitLista)));
+  setExactWindowTitle(this, qs(app::translate(state.listTitle)));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
@@ -86,7 +89,7 @@ FrmLista::FrmLista(xbase::Workspace& workspace, app::ModuleState& state, app::Di
 
   auto* bar = new QStatusBar(this);
   bar->setObjectName(QStringLiteral("StatusBar"));
-  auto* item = new QLabel(qs(state.CREALIZADOCON), bar);
+  auto* item = new QLabel(qs(state.madeWithText), bar);
   item->setObjectName(QStringLiteral("STATUSITEM"));
   item->setMinimumWidth(350);
   bar->addWidget(item, 1);
@@ -103,18 +106,18 @@ void FrmLista::buildMenu() {
 
   QMenu* players = menuBar->addMenu(tr8("&Jugadores"));
   connect(addItem(players, "mnuVerJug", tr8("Ver &todos")), &QAction::triggered, this, [this] {
-    handlers_->RD_VERJUG();
+    handlers_->showAllPlayers();
     filter_ = {};
     showOrder();
   });
   connect(addItem(players, "mnuEleJugs", tr8("Establecer &filtro")), &QAction::triggered, this,
           [this] {
-            RD_ELEJUGS(this, workspace_, state_, *grid_);
+            runFilterDialog(this, workspace_, state_, *grid_);
             // The dialog rebuilds the whole filter: the advanced clauses are dropped too.
             filter_ = {data::choicesFromState(state_), {}};
           });
   connect(addItem(players, "mnuFiltroAvanzado", tr8("Filtro a&vanzado...")), &QAction::triggered,
-          this, [this] { RD_FILTROAVANZADO(this, workspace_, state_, filter_, *grid_); });
+          this, [this] { runAdvancedFilterDialog(this, workspace_, state_, filter_, *grid_); });
   // Every column's order from the keyboard, as a click on its header gives it.
   QMenu* orders = players->addMenu(tr8("&Ordenar por"));
   orders->menuAction()->setObjectName(QStringLiteral("mnuOrdenarPor"));
@@ -125,7 +128,7 @@ void FrmLista::buildMenu() {
             [this, column] { headerClicked(column); });
   }
   connect(addItem(players, "mnuHistorial", tr8("&Historial del jugador...")), &QAction::triggered,
-          this, [this] { RD_HISTORIAL(this, workspace_, *grid_, dialogs_); });
+          this, [this] { showPlayerHistory(this, workspace_, *grid_, dialogs_); });
   QAction* undo = addItem(players, "mnuDeshacer", tr8("&Deshacer la \xFAltima correcci\xF3n"));
   undo->setShortcut(QKeySequence::Undo);
   undo->setEnabled(false);
@@ -136,25 +139,25 @@ void FrmLista::buildMenu() {
   connect(addItem(listings, "mnuHtmlJug", tr8("Listado &HTML con los jugadores visibles")),
           &QAction::triggered, this, [this] {
             const BusyCursor busy;
-            report::RD_HTMLJUG(workspace_, state_, dialogs_, shell_);
+            report::writeFullListing(workspace_, state_, dialogs_, shell_);
           });
   connect(
       addItem(listings, "mnuHtmlnJug", tr8("Listado HTML con los &n primeros jugadores visibles")),
       &QAction::triggered, this,
-      [this] { report::RD_HTMLNJUG(workspace_, state_, dialogs_, shell_); });
+      [this] { report::writeFirstNListing(workspace_, state_, dialogs_, shell_); });
   connect(addItem(listings, "mnuCsvJug", tr8("Exportar la lista visible a CSV...")),
           &QAction::triggered, this, [this] { exportCsv(); });
   connect(addItem(listings, "mnuEstadisticas", tr8("&Estad\xEDsticas...")), &QAction::triggered,
-          this, [this] { RD_ESTADISTICAS(this, workspace_, state_, dialogs_); });
+          this, [this] { showStatistics(this, workspace_, state_, dialogs_); });
   connect(addItem(listings, "mnuCambios", tr8("&Cambios respecto a la lista anterior...")),
           &QAction::triggered, this, [this] {
             const BusyCursor busy;
-            report::RD_CAMBIOS(workspace_, state_, filter_, dialogs_, shell_);
+            report::writeChangesListing(workspace_, state_, filter_, dialogs_, shell_);
           });
 
   QMenu* tournaments = menuBar->addMenu(tr8("&Torneos"));
   connect(addItem(tournaments, "mnuTorneos", tr8("Ver torneos contabilizados")),
-          &QAction::triggered, this, [this] { FIDELOWT(); });
+          &QAction::triggered, this, [this] { openTournamentsPage(); });
 
   QMenu* help = menuBar->addMenu(QStringLiteral("&?"));
   connect(addItem(help, nullptr, tr8("Acerca de...")), &QAction::triggered, this,
@@ -167,36 +170,41 @@ void FrmLista::buildMenu() {
   }
 }
 
+const xbase::TableCodePage* FrmLista::playersCodePage() const {
+  const xbase::WorkArea* players = workspace_.area(app::kPlayerAlias);
+  return players != nullptr ? players->codePage() : nullptr;
+}
+
 void FrmLista::buildSearchRow(QWidget* client) {
-  txtBuscar_ = new QLineEdit(client);
-  txtBuscar_->setObjectName(QStringLiteral("txtBuscar"));
-  txtBuscar_->setGeometry(50, 200, 120, 24);
-  txtBuscar_->setMaxLength(255);
-  txtBuscar_->setToolTip(tr8("Buscar comienzo del jugador"));
-  connect(txtBuscar_, &QLineEdit::textChanged, this, [this](const QString& text) {
-    handlers_->BUSCAR(cp(text));
+  nameSearchBox_ = new QLineEdit(client);
+  nameSearchBox_->setObjectName(QStringLiteral("txtBuscar"));
+  nameSearchBox_->setGeometry(50, 200, 120, 24);
+  nameSearchBox_->setMaxLength(255);
+  nameSearchBox_->setToolTip(tr8("Buscar comienzo del jugador"));
+  connect(nameSearchBox_, &QLineEdit::textChanged, this, [this](const QString& text) {
+    handlers_->findByName(cp(text, playersCodePage()));
     showOrder();
   });
 
-  auto* lblBuscar = new QLabel(tr8("&Buscar"), client);
-  lblBuscar->setObjectName(QStringLiteral("lblBuscar"));
-  lblBuscar->setGeometry(5, 205, 40, 24);
-  lblBuscar->setAlignment(kStaticTextAlignment);
-  lblBuscar->setBuddy(txtBuscar_);
+  auto* nameSearchLabel = new QLabel(tr8("&Buscar"), client);
+  nameSearchLabel->setObjectName(QStringLiteral("lblBuscar"));
+  nameSearchLabel->setGeometry(5, 205, 40, 24);
+  nameSearchLabel->setAlignment(kStaticTextAlignment);
+  nameSearchLabel->setBuddy(nameSearchBox_);
 
-  txtBuscarTexto_ = new QLineEdit(client);
-  txtBuscarTexto_->setObjectName(QStringLiteral("txtBuscarTexto"));
-  txtBuscarTexto_->setGeometry(270, 200, 120, 24);
-  txtBuscarTexto_->setMaxLength(255);
-  txtBuscarTexto_->setToolTip(tr8("Buscar cualquier parte del nombre del jugador"));
+  textSearchBox_ = new QLineEdit(client);
+  textSearchBox_->setObjectName(QStringLiteral("txtBuscarTexto"));
+  textSearchBox_->setGeometry(270, 200, 120, 24);
+  textSearchBox_->setMaxLength(255);
+  textSearchBox_->setToolTip(tr8("Buscar cualquier parte del nombre del jugador"));
 
-  auto* lblBuscarT = new QLabel(tr8("Buscar &Texto"), client);
-  lblBuscarT->setObjectName(QStringLiteral("lblBuscarT"));
-  lblBuscarT->setGeometry(200, 205, 80, 25);
-  lblBuscarT->setAlignment(kStaticTextAlignment);
-  lblBuscarT->setBuddy(txtBuscarTexto_);
+  auto* textSearchLabel = new QLabel(tr8("Buscar &Texto"), client);
+  textSearchLabel->setObjectName(QStringLiteral("lblBuscarT"));
+  textSearchLabel->setGeometry(200, 205, 80, 25);
+  textSearchLabel->setAlignment(kStaticTextAlignment);
+  textSearchLabel->setBuddy(textSearchBox_);
   // The label's box reaches under the text box; keep the text box on top.
-  txtBuscarTexto_->raise();
+  textSearchBox_->raise();
 
   auto* btn = new QPushButton(tr8("Buscar &Siguiente"), client);
   btn->setObjectName(QStringLiteral("btnBuscarTexto"));
@@ -206,38 +214,34 @@ void FrmLista::buildSearchRow(QWidget* client) {
   btn->setAutoDefault(false);
   btn->setDefault(false);
   connect(btn, &QPushButton::clicked, this,
-          [this] { handlers_->BUSCARTEXTO(cp(txtBuscarTexto_->text())); });
+          [this] { handlers_->findNameContaining(cp(textSearchBox_->text(), playersCodePage())); });
   // Return in the box searches as the button does.
-  connect(txtBuscarTexto_, &QLineEdit::returnPressed, btn, &QPushButton::click);
+  connect(textSearchBox_, &QLineEdit::returnPressed, btn, &QPushButton::click);
 
   auto* link = new HyperLink(makerWebHost(), makerWebUrl(), shell_, client);
   link->setObjectName(QStringLiteral("lnkAv"));
   link->move(550, 205);
   link->resize(link->sizeHint().width(), 18);
 
-  setTabOrder(grid_, txtBuscar_);
-  setTabOrder(txtBuscar_, txtBuscarTexto_);
-  setTabOrder(txtBuscarTexto_, btn);
+  setTabOrder(grid_, nameSearchBox_);
+  setTabOrder(nameSearchBox_, textSearchBox_);
+  setTabOrder(textSearchBox_, btn);
   setTabOrder(btn, link);
 }
 
 void FrmLista::headerClicked(int column) {
   if (column < 0 || column >= Browse::kColumns) return;
-  const GridColumn& c = kGridColumns[static_cast<std::size_t>(column)];
-  if (c.orderTag != nullptr) {
-    handlers_->CLICAB(c.orderTag);
-  } else {
-    // The first sort of a column reads the whole table.
-    const BusyCursor busy;
-    handlers_->orderByColumn(gridOrderName(c));
-  }
+  const std::string name = gridOrderName(kGridColumns[static_cast<std::size_t>(column)]);
+  // The first sort of a column without a tag reads the whole table.
+  std::optional<BusyCursor> busy;
+  if (!data::indexedOrderTag(name)) busy.emplace();
+  handlers_->orderByColumn(name);
   showOrder();
 }
 
 void FrmLista::showOrder() {
   QHeaderView* header = grid_->horizontalHeader();
-  std::string tag = workspace_.require(app::kPlayerAlias).order();
-  for (char& c : tag) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  const std::string tag = xbase::asciiLowered(workspace_.require(app::kPlayerAlias).order());
   const data::ColumnOrders& orders = handlers_->columnOrders();
   const std::string active = !tag.empty() ? tag : orders.listColumn();
   for (int column = 0; column < Browse::kColumns; ++column) {
@@ -262,27 +266,26 @@ void FrmLista::exportCsv() {
   dialog.setDefaultSuffix(QStringLiteral("csv"));
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;
   const QString chosen = dialog.selectedFiles().front();
-  std::string reason;
-  bool written = false;
+  app::Outcome<> written;
   {
     const BusyCursor busy;
     written = report::writeCsvListing(workspace_, gridExportColumns(),
-                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt,
-                                      &reason);
+                                      QFile::encodeName(chosen).toStdString(), false, std::nullopt);
   }
   if (!written) {
-    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " + cp(chosen) + ": " + reason,
+    dialogs_.stop(app::translate("No se pudo guardar el fichero") + " " + cp(chosen) + ": " +
+                      written.reason(),
                   "");
   }
 }
 
-void FrmLista::FIDELOWT() {
+void FrmLista::openTournamentsPage() {
   RD_ROUTINE("FIDELOWT");
-  const std::string path = data::dataPath(state_.cPathFichs, "torneos.htm");
+  const std::string path = data::dataPath(state_.dataFolder, "torneos.htm");
   if (xbase::Workspace::fileExists(path)) {
     shell_.openFoundDocument(xbase::findPath(path));
   } else {
-    dialogs_.information(app::I18N("No existe el fichero TORNEOS.HTM"), "");
+    dialogs_.information(app::translate("No existe el fichero TORNEOS.HTM"), "");
   }
 }
 

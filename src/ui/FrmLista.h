@@ -1,5 +1,5 @@
 // FrmLista: the main list window "frmLista" with its menu, grid, search row, link and status
-// bar, and the commands of its own (FIDELOWT, the About box, Exit).
+// bar, and the commands of its own (openTournamentsPage, the About box, Exit).
 //
 // A modal QDialog: start-up builds it once the tables are open, sets the grid's value, and
 // runs it with exec(); its Exit item ends that loop with done(0), the only way it closes (the
@@ -43,7 +43,7 @@ class FrmLista : public QDialog {
   Browse* grid() const { return grid_; }
 
   // The tournaments page of the data folder through the shell, or a message when missing.
-  void FIDELOWT();
+  void openTournamentsPage();
   void about();
   // "Exportar la lista visible a CSV...": a save dialog (ListaElo.csv in the current folder),
   // then the visible players in the active order; a failure is told with its reason.
@@ -61,6 +61,8 @@ class FrmLista : public QDialog {
  private:
   void buildMenu();
   void buildSearchRow(QWidget* client);
+  // What the search boxes type is the player table's text, in its code page.
+  const xbase::TableCodePage* playersCodePage() const;
   void headerClicked(int column);
   // The sort indicator on the header of the active order's column; none when no column's.
   void showOrder();
@@ -70,8 +72,8 @@ class FrmLista : public QDialog {
   app::Dialogs& dialogs_;
   app::Shell& shell_;
   Browse* grid_ = nullptr;
-  QLineEdit* txtBuscar_ = nullptr;
-  QLineEdit* txtBuscarTexto_ = nullptr;
+  QLineEdit* nameSearchBox_ = nullptr;
+  QLineEdit* textSearchBox_ = nullptr;
   std::unique_ptr<data::ListHandlers> handlers_;
   data::ListFilter filter_;
 };

@@ -14,6 +14,7 @@
 #include "data/ListHistory.h"
 #include "ui/Browse.h"
 #include "ui/ChartWidget.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 #include "xbase/text/DateText.h"
 #include "xbase/text/Text.h"
@@ -22,7 +23,7 @@ namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 constexpr int kChartWidth = 520;
 constexpr int kChartHeight = 260;
@@ -54,18 +55,19 @@ QTableWidget* tableOf(const std::vector<report::HistoryChartPoint>& points, QWid
 
 HistoryWindow::HistoryWindow(const std::string& player,
                              const std::vector<report::HistoryChartPoint>& points,
-                             const std::vector<std::string>& notes, QWidget* parent)
+                             const std::vector<std::string>& notes, QWidget* parent,
+                             const xbase::TableCodePage* playerCodePage)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                           Qt::WindowCloseButtonHint) {
   setObjectName(QStringLiteral("frmHistorial"));
-  setWindowTitle(tr8("Historial del jugador") + QStringLiteral(" - ") + qs(player));
+  setWindowTitle(tr8("Historial del jugador") + QStringLiteral(" - ") + qs(player, playerCodePage));
   setWindowIcon(appIcon());
   setModal(true);
   applyControlFont(this);
   refuseClose(this);
 
   auto* layout = new QVBoxLayout(this);
-  auto* name = new QLabel(qs(player), this);
+  auto* name = new QLabel(qs(player, playerCodePage), this);
   name->setObjectName(QStringLiteral("lblJugador"));
   layout->addWidget(name);
   chart_ = new ChartWidget(
@@ -99,13 +101,13 @@ HistoryWindow::HistoryWindow(const std::string& player,
   resize(kChartWidth + 40, kChartHeight * 2 + 80);
 }
 
-void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
-                  app::Dialogs& dialogs) {
+void showPlayerHistory(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
+                       app::Dialogs& dialogs) {
   app::Routine guard("RD_HISTORIAL", __LINE__);
   const std::uint32_t selected = grid.value();
   xbase::WorkArea& players = workspace.require(app::kPlayerAlias);
   if (selected == 0 || selected > players.recCount()) {
-    dialogs.information(app::I18N("No hay ning\xFAn jugador seleccionado"), "");
+    dialogs.information(app::translate("No hay ning\xFAn jugador seleccionado"), "");
     return;
   }
   const std::uint32_t saved = players.recNo();
@@ -130,7 +132,7 @@ void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& gri
       points.push_back({list.title, list.date, static_cast<int>(p.elo), static_cast<int>(p.games)});
     }
     window = std::make_unique<HistoryWindow>(name + " (" + licence + ")", points, history.notes(),
-                                             owner);
+                                             owner, players.codePage());
   }
   window->exec();
 }

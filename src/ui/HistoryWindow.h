@@ -1,5 +1,5 @@
 // HistoryWindow: the window "frmHistorial" with a player's Elo across the rating lists, and
-// RD_HISTORIAL, the "Jugadores" command that opens it for the grid's selected player.
+// showPlayerHistory, the "Jugadores" command that opens it for the grid's selected player.
 //
 // A line chart of the Elo by list (ui/ChartWidget, laid out as the page's chart,
 // report/HistoryChart.h) above a table (Lista, Fecha, ELO, Partidas); under them, the lists
@@ -22,10 +22,12 @@ class ChartWidget;
 
 class HistoryWindow : public QDialog {
  public:
-  // player: the name and licence the window is about; notes: the lists left out.
-  // Captions are looked up now, in the catalogue in force.
+  // player: the name and licence the window is about, a text of the player table in
+  // playerCodePage (null: Windows-1252); notes: the lists left out. Captions are looked up
+  // now, in the catalogue in force.
   HistoryWindow(const std::string& player, const std::vector<report::HistoryChartPoint>& points,
-                const std::vector<std::string>& notes, QWidget* parent);
+                const std::vector<std::string>& notes, QWidget* parent,
+                const xbase::TableCodePage* playerCodePage = nullptr);
 
   ChartWidget* chart() const { return chart_; }
 
@@ -36,8 +38,8 @@ class HistoryWindow : public QDialog {
 // Reads the grid's selected player (the table's current record is left as it was), opens
 // the lists read-only (a busy pointer meanwhile) and runs the window modally over owner. No
 // selected player, or one in no list: a message instead.
-// REQUIRES: the player table is open as ABRIRFICHEROS leaves it.
-void RD_HISTORIAL(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
-                  app::Dialogs& dialogs);
+// REQUIRES: the player table is open as openTables leaves it.
+void showPlayerHistory(QWidget* owner, xbase::Workspace& workspace, const Browse& grid,
+                       app::Dialogs& dialogs);
 
 }  // namespace ui

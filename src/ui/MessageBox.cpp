@@ -17,8 +17,9 @@ QMessageBox::StandardButton showMessageBox(QWidget* owner, QMessageBox::Icon ico
   box.setTextFormat(Qt::PlainText);
   setExactWindowTitle(&box, title);
   box.setWindowModality(Qt::ApplicationModal);
-  if (QAbstractButton* yes = box.button(QMessageBox::Yes)) yes->setText(qs(app::I18N("S\xED")));
-  if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(qs(app::I18N("No")));
+  if (QAbstractButton* yes = box.button(QMessageBox::Yes))
+    yes->setText(qs(app::translate("S\xED")));
+  if (QAbstractButton* no = box.button(QMessageBox::No)) no->setText(qs(app::translate("No")));
   return static_cast<QMessageBox::StandardButton>(box.exec());
 }
 

@@ -1,5 +1,6 @@
 #include "ui/PlayerGridModel.h"
 
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
@@ -21,7 +22,8 @@ QVariant PlayerGridModel::data(const QModelIndex& index, int role) const {
   }
   if (role == Qt::DisplayRole) {
     return qs(rows_.rows()[static_cast<std::size_t>(index.row())]
-                  .cells[static_cast<std::size_t>(index.column())]);
+                  .cells[static_cast<std::size_t>(index.column())],
+              rows_.codePage(index.column()));
   }
   if (role == Qt::TextAlignmentRole) return QVariant::fromValue(Qt::AlignLeft | Qt::AlignVCenter);
   return {};

@@ -2,7 +2,7 @@
 //
 // Read-only; one model row per page row, one column per grid column. It holds references to
 // the RowWindow, which must outlive it; every change of the page runs inside update(), so the
-// views learn of it. Texts are converted from Windows-1252 here.
+// views learn of it. Texts are converted here, each in the code page of its column's table.
 #pragma once
 
 #include <QAbstractTableModel>

@@ -37,11 +37,12 @@ QtShell::~QtShell() {
 }
 
 std::string cannotOpenMessage(const std::string& absolutePath) {
-  return app::I18N("No se ha podido abrir el fichero. Est\xE1 guardado en:") + "\n" + absolutePath;
+  return app::translate("No se ha podido abrir el fichero. Est\xE1 guardado en:") + "\n" +
+         absolutePath;
 }
 
 std::string cannotBrowseMessage(const std::string& target) {
-  std::string text = app::I18N("No se pudo abrir %1 con el navegador.");
+  std::string text = app::translate("No se pudo abrir %1 con el navegador.");
   const std::size_t at = text.find("%1");
   if (at != std::string::npos) text.replace(at, 2, target);
   return text;

@@ -82,7 +82,7 @@ class CatalogueTranslator : public QTranslator {
                     int = -1) const override {
     const char* key = spanishKeyOfQtText(context, sourceText);
     if (key == nullptr) return {};
-    const std::string translated = app::I18N(key);
+    const std::string translated = app::translate(key);
     // A text the catalogue does not hold stays Qt's own rather than turning Spanish.
     if (translated == key) return {};
     return qs(translated);

@@ -19,13 +19,14 @@
 #include "report/StatisticsPage.h"
 #include "report/StatisticsSections.h"
 #include "ui/ChartWidget.h"
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
 
 namespace {
 
-QString tr8(const char* spanish) { return qs(app::I18N(spanish)); }
+QString tr8(const char* spanish) { return qs(app::translate(spanish)); }
 
 constexpr int kChartWidth = 460;
 constexpr int kChartHeight = 280;
@@ -70,7 +71,7 @@ QTableWidget* tableOf(const report::StatisticsSection& s, QWidget* parent) {
   }
   for (std::size_t r = 0; r < s.rows.size(); ++r) {
     for (std::size_t c = 0; c < s.rows[r].size(); ++c) {
-      auto* item = new QTableWidgetItem(qs(s.rows[r][c]));
+      auto* item = new QTableWidgetItem(qs(s.rows[r][c], report::columnCodePage(s, c)));
       const Qt::Alignment side = c < s.textColumns ? Qt::AlignLeft : Qt::AlignRight;
       item->setTextAlignment(side | Qt::AlignVCenter);
       table->setItem(static_cast<int>(r), static_cast<int>(c), item);
@@ -181,14 +182,14 @@ void StatisticsWindow::askAndSave() {
     saved = saveCharts(path);
   }
   if (!saved) {
-    dialogs_.stop(app::I18N("No se pudo guardar el fichero") + " " +
+    dialogs_.stop(app::translate("No se pudo guardar el fichero") + " " +
                       cp(QDir::toNativeSeparators(QDir(path).absolutePath())),
                   "");
   }
 }
 
-void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
-                     app::Dialogs& dialogs) {
+void showStatistics(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
+                    app::Dialogs& dialogs) {
   std::unique_ptr<StatisticsWindow> window;
   {
     const BusyCursor busy;

@@ -1,5 +1,5 @@
 // StatisticsWindow: the window "frmEstadisticas" with the list's statistics as charts, and
-// RD_ESTADISTICAS, the "Listados" command that opens it.
+// showStatistics, the "Listados" command that opens it.
 //
 // The window shows the sections of report/StatisticsSections.h in one scrolling column: each
 // count as a bar chart (ui/ChartWidget, laid out as the page's) with its table beside it, the
@@ -43,8 +43,8 @@ class StatisticsWindow : public QDialog {
 
 // Computes the statistics of the visible players (a busy pointer meanwhile) and runs the
 // window modally over owner.
-// REQUIRES: the tables are open as ABRIRFICHEROS leaves them.
-void RD_ESTADISTICAS(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
-                     app::Dialogs& dialogs);
+// REQUIRES: the tables are open as openTables leaves them.
+void showStatistics(QWidget* owner, xbase::Workspace& workspace, const app::ModuleState& state,
+                    app::Dialogs& dialogs);
 
 }  // namespace ui

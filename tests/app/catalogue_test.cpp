@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "CatalogueWriter.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FailureCodes.h"
 
 namespace app {
@@ -233,18 +233,10 @@ TEST(CatalogueLookupTest, TranslateShowsTranslationOrText) {
 class CatalogueFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-catalogue-");
-    ASSERT_FALSE(made.empty());
-    base_ = made;
     fs::create_directory(base_ / "i18n");
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
-  void TearDown() override {
-    I18NSETLANGUAGE("en_US");
-    std::error_code ec;
-    fs::remove_all(base_, ec);
-  }
+  void TearDown() override { setLanguage("en_US"); }
   void writeCatalogue(const std::string& code, const std::string& bytes) const {
     std::ofstream(base_ / "i18n" / (code + ".hit"), std::ios::binary) << bytes;
   }
@@ -252,9 +244,10 @@ class CatalogueFileTest : public ::testing::Test {
     sortCatalogueEntries(entries);
     writeCatalogue(code, encodeCatalogue(entries));
   }
-  bool select(const std::string& code) const { return I18NSETLANGUAGE(code, base_.string()); }
+  bool select(const std::string& code) const { return setLanguage(code, base_.string()); }
 
-  fs::path base_;
+  testing_support::TempFolder folder_;
+  fs::path base_ = folder_.path();
 };
 
 TEST_F(CatalogueFileTest, FileOfCodeUnderI18nFolder) {
@@ -271,7 +264,7 @@ TEST_F(CatalogueFileTest, SelectionReplacesOrKeepsCatalogueInForce) {
   const struct {
     const char* code;
     bool result;
-    const char* shown;  // I18N("Jugador") afterwards
+    const char* shown;  // translate("Jugador") afterwards
   } steps[] = {
       {"sp_SP", false, "Jugador"},    // missing file, nothing in force
       {"eu_EU", true, "Jokalaria"},   //
@@ -287,7 +280,7 @@ TEST_F(CatalogueFileTest, SelectionReplacesOrKeepsCatalogueInForce) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.code);
     EXPECT_EQ(select(s.code), s.result);
-    EXPECT_EQ(I18N("Jugador"), s.shown);
+    EXPECT_EQ(translate("Jugador"), s.shown);
   }
   EXPECT_EQ(catalogueInForce(), nullptr);
 }
@@ -300,15 +293,15 @@ TEST_F(CatalogueFileTest, FoundWhateverTheCaseOfFolderAndFile) {
   sortCatalogueEntries(entries);
   std::ofstream(base_ / "I18N" / "EU_EU.HIT", std::ios::binary) << encodeCatalogue(entries);
   ASSERT_TRUE(select("eu_EU"));
-  EXPECT_EQ(I18N("Jugador"), "Jokalaria");
+  EXPECT_EQ(translate("Jugador"), "Jokalaria");
 }
 
 TEST_F(CatalogueFileTest, EmptyCatalogueLoadsAndTranslatesNothing) {
   writeCatalogue("eu_EU", header(0));
   ASSERT_TRUE(select("eu_EU"));
   ASSERT_NE(catalogueInForce(), nullptr);
-  EXPECT_EQ(I18N("&Jugadores"), "&Jugadores");
-  EXPECT_EQ(I18N(""), "");
+  EXPECT_EQ(translate("&Jugadores"), "&Jugadores");
+  EXPECT_EQ(translate(""), "");
 }
 
 TEST_F(CatalogueFileTest, OnlyRegularFilesLoad) {
@@ -387,7 +380,7 @@ TEST_F(CatalogueFileTest, InstalledCataloguesServeAFolderWithoutItsOwn) {
   for (const auto& s : steps) {
     SCOPED_TRACE(s.code);
     EXPECT_EQ(select(s.code), s.result);
-    EXPECT_EQ(I18N("Jugador"), s.shown);
+    EXPECT_EQ(translate("Jugador"), s.shown);
   }
   setInstalledCatalogueFolder("");
   EXPECT_FALSE(select("eu_EU"));
@@ -415,7 +408,7 @@ TEST_F(CatalogueFileTest, StartUpLanguageFromEnvironment) {
     SCOPED_TRACE(c.name);
     select("xx_XX");  // something in force before, which the start-up rule replaces
     initCatalogueFromEnvironment(c.lang, c.lcAll, base_.string());
-    EXPECT_EQ(I18N("Jugador"), c.shown);
+    EXPECT_EQ(translate("Jugador"), c.shown);
   }
 }
 

@@ -10,9 +10,8 @@
 #include "app/failure/ErrorLog.h"
 #include "app/failure/ErrorLogPlace.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FileFaults.h"
-#include "xbase/support/TempDir.h"
 
 namespace app {
 namespace {
@@ -34,19 +33,10 @@ class RecordingDialogs : public Dialogs {
 
 class ErrorLogTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-errorlog-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   std::string read() const { return ::rankdesk::testing::fileBytes(errorLogPath(dir_)); }
 
-  std::string dir_;
+  testing_support::TempFolder folder_;
+  std::string dir_ = folder_.path();
   RecordingDialogs dialogs_;
 };
 
@@ -227,7 +217,7 @@ TEST(ErrorLogPlaceTest, TheStateFolderFollowsTheXdgRules) {
 }
 
 TEST(ErrorLogPlaceTest, TheProgramsFolderWhileItsLogCanBeWritten) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   EXPECT_EQ(errorLogPlace(dir.path(), "/state").folder, dir.path());
   EXPECT_FALSE(errorLogPlace(dir.path(), "/state").fallback);
   const std::string missing = dir.file("none");

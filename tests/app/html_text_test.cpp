@@ -86,5 +86,12 @@ TEST(HtmlTextTest, AnEntityPerByteIsTheMostAnEscapedTextTakes) {
   EXPECT_EQ(escapedInPlace(quotes, true), htmlEscaped(quotes, true));
 }
 
+// The pages' texts: the four markup characters only; an apostrophe and bytes above 127 as
+// they are.
+TEST(HtmlTextTest, EscapesTheFourMarkupCharactersOnly) {
+  EXPECT_EQ(htmlEscaped("a&b<c>d\"e'f \xD1", true), "a&amp;b&lt;c&gt;d&quot;e'f \xD1");
+  EXPECT_EQ(htmlEscaped("", true), "");
+}
+
 }  // namespace
 }  // namespace app

@@ -14,7 +14,7 @@
 #include "app/settings/IniFile.h"
 #include "app/settings/SettingsFile.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/OsFile.h"
 
 namespace app {
@@ -37,16 +37,9 @@ class RecordingDialogs : public Dialogs {
 
 class SettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-settings-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-  }
   void TearDown() override {
     std::error_code ec;
     fs::permissions(dir_ / kSettingsFileName, fs::perms::owner_all, ec);
-    fs::remove_all(dir_, ec);
   }
   fs::path iniPath() const { return dir_ / kSettingsFileName; }
   void writeIni(const std::string& bytes) const {
@@ -56,18 +49,19 @@ class SettingsTest : public ::testing::Test {
   // A state with recognisable values, so that "nothing changes" can be seen.
   static ModuleState sentinelState() {
     ModuleState s;
-    s.cLista = "unchanged-lista";
-    s.cPathFichs = "unchanged-path";
-    s.cTitLista = "unchanged-title";
+    s.listSection = "unchanged-lista";
+    s.dataFolder = "unchanged-path";
+    s.listTitle = "unchanged-title";
     return s;
   }
   static void expectDefaults(const ModuleState& s) {
-    EXPECT_EQ(s.cLista, kDefaultLista);
-    EXPECT_EQ(s.cPathFichs, kDefaultPathFichs);
-    EXPECT_EQ(s.cTitLista, kDefaultTitLista);
+    EXPECT_EQ(s.listSection, kDefaultListSection);
+    EXPECT_EQ(s.dataFolder, kDefaultDataFolder);
+    EXPECT_EQ(s.listTitle, kDefaultListTitle);
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
 };
 
 struct SettingsCase {
@@ -130,7 +124,7 @@ TEST_F(SettingsTest, AFileNamedOnWindowsIsReadWhateverItsCase) {
   ModuleState state = sentinelState();
   RecordingDialogs dialogs;
   readSettings(state, dialogs, dir_.string());
-  EXPECT_EQ(state.cPathFichs, ".\\datos\\");  // as written; joining makes it a folder here
+  EXPECT_EQ(state.dataFolder, ".\\datos\\");  // as written; joining makes it a folder here
   EXPECT_TRUE(dialogs.infos.empty());
 }
 
@@ -141,9 +135,9 @@ TEST_F(SettingsTest, ReadsEachCase) {
     ModuleState state = sentinelState();
     RecordingDialogs dialogs;
     readSettings(state, dialogs, dir_.string());
-    EXPECT_EQ(state.cLista, c.lista);
-    EXPECT_EQ(state.cPathFichs, c.path);
-    EXPECT_EQ(state.cTitLista, c.title);
+    EXPECT_EQ(state.listSection, c.lista);
+    EXPECT_EQ(state.dataFolder, c.path);
+    EXPECT_EQ(state.listTitle, c.title);
     EXPECT_TRUE(dialogs.infos.empty());
     EXPECT_EQ(readIni(), c.ini) << "the settings file must never be written";
   }
@@ -153,15 +147,15 @@ TEST_F(SettingsTest, NoFileChangesNothing) {
   ModuleState fresh;
   RecordingDialogs dialogs;
   readSettings(fresh, dialogs, dir_.string());
-  EXPECT_EQ(fresh.cLista, "");
-  EXPECT_EQ(fresh.cPathFichs, ".");
-  EXPECT_EQ(fresh.cTitLista, "");
+  EXPECT_EQ(fresh.listSection, "");
+  EXPECT_EQ(fresh.dataFolder, ".");
+  EXPECT_EQ(fresh.listTitle, "");
 
   ModuleState state = sentinelState();
   readSettings(state, dialogs, dir_.string());
-  EXPECT_EQ(state.cLista, "unchanged-lista");
-  EXPECT_EQ(state.cPathFichs, "unchanged-path");
-  EXPECT_EQ(state.cTitLista, "unchanged-title");
+  EXPECT_EQ(state.listSection, "unchanged-lista");
+  EXPECT_EQ(state.dataFolder, "unchanged-path");
+  EXPECT_EQ(state.listTitle, "unchanged-title");
   EXPECT_TRUE(dialogs.infos.empty());
   EXPECT_FALSE(fs::exists(iniPath())) << "a missing settings file must not be created";
 }
@@ -216,14 +210,14 @@ TEST_F(SettingsTest, OnlyTheFirstMebibyteIsRead) {
   RecordingDialogs dialogs;
   readSettings(state, dialogs, dir_.string());
   EXPECT_TRUE(dialogs.infos.empty());
-  EXPECT_EQ(state.cLista, "L05");
-  EXPECT_EQ(state.cTitLista, "T");
-  EXPECT_EQ(state.cPathFichs, kDefaultPathFichs);
+  EXPECT_EQ(state.listSection, "L05");
+  EXPECT_EQ(state.listTitle, "T");
+  EXPECT_EQ(state.dataFolder, kDefaultDataFolder);
 
   // Within the limit the same key is read.
   writeIni(head + "\nPATHFICHS=early\n" + std::string(IniFile::kMaxFileBytes, ';'));
   readSettings(state, dialogs, dir_.string());
-  EXPECT_EQ(state.cPathFichs, "early");
+  EXPECT_EQ(state.dataFolder, "early");
 }
 
 // The reason a settings file cannot be opened is the message shown for it.

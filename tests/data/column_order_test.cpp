@@ -31,8 +31,8 @@ class ColumnOrderTest : public ::testing::Test {
     testlists::writePlayers(dir.path(), kPlayers);
     // Club names sort otherwise than their keys; C9 has no club.
     testlists::writeClubs(dir.path(), {{"C1", "ZARAUTZ"}, {"C2", "ALDAPA"}, {"C3", "\xC1RBOL"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
@@ -41,7 +41,7 @@ class ColumnOrderTest : public ::testing::Test {
     return testlists::visibleRecords(ws.require("listaelo"));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   data::ColumnOrders orders;

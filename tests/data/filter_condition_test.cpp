@@ -55,12 +55,12 @@ TEST(ComposeFilterTest, RefusesAYearThatIsNotFourDigits) {
 
 TEST(ChoicesFromStateTest, TakesTheChosenEntriesOfTheLists) {
   app::ModuleState state;
-  state.aClubs = {"ALFA  ", "BETA  "};
-  state.aClaves = {"A1  ", "B'2 "};
-  state.nProv = 4;
-  state.nClub = 2;
-  state.nAno = 7;
-  state.lParLista = true;
+  state.clubNames = {"ALFA  ", "BETA  "};
+  state.clubKeys = {"A1  ", "B'2 "};
+  state.chosenProvince = 4;
+  state.chosenClub = 2;
+  state.chosenYear = 7;
+  state.onlyWithGames = true;
   const FilterChoices choices = data::choicesFromState(state);
   EXPECT_EQ(choices.province, 'I');
   EXPECT_EQ(choices.clubKey, std::optional<std::string>("B'2 "));
@@ -68,7 +68,7 @@ TEST(ChoicesFromStateTest, TakesTheChosenEntriesOfTheLists) {
   EXPECT_TRUE(choices.withGames);
   EXPECT_FALSE(choices.women);
 
-  state.nClub = 3;
+  state.chosenClub = 3;
   EXPECT_THROW(data::choicesFromState(state), std::out_of_range);
 }
 
@@ -106,15 +106,15 @@ class ApplyFilterTest : public ::testing::Test {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(),
                           {{"C1", "UNO"}, {"O'K", "OK"}, {"C10", "DIEZ"}, {"ZZ", "NADIE"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
   // The position of the club with this key (unpadded) in the dialog's lists.
   int clubPosition(const std::string& key) {
-    for (std::size_t i = 0; i < state.aClaves.size(); ++i) {
-      if (state.aClaves[i].rfind(key + " ", 0) == 0 || state.aClaves[i] == key) {
+    for (std::size_t i = 0; i < state.clubKeys.size(); ++i) {
+      if (state.clubKeys[i].rfind(key + " ", 0) == 0 || state.clubKeys[i] == key) {
         return static_cast<int>(i) + 1;
       }
     }
@@ -123,7 +123,7 @@ class ApplyFilterTest : public ::testing::Test {
 
   std::vector<std::uint32_t> visible() { return testlists::visibleRecords(ws.require("listaelo")); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid;
@@ -132,9 +132,9 @@ class ApplyFilterTest : public ::testing::Test {
 TEST_F(ApplyFilterTest, EachChoiceAloneAndCombinedLetsThroughItsPlayers) {
   struct Case {
     const char* name;
-    int nProv, nAno;
+    int chosenProvince, chosenYear;
     const char* club;  // key without padding; null: none
-    bool lParLista, lMujeres;
+    bool onlyWithGames, onlyWomen;
     std::vector<std::uint32_t> visible;
   };
   const Case cases[] = {
@@ -159,18 +159,18 @@ TEST_F(ApplyFilterTest, EachChoiceAloneAndCombinedLetsThroughItsPlayers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    state.nProv = c.nProv;
-    state.nAno = c.nAno;
-    state.nClub = c.club ? clubPosition(c.club) : 0;
-    ASSERT_TRUE(!c.club || state.nClub > 0);
-    state.lParLista = c.lParLista;
-    state.lMujeres = c.lMujeres;
+    state.chosenProvince = c.chosenProvince;
+    state.chosenYear = c.chosenYear;
+    state.chosenClub = c.club ? clubPosition(c.club) : 0;
+    ASSERT_TRUE(!c.club || state.chosenClub > 0);
+    state.onlyWithGames = c.onlyWithGames;
+    state.onlyWomen = c.onlyWomen;
     grid.calls.clear();
     data::applyPlayerFilter(ws, state, grid);
     const std::uint32_t first = c.visible.empty() ? 10 : c.visible.front();
     EXPECT_EQ(grid.calls, (std::vector<std::string>{"value " + std::to_string(first), "refresh"}));
     EXPECT_EQ(ws.require("listaelo").filterText(), "");
-    EXPECT_EQ(state.CCONDFILTRO, data::composeFilter(data::choicesFromState(state)).text);
+    EXPECT_EQ(state.filterCondition, data::composeFilter(data::choicesFromState(state)).text);
     EXPECT_EQ(visible(), c.visible);
   }
 }

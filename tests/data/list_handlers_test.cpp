@@ -79,8 +79,8 @@ class ListHandlersTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(), {{"C1", "CLUB UNO"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
@@ -95,7 +95,7 @@ class ListHandlersTest : public ::testing::Test {
     return recs;
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid{kPastEnd};
@@ -117,7 +117,7 @@ TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.tag);
     grid.calls.clear();
-    handlers.CLICAB(c.tag);
+    handlers.orderByColumn(c.tag);
     EXPECT_EQ(grid.calls,
               (std::vector<std::string>{"value " + std::to_string(c.order.front()), "refresh"}));
     EXPECT_EQ(players().recNo(), c.order.front());
@@ -125,24 +125,24 @@ TEST_F(ListHandlersTest, HeaderClickOrdersByItsTagAndSelectsTheFirstPlayer) {
   }
 }
 
-TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndVerJugKeepsTheOrder) {
+TEST_F(ListHandlersTest, HeaderClickKeepsTheFilterAndShowAllKeepsTheOrder) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.women = true});
-  handlers.CLICAB("elo");
+  handlers.orderByColumn("elo");
   EXPECT_EQ(walk(), (std::vector<std::uint32_t>{5}));
 
   grid.calls.clear();
-  handlers.RD_VERJUG();
+  handlers.showAllPlayers();
   EXPECT_EQ(grid.calls, (std::vector<std::string>{"value 4", "refresh"}));
   EXPECT_EQ(xbase::upper(players().order()), "ELO");
   EXPECT_EQ(players().filterText(), "");
   EXPECT_EQ(walk(), (std::vector<std::uint32_t>{4, 6, 3, 5, 1, 8}));
 }
 
-TEST_F(ListHandlersTest, VerJugWithoutDialogFilterStillGoesToTheFirstPlayer) {
-  handlers.CLICAB("lic");
+TEST_F(ListHandlersTest, ShowAllWithoutDialogFilterStillGoesToTheFirstPlayer) {
+  handlers.orderByColumn("lic");
   players().skip(3);
   grid.calls.clear();
-  handlers.RD_VERJUG();
+  handlers.showAllPlayers();
   EXPECT_EQ(grid.calls, (std::vector<std::string>{"value 1", "refresh"}));
 }
 
@@ -160,9 +160,9 @@ TEST_F(ListHandlersTest, NameSearchSeeksTheTrimmedUpperCasedBeginningInNameOrder
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
-    handlers.CLICAB("elo");
+    handlers.orderByColumn("elo");
     grid.calls.clear();
-    handlers.BUSCAR(c.text);
+    handlers.findByName(c.text);
     EXPECT_EQ(grid.calls, (std::vector<std::string>{"value " + std::to_string(c.value)}));
     EXPECT_EQ(xbase::upper(players().order()), "JUG");
   }
@@ -222,12 +222,12 @@ TEST_F(ListHandlersTest, TextSearchProposesMatchesFromTheSelectedPlayer) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    handlers.CLICAB(c.order);
+    handlers.orderByColumn(c.order);
     grid.selected = c.selected;
     grid.calls.clear();
     dialogs.shown.clear();
     dialogs.answers = c.answers;
-    handlers.BUSCARTEXTO(c.text);
+    handlers.findNameContaining(c.text);
     EXPECT_EQ(dialogs.shown, c.shown);
     if (c.accepted != 0) {
       EXPECT_EQ(grid.calls,
@@ -242,24 +242,24 @@ TEST_F(ListHandlersTest, TextSearchProposesMatchesFromTheSelectedPlayer) {
 }
 
 TEST_F(ListHandlersTest, TextSearchAgainAfterAcceptingAsksAboutTheSamePlayerFirst) {
-  handlers.CLICAB("jug");
+  handlers.orderByColumn("jug");
   dialogs.answers = {true};
-  handlers.BUSCARTEXTO("arrieta");
+  handlers.findNameContaining("arrieta");
   ASSERT_EQ(grid.selected, 6u);
   dialogs.shown.clear();
   dialogs.answers = {false, true};
-  handlers.BUSCARTEXTO("arrieta");
+  handlers.findNameContaining("arrieta");
   EXPECT_EQ(dialogs.shown, (std::vector<std::string>{ask("arrieta, ibon"), ask("ARRIETA, MIKEL")}));
   EXPECT_EQ(grid.selected, 4u);
 }
 
 TEST_F(ListHandlersTest, HandlersOnAFilterThatLetsNobodyThroughEmptyTheGrid) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'N'});
-  handlers.CLICAB("jug");
-  handlers.RD_VERJUG();
+  handlers.orderByColumn("jug");
+  handlers.showAllPlayers();
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'N'});
-  handlers.BUSCAR("");
-  handlers.BUSCARTEXTO("A");
+  handlers.findByName("");
+  handlers.findNameContaining("A");
   const std::string pastEnd = "value " + std::to_string(kPastEnd);
   EXPECT_EQ(grid.calls,
             (std::vector<std::string>{pastEnd, "refresh", "value 6", "refresh", pastEnd}));

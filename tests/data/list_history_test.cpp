@@ -18,8 +18,8 @@
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::TempFolder;
 using testlists::CurrentFolder;
-using testlists::TempDir;
 
 // Every file under root with its bytes and its time of last change.
 std::map<std::string, std::pair<std::string, fs::file_time_type>> snapshot(
@@ -45,7 +45,7 @@ class ListHistoryTest : public ::testing::Test {
     std::ofstream(dir_.file("rankdesk.ini"), std::ios::binary | std::ios::app) << text;
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(ListHistoryTest, ListsGoByTheirDateFromFechaOrTheHeader) {
@@ -226,7 +226,7 @@ TEST_F(ListHistoryTest, AListHeldByAViewerIsReadAllTheSame) {
 }
 
 TEST(ListHistoryNoSettings, TheCurrentFolderIsTheOneList) {
-  TempDir dir;
+  TempFolder dir;
   testlists::writePlayers(dir.path(), {{.lic = "1001", .jug = "A", .elo = 1234}});
   CurrentFolder here(dir.path());
   const data::ListHistory history = data::ListHistory::openFromSettings();
@@ -239,7 +239,7 @@ TEST(ListHistoryNoSettings, TheCurrentFolderIsTheOneList) {
 
 // A settings file that cannot be opened is the first note; the folder's own list is read.
 TEST(ListHistoryNoSettings, ASettingsFileThatCannotBeOpenedIsANote) {
-  TempDir dir;
+  TempFolder dir;
   testlists::writePlayers(dir.path(), {{.lic = "1001", .jug = "A", .elo = 1234}});
   fs::create_directory(dir.file("rankdesk.ini"));
   CurrentFolder here(dir.path());

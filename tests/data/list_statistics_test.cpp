@@ -32,14 +32,14 @@ class ListStatisticsTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), testlists::statisticsPlayers());
     testlists::writeClubs(dir.path(), testlists::statisticsClubs());
-    state.cPathFichs = dir.path();
-    ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
   ListStatistics compute() { return computeListStatistics(ws, state, testlists::kStatisticsYear); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };

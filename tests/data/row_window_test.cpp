@@ -56,7 +56,7 @@ class RowWindowTest : public ::testing::Test {
 
   RowWindow window(int rows) { return RowWindow(ws_, "listaelo", {"Lic", "Jug", "ELO"}, rows); }
 
-  testlists::TempDir dir_;
+  testlists::TempFolder dir_;
   xbase::Workspace ws_;
   xbase::WorkArea* players_ = nullptr;
 };
@@ -228,7 +228,7 @@ TEST_F(RowWindowTest, ScrollRangeIsOneStepPerKeyUntilAHundredThenAPercentage) {
   for (const Case& c : std::vector<Case>{{1, 0}, {10, 9}, {99, 98}, {100, 100}, {150, 100}}) {
     SCOPED_TRACE(c.records);
     xbase::Workspace ws;
-    testlists::TempDir dir;
+    testlists::TempFolder dir;
     xbase::Workspace::createTable(dir.file("t.dbf"), {{"LIC", 'C', 4, 0}});
     xbase::WorkArea& a = *ws.use(dir.file("t.dbf"), "listaelo");
     for (int i = 0; i < c.records; ++i) a.appendBlank();

@@ -17,7 +17,7 @@
 
 #include "app/failure/FailureReport.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/text/CodePage.h"
 
@@ -77,18 +77,8 @@ void put(xbase::WorkArea& area, const char* field, const xbase::Value& v) {
 
 class TablesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(std::filesystem::temp_directory_path(), "rankdesk-tables-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-    st_.cPathFichs = dir_;
-  }
-  void TearDown() override {
-    ws_.closeAll();
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { st_.dataFolder = dir_; }
+  void TearDown() override { ws_.closeAll(); }
 
   // playerMark: the code page the player table's header names (0x03, Windows-1252, as we
   // create tables).
@@ -152,7 +142,8 @@ class TablesTest : public ::testing::Test {
     return rows;
   }
 
-  std::string dir_;
+  testing_support::TempFolder folder_;
+  std::string dir_ = folder_.path();
   app::ModuleState st_;
   xbase::Workspace ws_;
   const xbase::FailureHandlerScope failures_{app::reportingFailureHandler()};
@@ -160,21 +151,21 @@ class TablesTest : public ::testing::Test {
 
 TEST_F(TablesTest, FirstStartBuildsBothIndexFilesSecondStartAttachesThem) {
   writeTables();
-  ABRIRFICHEROS(ws_, st_);
+  openTables(ws_, st_);
   EXPECT_EQ(tagNames("listaelo"), (std::vector<std::string>{"ELO", "JUG", "LIC", "NPAR"}));
   EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
-  CERRARFICHEROS(ws_);
+  closeTables(ws_);
   ASSERT_TRUE(fs::exists(dir_ + "/listaelo.cdx"));
   ASSERT_TRUE(fs::exists(dir_ + "/clubs.cdx"));
   const std::string playerIndex = bytes("listaelo.cdx");
   const std::string clubIndex = bytes("clubs.cdx");
 
   app::ModuleState again;
-  again.cPathFichs = dir_;
-  ABRIRFICHEROS(ws_, again);
-  EXPECT_EQ(again.aClubs, st_.aClubs);
+  again.dataFolder = dir_;
+  openTables(ws_, again);
+  EXPECT_EQ(again.clubNames, st_.clubNames);
   EXPECT_EQ(tagNames("listaelo").size(), 4u);
-  CERRARFICHEROS(ws_);
+  closeTables(ws_);
   EXPECT_EQ(bytes("listaelo.cdx"), playerIndex);
   EXPECT_EQ(bytes("clubs.cdx"), clubIndex);
 }
@@ -187,7 +178,7 @@ TEST_F(TablesTest, AnIndexFileLackingTagsGetsThemBuiltAndKeepsItsOwn) {
     other.use(dir_ + "/listaelo", "listaelo")->createTag(dir_ + "/listaelo.cdx", "jug", "lic");
     other.closeAll();
   }
-  ABRIRFICHEROS(ws_, st_);
+  openTables(ws_, st_);
   EXPECT_EQ(tagNames("listaelo"), (std::vector<std::string>{"ELO", "JUG", "LIC", "NPAR"}));
   xbase::WorkArea& players = ws_.require("listaelo");
   for (const xbase::TagInfo& t : players.tags()) {
@@ -230,13 +221,13 @@ TEST_F(TablesTest, ATagInAnOrderItsHeaderDoesNotDeclareIsBuiltAnew) {
       io.write(zeros.data(), static_cast<std::streamsize>(zeros.size()));
     }
   }
-  ABRIRFICHEROS(ws_, st_);
+  openTables(ws_, st_);
   xbase::WorkArea& players = ws_.require("listaelo");
   EXPECT_FALSE(players.outOfRecordedOrder("jug"));
   players.setOrder("jug");
   EXPECT_EQ(players.seek(xbase::Value::character("\xC1ND"), false), xbase::SeekResult::Found);
   EXPECT_EQ(players.recNo(), 3u);
-  CERRARFICHEROS(ws_);
+  closeTables(ws_);
   auto file = xbase::CdxFile::open(dir_ + "/listaelo.cdx", false, &xbase::collationRank());
   EXPECT_EQ(file->tag("JUG")->header().collation, xbase::CdxFormat::kCollationOfCodePage);
   // Plain licences are in byte order too: that tag is left as its header declares it.
@@ -246,7 +237,7 @@ TEST_F(TablesTest, ATagInAnOrderItsHeaderDoesNotDeclareIsBuiltAnew) {
 
 TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {
   writeTables();
-  ABRIRFICHEROS(ws_, st_);
+  openTables(ws_, st_);
   xbase::WorkArea& players = ws_.require("listaelo");
   EXPECT_EQ(ws_.selected(), &players);
   EXPECT_EQ(players.recNo(), 3u) << "first visible player in name order";
@@ -254,9 +245,9 @@ TEST_F(TablesTest, OpenTablesStandAsTheViewerExpects) {
   EXPECT_EQ(upper(players.order()), "JUG");
   EXPECT_EQ(upper(ws_.require("clubs").order()), "CLAVE");
 
-  EXPECT_EQ(st_.aClubs, (std::vector<std::string>{padded("ARRASATE", 40), padded("DONOSTIA", 40),
-                                                  padded("ZUBIETA", 40)}));
-  EXPECT_EQ(st_.aClaves,
+  EXPECT_EQ(st_.clubNames, (std::vector<std::string>{padded("ARRASATE", 40), padded("DONOSTIA", 40),
+                                                     padded("ZUBIETA", 40)}));
+  EXPECT_EQ(st_.clubKeys,
             (std::vector<std::string>{padded("C2", 6), padded("C4", 6), padded("C1", 6)}));
 
   // K licences hidden, k shown; unknown and deleted clubs read blank; deleted players hidden.
@@ -283,7 +274,7 @@ TEST_F(TablesTest, APlayerTableInAnotherCodePageShowsAndOrdersItsLetters) {
             std::string::npos)
       << "\xD1 is 0xA5 in code page 850";
   EXPECT_NE(table.find("\xB5NDER"), std::string::npos) << "\xC1 is 0xB5 in code page 850";
-  ABRIRFICHEROS(ws_, st_);
+  openTables(ws_, st_);
   EXPECT_EQ(visiblePlayers(),
             (std::vector<std::string>{"00003 \xC1NDER []",
                                       "k0002 BE\xD1"
@@ -291,7 +282,7 @@ TEST_F(TablesTest, APlayerTableInAnotherCodePageShowsAndOrdersItsLetters) {
                                       "00004 CARLOS []", "00006 ZIGOR [ZUBIETA]"}));
   EXPECT_EQ(ws_.require("listaelo").seek(xbase::Value::character("BE\xD1"), false),
             xbase::SeekResult::Found);
-  CERRARFICHEROS(ws_);
+  closeTables(ws_);
   EXPECT_NE(bytes("listaelo.cdx")
                 .find("BE\xA5"
                       "AT"),
@@ -303,9 +294,9 @@ TEST_F(TablesTest, EmptyClubTableGivesEmptyClubLists) {
   writeTables();
   fs::remove(dir_ + "/clubs.dbf");
   xbase::Workspace::createTable(dir_ + "/clubs.dbf", {{"CLAVE", 'C', 6, 0}, {"CLUB", 'C', 40, 0}});
-  ABRIRFICHEROS(ws_, st_);
-  EXPECT_TRUE(st_.aClubs.empty());
-  EXPECT_TRUE(st_.aClaves.empty());
+  openTables(ws_, st_);
+  EXPECT_TRUE(st_.clubNames.empty());
+  EXPECT_TRUE(st_.clubKeys.empty());
 }
 
 // The separator the program puts between a folder and a name ("\\" on Windows).
@@ -322,9 +313,9 @@ TEST_F(TablesTest, MissingTableIsAnOpenError) {
     writeTables();
     fs::remove(dir_ + "/" + c.removed);
     app::ModuleState st;
-    st.cPathFichs = dir_;
+    st.dataFolder = dir_;
     try {
-      ABRIRFICHEROS(ws_, st);
+      openTables(ws_, st);
       ADD_FAILURE() << c.removed << ": not raised";
     } catch (const app::ChainedFailure& e) {
       EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open) << c.removed;
@@ -395,7 +386,7 @@ TEST_F(TablesTest, TableHeldElsewhereOpensQuietlyThenFailsAsUnusedArea) {
   Holder holder(dir_ + "/listaelo.dbf");
   ASSERT_TRUE(holder.held());
   try {
-    ABRIRFICHEROS(ws_, st_);
+    openTables(ws_, st_);
     FAIL() << "not raised";
   } catch (const app::ChainedFailure& e) {
     EXPECT_EQ(e.failure().kind, xbase::FailureKind::NoTable);
@@ -413,20 +404,20 @@ TEST_F(TablesTest, AFolderCopiedFromWindowsOpensAsItIs) {
   fs::rename(dir_ + "/listaelo.dbf", windows + "/LISTAELO.DBF");
   fs::rename(dir_ + "/clubs.dbf", windows + "/CLUBS.DBF");
   app::ModuleState st;
-  st.cPathFichs = dir_ + "/.\\DATOS\\";
-  ABRIRFICHEROS(ws_, st);
+  st.dataFolder = dir_ + "/.\\DATOS\\";
+  openTables(ws_, st);
   EXPECT_EQ(tagNames("listaelo").size(), 4u);
-  EXPECT_EQ(st.aClubs.size(), 3u);
-  CERRARFICHEROS(ws_);
+  EXPECT_EQ(st.clubNames.size(), 3u);
+  closeTables(ws_);
   EXPECT_TRUE(fs::exists(windows + "/LISTAELO.CDX"));
   EXPECT_TRUE(fs::exists(windows + "/CLUBS.CDX"));
 #ifndef _WIN32  // where names ignore case, that is the same file
   EXPECT_FALSE(fs::exists(windows + "/listaelo.cdx"));
 #endif
 
-  ABRIRFICHEROS(ws_, st);  // attaches the files it built
+  openTables(ws_, st);  // attaches the files it built
   EXPECT_EQ(tagNames("clubs"), (std::vector<std::string>{"CLAVE", "CLUB"}));
-  CERRARFICHEROS(ws_);
+  closeTables(ws_);
   std::size_t files = 0;
   for ([[maybe_unused]] const auto& e : fs::directory_iterator(windows)) ++files;
   EXPECT_EQ(files, 4u);
@@ -435,9 +426,9 @@ TEST_F(TablesTest, AFolderCopiedFromWindowsOpensAsItIs) {
 TEST_F(TablesTest, ADrivePathIsAnOpenFailureNamingThePathAsWritten) {
   writeTables();
   app::ModuleState st;
-  st.cPathFichs = "C:\\ELO\\";
+  st.dataFolder = "C:\\ELO\\";
   try {
-    ABRIRFICHEROS(ws_, st);
+    openTables(ws_, st);
     ADD_FAILURE() << "not raised";
   } catch (const app::ChainedFailure& e) {
     EXPECT_EQ(e.failure().kind, xbase::FailureKind::Open);

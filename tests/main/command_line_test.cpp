@@ -105,7 +105,7 @@ class FolderOptionTest : public ::testing::Test {
         << "[LISTA]\r\nLISTA=L1\r\n[L1]\r\nPATHFICHS=datos\r\nTITLISTA=Lista\r\n";
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 

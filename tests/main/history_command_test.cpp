@@ -15,6 +15,7 @@
 #include "report/HistoryPages.h"
 #include "report/support/HtmlTree.h"
 #include "support/FileBytes.h"
+#include "xbase/area/Workspace.h"
 
 namespace {
 
@@ -40,7 +41,7 @@ class HistoryCommandTest : public ::testing::Test {
  protected:
   void SetUp() override { testlists::writePeriods(dir.path()); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 
@@ -111,6 +112,20 @@ TEST_F(HistoryCommandTest, ListsLeftOutAreNotesAndTheRestIsWritten) {
       << r.err;
   EXPECT_NE(r.err.find("list left out: FALTA: "), std::string::npos) << r.err;
   EXPECT_EQ(fileBytes(dir.file("Historial.csv")).find("Enero 2003"), std::string::npos);
+}
+
+// A filter the previous list's table cannot hold (it has no field fed) is told as the
+// problem, naming the list, what failed and the file; nothing is written.
+TEST_F(HistoryCommandTest, APreviousListTheFilterCannotReadIsTheProblem) {
+  fs::remove(dir.file("p2/listaelo.cdx"));
+  const std::string table = dir.file("p2/listaelo.dbf");
+  xbase::Workspace::createTable(table,
+                                {{"LIC", 'C', 6, 0}, {"JUG", 'C', 30, 0}, {"ELO", 'N', 5, 0}});
+  const Outcome r = run({"compare", "--fed", "ESP"});
+  EXPECT_EQ(r.rc, 1);
+  // The failure names no file: the expression's variable is what is missing.
+  EXPECT_EQ(r.err, "rankdesk: P2: No existe la variable: \n");
+  EXPECT_FALSE(fs::exists(dir.file(report::kChangesCsvFile)));
 }
 
 TEST_F(HistoryCommandTest, Refusals) {

@@ -12,7 +12,7 @@
 
 #include "main/InstalledFiles.h"
 #include "support/FileBytes.h"
-#include "xbase/support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ class InstallTest : public ::testing::Test {
   }
   std::string root() const { return dir_.path() + "/root"; }
 
-  xbase::testing::TempDir dir_;
+  testing_support::TempFolder dir_;
 };
 
 using ::rankdesk::testing::fileBytes;

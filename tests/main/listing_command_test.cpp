@@ -20,6 +20,7 @@
 #include "main/support/CommandRun.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "support/CodePageCases.h"
 #include "support/FileBytes.h"
 #include "ui/GridColumns.h"
 #include "xbase/cdx/CdxFile.h"
@@ -115,23 +116,23 @@ class ListingCommandTest : public ::testing::Test {
                           const std::optional<std::string>& answer) {
     xbase::Workspace ws;
     app::ModuleState state;
-    state.cPathFichs = "datos";
-    state.cTitLista = "Lista <1>";
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = "datos";
+    state.listTitle = "Lista <1>";
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder(order);
     data::applyPlayerFilter(ws, state, choices);
     NullShell shell;
     AnsweringDialogs dialogs(answer.value_or(""));
     if (answer) {
-      report::RD_HTMLNJUG(ws, state, dialogs, shell);
+      report::writeFirstNListing(ws, state, dialogs, shell);
     } else {
-      report::RD_HTMLJUG(ws, state, dialogs, shell);
+      report::writeFullListing(ws, state, dialogs, shell);
     }
     ws.closeAll();
     return fileBytes(dir.file(report::kListingFile));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 
@@ -217,17 +218,17 @@ TEST_F(ListingCommandTest, NewOptionsEqualTheViewersResults) {
     {
       xbase::Workspace ws;
       app::ModuleState state;
-      state.cPathFichs = "datos";
-      state.cTitLista = "Lista <1>";
-      data::ABRIRFICHEROS(ws, state);
+      state.dataFolder = "datos";
+      state.listTitle = "Lista <1>";
+      data::openTables(ws, state);
       data::ColumnOrders orders;
       orders.apply(ws, c.order);
       data::applyListFilter(ws, state, c.filter, data::currentYear());
-      std::string reason;
-      ASSERT_TRUE(c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out",
-                                                  c.ranked, std::nullopt, &reason)
-                        : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, &reason,
-                                                     c.ranked));
+      const app::Outcome<> written =
+          c.csv ? report::writeCsvListing(ws, ui::gridExportColumns(), "viewer.out", c.ranked,
+                                          std::nullopt)
+                : report::writePlayerListing(ws, state, "viewer.out", std::nullopt, c.ranked);
+      ASSERT_TRUE(written) << written.reason();
       ws.closeAll();
       expected = fileBytes(dir.file("viewer.out"));
     }
@@ -584,6 +585,39 @@ TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
       << foreign.err;
   EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
 }
+
+// A player table marked with a code page, a table of cases per code page: a name typed in its
+// letters finds the player; one with a character the code page lacks is refused naming it.
+class ListingCodePageTest
+    : public ListingCommandTest,
+      public ::testing::WithParamInterface<::rankdesk::testing::CodePageCase> {};
+
+TEST_P(ListingCodePageTest, TheNameIsTakenInTheTablesCodePage) {
+  const auto& c = GetParam();
+  testlists::writePlayers(data(), {{.lic = "B1", .jug = c.stored, .club = "C1"},
+                                   {.lic = "B2", .jug = "ARANA", .club = "C1"}});
+  {
+    std::fstream io(fs::path(data()) / "listaelo.dbf",
+                    std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(c.mark));
+  }
+  const Outcome r =
+      run({"listing", "--name-contains", c.utf8, "--format", "csv", "--output", "n.csv"}, "UTF-8");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const std::string csv = fileBytes(dir.file("n.csv"));
+  EXPECT_NE(csv.find("B1," + c.utf8 + ","), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("ARANA"), std::string::npos);
+  if (c.lacked.empty()) return;
+  const Outcome refused = run({"listing", "--name-contains", "A" + c.lacked}, "UTF-8");
+  EXPECT_EQ(refused.rc, 1);
+  EXPECT_NE(refused.err.find(std::to_string(c.number) + ", cannot hold"), std::string::npos)
+      << refused.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingCodePageTest,
+                         ::testing::ValuesIn(::rankdesk::testing::kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListingCommandHelpTest, VersionIsTheProjectsVersion) {
   const Outcome r = run({"--version"});

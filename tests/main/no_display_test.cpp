@@ -1,7 +1,6 @@
 // Without a graphical display the viewer says so in one line and ends with 1; the listing
 // command and the help need no display at all.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <QProcess>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "main/DisplayGuard.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -41,9 +41,8 @@ Outcome runProgram(const QStringList& args, const std::vector<std::pair<QString,
 
 TEST(NoDisplay, TheViewerSaysSoInOneLineAndEndsWithOne) {
   if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
-  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const testing_support::TempFolder made;
+  const fs::path folder = made.path();
   struct Case {
     const char* what;
     std::vector<std::pair<QString, QString>> display;
@@ -60,15 +59,12 @@ TEST(NoDisplay, TheViewerSaysSoInOneLineAndEndsWithOne) {
     EXPECT_EQ(run.err, std::string(app::startup::kNoDisplayMessage) + "\n");
     EXPECT_EQ(run.out, "");
   }
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 TEST(NoDisplay, ListingAndHelpNeedNone) {
   if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
-  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const testing_support::TempFolder made;
+  const fs::path folder = made.path();
 
   const Outcome help = runProgram({QStringLiteral("--help")}, {}, folder);
   EXPECT_EQ(help.exitCode, 0) << help.err;
@@ -79,17 +75,14 @@ TEST(NoDisplay, ListingAndHelpNeedNone) {
   EXPECT_EQ(listing.exitCode, 1);
   EXPECT_EQ(listing.err.find("graphical display"), std::string::npos) << listing.err;
   EXPECT_NE(listing.err, "");
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 // With a display the viewer would start and wait; a wrong command line must end first, with
 // code 2 and the usage, whatever display there is.
 TEST(NoDisplay, AWrongCommandLineNeverStartsTheViewer) {
   if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
-  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const testing_support::TempFolder made;
+  const fs::path folder = made.path();
   const std::vector<std::pair<QString, QString>> offscreen = {{"QT_QPA_PLATFORM", "offscreen"}};
   for (const auto& display : {std::vector<std::pair<QString, QString>>{}, offscreen}) {
     for (const QStringList& args :
@@ -105,16 +98,13 @@ TEST(NoDisplay, AWrongCommandLineNeverStartsTheViewer) {
   const Outcome help = runProgram({QStringLiteral("-h")}, offscreen, folder);
   EXPECT_EQ(help.exitCode, 0);
   EXPECT_EQ(help.out.rfind("Usage:", 0), 0u) << help.out;
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 // The program run from its build tree copies the build's sample, a list the commands read.
 TEST(NoDisplay, TheSampleIsCopiedIntoAFolderOfTheUsers) {
   if (!fs::exists(RANKDESK_PROGRAM)) GTEST_SKIP() << "the rankdesk program is not built";
-  char pattern[] = "/tmp/rankdesk-nodisplay-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path folder = pattern;
+  const testing_support::TempFolder made;
+  const fs::path folder = made.path();
   const Outcome copy = runProgram({"--sample", "lista"}, {}, folder);
   ASSERT_EQ(copy.exitCode, 0) << copy.err;
   EXPECT_EQ(copy.out, (folder / "lista").string() + "\n");
@@ -126,8 +116,6 @@ TEST(NoDisplay, TheSampleIsCopiedIntoAFolderOfTheUsers) {
   const Outcome again = runProgram({"--sample", "lista"}, {}, folder);
   EXPECT_EQ(again.exitCode, 1);
   EXPECT_EQ(again.err.rfind("rankdesk: cannot copy the sample into lista", 0), 0u) << again.err;
-  std::error_code ec;
-  fs::remove_all(folder, ec);
 }
 
 }  // namespace

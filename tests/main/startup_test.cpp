@@ -28,6 +28,7 @@
 #include "main/Program.h"
 #include "main/VersionText.h"
 #include "support/FileBytes.h"
+#include "support/TempFolder.h"
 #include "ui/WindowRules.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Notices.h"
@@ -144,9 +145,6 @@ T* child(QWidget* parent, const char* name) {
 class StartupTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/rankdesk-startup-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
     fs::create_directories(dir_ / "work");
     fs::create_directories(dir_ / "bin");
     previousDir_ = fs::current_path();
@@ -154,10 +152,8 @@ class StartupTest : public ::testing::Test {
   }
   void TearDown() override {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
     fs::current_path(previousDir_);
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
   }
 
   void writeSettings(const std::string& folder) {
@@ -165,7 +161,7 @@ class StartupTest : public ::testing::Test {
               "[LISTA]\nLISTA=L1\n[L1]\nPATHFICHS=" + folder + "\nTITLISTA=Lista Elo ZKF\n");
   }
 
-  // Runs MAIN; atStart runs inside the language window's event loop, inList (when given)
+  // Runs the program; atStart runs inside the language window's event loop, inList (when given)
   // inside frmLista's, after the test has pressed Ok.
   void run(const std::function<void(LanguageWindow*)>& atStart) {
     ProgramPorts ports;
@@ -183,7 +179,7 @@ class StartupTest : public ::testing::Test {
         program_->end(-1);
       }
     });
-    const int code = program_->MAIN();
+    const int code = program_->run();
     ASSERT_EQ(exits_.size(), 1u) << "told of the end once";
     EXPECT_EQ(code, exits_.front());
   }
@@ -205,7 +201,8 @@ class StartupTest : public ::testing::Test {
     QTest::mouseClick(child<QPushButton>(frmIdioma, "btnIdioma"), Qt::LeftButton);
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
   fs::path previousDir_;
   RecordingDialogs dialogs_;
   NullShell shell_;
@@ -266,7 +263,7 @@ TEST_F(StartupTest, ProgramWideSettingsAreInForce) {
   run([&](LanguageWindow*) {
     const xbase::Settings& s = program_->workspace().settings();
     EXPECT_TRUE(s.deletedHidden);
-    EXPECT_EQ(program_->state().CREALIZADOCON,
+    EXPECT_EQ(program_->state().madeWithText,
               compilerVersionText() + " & Qt " + std::string(qVersion()));
     program_->end(0);
   });
@@ -343,7 +340,7 @@ TEST_F(StartupTest, OkOpensTheListInTheChosenLanguageAndExitEndsWithZero) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(program_->languageWindow(), nullptr) << "windows released";
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
@@ -385,7 +382,7 @@ TEST_F(StartupTest, AJournalSetAsideOnOpeningIsToldInTheInterfaceLanguage) {
         << box.text;
     EXPECT_FALSE(fs::exists("datos/listaelo.dbf-journal"));
     program_.reset();
-    I18NSETLANGUAGE("en_US");
+    setLanguage("en_US");
   }
 }
 
@@ -516,9 +513,8 @@ TEST_F(StartupTest, FailureInsideTheListWindowEndsTheProgramWithOne) {
 TEST(StartupProcess, MissingTablesEndTheRealProgramWithOne) {
   const fs::path binary = RANKDESK_PROGRAM;
   if (!fs::exists(binary)) GTEST_SKIP() << "the rankdesk program is not built";
-  char pattern[] = "/tmp/rankdesk-process-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  const testing_support::TempFolder folder;
+  const fs::path dir = folder.path();
   fs::create_directories(dir / "bin");
   fs::create_directories(dir / "work");
   // A copy of the program, so that its error log lands in the test's folder.
@@ -540,8 +536,6 @@ TEST(StartupProcess, MissingTablesEndTheRealProgramWithOne) {
   EXPECT_NE(err.find(std::string("Program Error: ") + kMissingTable), std::string::npos) << err;
   const std::string log = fileBytes(dir / "bin/ErrorLog.htm");
   EXPECT_EQ(count(log, std::string(kMissingTable) + "</p><BR>\r\n"), 1);
-  std::error_code ec;
-  fs::remove_all(dir, ec);
 }
 
 }  // namespace

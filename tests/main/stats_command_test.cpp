@@ -68,7 +68,7 @@ class StatsCommandTest : public ::testing::Test {
     return std::move(parsed.root);
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
 };
 

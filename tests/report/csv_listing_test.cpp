@@ -59,21 +59,21 @@ class CsvListingTest : public ::testing::Test {
                                        {"C2",
                                         "\xD1"
                                         "abarra"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     ws.require("listaelo").setOrder("lic");
     ws.require("listaelo").goTop();
   }
   void TearDown() override { ws.closeAll(); }
 
   std::string written(bool ranked, std::optional<double> limit = std::nullopt) {
-    std::string reason;
-    EXPECT_TRUE(report::writeCsvListing(ws, kColumns, dir.file("out.csv"), ranked, limit, &reason))
-        << reason;
+    const app::Outcome<> done =
+        report::writeCsvListing(ws, kColumns, dir.file("out.csv"), ranked, limit);
+    EXPECT_TRUE(done) << done.reason();
     return fileBytes(dir.file("out.csv"));
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
 };
@@ -144,24 +144,24 @@ TEST_F(CsvListingTest, TheClipboardHoldsTitlesAndTheCurrentPlayerTabSeparated) {
 }
 
 TEST_F(CsvListingTest, AFailureIsReportedWithItsReasonAndLosesNothing) {
-  std::string reason;
-  EXPECT_FALSE(report::writeCsvListing(ws, kColumns, dir.file("no/such/folder/x.csv"), false,
-                                       std::nullopt, &reason));
-  EXPECT_FALSE(reason.empty());
+  const app::Outcome<> noFolder =
+      report::writeCsvListing(ws, kColumns, dir.file("no/such/folder/x.csv"), false, std::nullopt);
+  EXPECT_FALSE(noFolder);
+  EXPECT_FALSE(noFolder.reason().empty());
   // A name the finished file cannot take (a folder holding a file): what is there stays, and
   // no part-written file is left beside it.
   std::filesystem::create_directory(dir.file("taken.csv"));
   std::ofstream(dir.file("taken.csv/keep.txt")) << "kept";
-  reason.clear();
-  EXPECT_FALSE(
-      report::writeCsvListing(ws, kColumns, dir.file("taken.csv"), false, std::nullopt, &reason));
-  EXPECT_FALSE(reason.empty());
+  const app::Outcome<> taken =
+      report::writeCsvListing(ws, kColumns, dir.file("taken.csv"), false, std::nullopt);
+  EXPECT_FALSE(taken);
+  EXPECT_EQ(taken.reason().rfind("the finished file cannot take this name (DOS Error ", 0), 0u)
+      << taken.reason();
   EXPECT_EQ(fileBytes(dir.file("taken.csv/keep.txt")), "kept");
   EXPECT_FALSE(std::filesystem::exists(dir.file("taken.csv.part")));
   // Replacing an earlier export works the same way.
   std::ofstream(dir.file("old.csv")) << "old";
-  EXPECT_TRUE(
-      report::writeCsvListing(ws, kColumns, dir.file("old.csv"), false, std::nullopt, &reason));
+  EXPECT_TRUE(report::writeCsvListing(ws, kColumns, dir.file("old.csv"), false, std::nullopt));
   EXPECT_EQ(fileBytes(dir.file("old.csv")).substr(0, 3), "\xEF\xBB\xBF");
   EXPECT_FALSE(std::filesystem::exists(dir.file("old.csv.part")));
 }
@@ -176,9 +176,8 @@ TEST_F(CsvListingTest, AFullDiskAtAnyWriteLeavesTheEarlierFile) {
   for (std::uint64_t n = 1;; ++n) {
     SCOPED_TRACE(n);
     std::ofstream(path, std::ios::binary) << "earlier";
-    std::string reason;
     xbase::FileFaults::arm(xbase::FileFaults::Mode::Full, n);
-    const bool written = report::writeCsvListing(ws, kColumns, path, false, std::nullopt, &reason);
+    const app::Outcome<> written = report::writeCsvListing(ws, kColumns, path, false, std::nullopt);
     const bool reached = xbase::FileFaults::count() >= n;
     xbase::FileFaults::disarm();
     EXPECT_FALSE(std::filesystem::exists(path + ".part"));
@@ -187,7 +186,7 @@ TEST_F(CsvListingTest, AFullDiskAtAnyWriteLeavesTheEarlierFile) {
     } else {
       ++failed;
       EXPECT_EQ(fileBytes(path), "earlier");
-      EXPECT_EQ(reason, "No space left on device (DOS Error 112)");
+      EXPECT_EQ(written.reason(), "No space left on device (DOS Error 112)");
     }
     if (!reached) break;
   }
@@ -209,20 +208,19 @@ TEST(CsvListingFormulaCells, TextsThatWouldRunAsFormulasStartWithAnApostrophe) {
               "a =1",
        .club = "C9"},
   };
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::writePlayers(dir.path(), players);
   testlists::writeClubs(dir.path(), {{"C1", "=1+1"}});
   xbase::Workspace ws;
   app::ModuleState state;
-  state.cPathFichs = dir.path();
-  data::ABRIRFICHEROS(ws, state);
+  state.dataFolder = dir.path();
+  data::openTables(ws, state);
   ws.require("listaelo").setOrder("lic");
   const std::vector<report::ExportColumn> columns = {
       {"Lic", "Lic"}, {"Jugador", "Jug"}, {"Var", "VAR_ELO"}, {"Club", "clubs->club"}};
-  std::string reason;
-  ASSERT_TRUE(
-      report::writeCsvListing(ws, columns, dir.file("out.csv"), false, std::nullopt, &reason))
-      << reason;
+  const app::Outcome<> done =
+      report::writeCsvListing(ws, columns, dir.file("out.csv"), false, std::nullopt);
+  ASSERT_TRUE(done) << done.reason();
   EXPECT_EQ(fileBytes(dir.file("out.csv")),
             "\xEF\xBB\xBFLic,Jugador,Var,Club\r\n"
             "F1,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",-12,'=1+1\r\n"

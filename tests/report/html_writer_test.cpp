@@ -10,7 +10,7 @@
 
 #include "report/HtmlWriter.h"
 #include "support/FileBytes.h"
-#include "support/Portable.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FailureCodes.h"
 #include "xbase/base/OsFile.h"
 
@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The frame of a document up to its first HTML_TEXT.
+// The frame of a document up to its first writeHtmlText.
 std::string head(const std::string& title, const std::string& heading) {
   return "<HTML><HEAD><TITLE>" + title + "</TITLE>" + std::string(kHtmlStyle) +
          "</HEAD><BODY>\r\n<H1 Align=Center>" + title + "</H1><H2 Align=Center>" + heading +
@@ -29,17 +29,7 @@ const std::string kEnd = "</BODY></HTML>";
 
 class HtmlWriterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    const std::string made =
-        testing_support::makeTempFolder(fs::temp_directory_path(), "rankdesk-html-");
-    ASSERT_FALSE(made.empty());
-    dir_ = made;
-    file_ = (dir_ / "EloZKF.htm").string();
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  void SetUp() override { file_ = (dir_ / "EloZKF.htm").string(); }
   static std::string read(const std::string& path) { return ::rankdesk::testing::fileBytes(path); }
   static void write(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -50,7 +40,8 @@ class HtmlWriterTest : public ::testing::Test {
     return other.openReadOnly(path) && other.lockExclusive();
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
   std::string file_;
 };
 
@@ -88,10 +79,10 @@ TEST_F(HtmlWriterTest, WritesDocumentsByteExact) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int h = HTML_INI1(file_, c.title, c.heading);
+    const int h = openHtmlDocument(file_, c.title, c.heading);
     ASSERT_GE(h, 0);
-    for (const auto& t : c.texts) EXPECT_TRUE(HTML_TEXT(h, t));
-    EXPECT_TRUE(HTML_END(h));
+    for (const auto& t : c.texts) EXPECT_TRUE(writeHtmlText(h, t));
+    EXPECT_TRUE(closeHtmlDocument(h));
     EXPECT_EQ(read(file_), head(c.title, c.heading) + c.body + kEnd);
     EXPECT_FALSE(htmlFailed(h));
     EXPECT_EQ(htmlError(h), "");
@@ -100,22 +91,22 @@ TEST_F(HtmlWriterTest, WritesDocumentsByteExact) {
 
 TEST_F(HtmlWriterTest, ExistingLongerFileIsFullyReplaced) {
   write(file_, std::string(100000, 'o'));
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
-  HTML_END(h);
+  closeHtmlDocument(h);
   EXPECT_EQ(read(file_), head("t", "h") + kEnd);
 }
 
 TEST_F(HtmlWriterTest, LongDocumentKeepsEveryByteInOrder) {
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
   std::string expected = head("t", "h");
   for (int i = 0; i < 5000; ++i) {
     const std::string row = "<TR><TD>" + std::to_string(i) + "</TD></TR>\r\n";
-    HTML_TEXT(h, row);
+    writeHtmlText(h, row);
     expected += row;
   }
-  HTML_END(h);
+  closeHtmlDocument(h);
   EXPECT_EQ(read(file_), expected + kEnd);
 }
 
@@ -123,28 +114,28 @@ TEST_F(HtmlWriterTest, LongDocumentKeepsEveryByteInOrder) {
 // byte in order, with what was pending before them, and trailing blanks still dropped.
 TEST_F(HtmlWriterTest, LargeTextsKeepTheirPlaceAmongSmallOnes) {
   const std::size_t sizes[] = {10, 65535, 3, 65536, 65537, 1, 300000, 70000, 2};
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
   std::string expected = head("t", "h");
   char fill = 'a';
   for (const std::size_t size : sizes) {
     const std::string text = std::string(size, fill) + "\r\n" + "   ";
-    HTML_TEXT(h, text);
+    writeHtmlText(h, text);
     expected += text.substr(0, text.size() - 3);
     fill = fill == 'z' ? 'a' : static_cast<char>(fill + 1);
   }
-  HTML_END(h);
+  closeHtmlDocument(h);
   EXPECT_EQ(read(file_), expected + kEnd);
 }
 
 TEST_F(HtmlWriterTest, DocumentIsSharedWithNobodyWhileOpen) {
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
   EXPECT_FALSE(lockableElsewhere(file_));
-  EXPECT_EQ(HTML_INI1(file_, "second", "opener"), kNoDocument);
+  EXPECT_EQ(openHtmlDocument(file_, "second", "opener"), kNoDocument);
   EXPECT_TRUE(htmlFailed(kNoDocument));
-  HTML_TEXT(h, "still mine");
-  HTML_END(h);
+  writeHtmlText(h, "still mine");
+  closeHtmlDocument(h);
   EXPECT_TRUE(lockableElsewhere(file_));
   EXPECT_EQ(read(file_), head("t", "h") + "still mine" + kEnd);
 }
@@ -154,7 +145,7 @@ TEST_F(HtmlWriterTest, FileHeldElsewhereFailsAndKeepsItsContents) {
   xbase::OsFile holder;
   ASSERT_TRUE(holder.openReadOnly(file_));
   ASSERT_TRUE(holder.lockExclusive());
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   holder.close();
 
   EXPECT_EQ(h, kNoDocument);
@@ -180,24 +171,24 @@ TEST_F(HtmlWriterTest, UncreatableFileGivesMinusOneAndTheRestIsHarmless) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const int h = HTML_INI1(c.path, "t", "h");
+    const int h = openHtmlDocument(c.path, "t", "h");
     EXPECT_EQ(h, kNoDocument);
     EXPECT_TRUE(htmlFailed(h));
     EXPECT_EQ(htmlErrorCode(h), c.err);
-    EXPECT_TRUE(HTML_TEXT(h, "text"));
-    EXPECT_TRUE(HTML_END(h));
+    EXPECT_TRUE(writeHtmlText(h, "text"));
+    EXPECT_TRUE(closeHtmlDocument(h));
   }
   EXPECT_TRUE(fs::is_empty(dir_));
 }
 
 TEST_F(HtmlWriterTest, FailureIsForgottenByTheNextDocument) {
-  ASSERT_EQ(HTML_INI1((dir_ / "no" / "x.htm").string(), "t", "h"), kNoDocument);
+  ASSERT_EQ(openHtmlDocument((dir_ / "no" / "x.htm").string(), "t", "h"), kNoDocument);
   ASSERT_TRUE(htmlFailed(kNoDocument));
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
   EXPECT_FALSE(htmlFailed(kNoDocument));
   EXPECT_EQ(htmlError(kNoDocument), "");
-  HTML_END(h);
+  closeHtmlDocument(h);
 }
 
 TEST_F(HtmlWriterTest, WriteFailureIsRemembered) {
@@ -205,25 +196,25 @@ TEST_F(HtmlWriterTest, WriteFailureIsRemembered) {
   GTEST_SKIP() << "Windows has no device that is always full";
 #endif
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
-  const int h = HTML_INI1("/dev/full", "t", "h");
+  const int h = openHtmlDocument("/dev/full", "t", "h");
   ASSERT_GE(h, 0);
-  HTML_TEXT(h, "row");
-  EXPECT_TRUE(HTML_END(h));
+  writeHtmlText(h, "row");
+  EXPECT_TRUE(closeHtmlDocument(h));
   EXPECT_TRUE(htmlFailed(h));
   EXPECT_EQ(htmlErrorCode(h), xbase::oscode::kDiskFull);
   EXPECT_FALSE(htmlError(h).empty());
 }
 
 TEST_F(HtmlWriterTest, EndedHandleNeverWritesIntoAFileThatReusesIt) {
-  const int h = HTML_INI1(file_, "t", "h");
+  const int h = openHtmlDocument(file_, "t", "h");
   ASSERT_GE(h, 0);
-  HTML_END(h);
+  closeHtmlDocument(h);
   const std::string other = (dir_ / "other.txt").string();
   write(other, "other");
   xbase::OsFile opened;  // takes the system handle the ended document had, where reused
   ASSERT_TRUE(opened.openReadWrite(other));
-  EXPECT_TRUE(HTML_TEXT(h, "stray"));
-  EXPECT_TRUE(HTML_END(h));
+  EXPECT_TRUE(writeHtmlText(h, "stray"));
+  EXPECT_TRUE(closeHtmlDocument(h));
   opened.close();
   EXPECT_EQ(read(other), "other");
   EXPECT_EQ(read(file_), head("t", "h") + kEnd);

@@ -139,9 +139,9 @@ class PlayerListingTest : public ::testing::Test {
                               .nPar = 12,
                               .varElo = 0}});
     testlists::writeClubs(dir.path(), {{"C1", "UNO"}, {"C2", "A<B & C>"}});
-    state.cPathFichs = dir.path();
-    state.cTitLista = "Lista & <Elo>";
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    state.listTitle = "Lista & <Elo>";
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
@@ -150,7 +150,7 @@ class PlayerListingTest : public ::testing::Test {
     return (std::filesystem::path(dir.path()) / report::kListingFile).string();
   }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   testlists::CurrentFolder here{dir.path()};
   xbase::Workspace ws;
   app::ModuleState state;
@@ -160,7 +160,7 @@ class PlayerListingTest : public ::testing::Test {
 
 TEST_F(PlayerListingTest, FullListingWritesEveryVisiblePlayerAndOpensThePage) {
   std::ofstream(dir.file(report::kListingFile)) << std::string(5000, 'x');  // longer old page
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   EXPECT_EQ(page(), fullListing(kRows));
   EXPECT_EQ(shell.opened, (std::vector<std::string>{pagePath()}));
   EXPECT_TRUE(dialogs.shown.empty());
@@ -169,20 +169,20 @@ TEST_F(PlayerListingTest, FullListingWritesEveryVisiblePlayerAndOpensThePage) {
 
 TEST_F(PlayerListingTest, RowsFollowTheActiveOrderAndFilter) {
   ws.require("listaelo").setOrder("elo");
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   EXPECT_EQ(page(), fullListing({kRows[0], kRows[3], kRows[2], kRows[1]}));
 
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'B'});
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   EXPECT_EQ(page(), fullListing({kRows[3], kRows[2]}));
 }
 
 TEST_F(PlayerListingTest, AnEmptyListGivesTheHeaderRowAlone) {
   data::applyPlayerFilter(ws, state, data::FilterChoices{.province = 'I'});
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   EXPECT_EQ(page(), fullListing({}));
   dialogs.answer = "100";
-  report::RD_HTMLNJUG(ws, state, dialogs, shell);
+  report::writeFirstNListing(ws, state, dialogs, shell);
   EXPECT_EQ(page(), numbered(0));
   EXPECT_EQ(shell.opened.size(), 2u);
 }
@@ -215,7 +215,7 @@ TEST_F(PlayerListingTest, FirstNListingTakesNFromTheAnswerByTheNumberRule) {
     dialogs.answer = c.answer;
     dialogs.asked.clear();
     shell.opened.clear();
-    report::RD_HTMLNJUG(ws, state, dialogs, shell);
+    report::writeFirstNListing(ws, state, dialogs, shell);
     EXPECT_EQ(
         dialogs.asked,
         (std::vector<std::string>{"N\xFAmero de jugadores a imprimir|\xA1Introduzca...!|100"}));
@@ -226,20 +226,20 @@ TEST_F(PlayerListingTest, FirstNListingTakesNFromTheAnswerByTheNumberRule) {
 
 TEST_F(PlayerListingTest, FirstNListingStopsOnTheFirstPlayerNotWritten) {
   dialogs.answer = "2";
-  report::RD_HTMLNJUG(ws, state, dialogs, shell);
+  report::writeFirstNListing(ws, state, dialogs, shell);
   EXPECT_EQ(ws.require("listaelo").recNo(), 6u);  // MENDIA, third in name order
 }
 
 TEST_F(PlayerListingTest, EmptyTitleGivesEmptyTitleAndHeading) {
-  state.cTitLista.clear();
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  state.listTitle.clear();
+  report::writeFullListing(ws, state, dialogs, shell);
   const std::string text = page();
   EXPECT_EQ(text.rfind("<HTML><HEAD><TITLE></TITLE><style>", 0), 0u);
   EXPECT_NE(text.find("<H1 Align=Center></H1><H2 Align=Center>"), std::string::npos);
 }
 
 TEST_F(PlayerListingTest, AFileThatCannotBeCreatedIsReportedAndNoOldPageIsOpened) {
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   std::filesystem::remove(dir.file(report::kListingFile));
   std::filesystem::create_directory(dir.file(report::kListingFile));  // cannot be created
   shell.opened.clear();
@@ -247,9 +247,9 @@ TEST_F(PlayerListingTest, AFileThatCannotBeCreatedIsReportedAndNoOldPageIsOpened
     dialogs.shown.clear();
     dialogs.answer = "5";
     if (n == 0) {
-      report::RD_HTMLJUG(ws, state, dialogs, shell);
+      report::writeFullListing(ws, state, dialogs, shell);
     } else {
-      report::RD_HTMLNJUG(ws, state, dialogs, shell);
+      report::writeFirstNListing(ws, state, dialogs, shell);
     }
     ASSERT_EQ(dialogs.shown.size(), 1u);
     EXPECT_NE(dialogs.shown[0].find(pagePath()), std::string::npos) << dialogs.shown[0];
@@ -261,9 +261,9 @@ TEST_F(PlayerListingTest, AFailedWriteIsReportedWithItsReason) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows has no device that is always full";
 #endif
-  std::string reason;
-  EXPECT_FALSE(report::writePlayerListing(ws, state, "/dev/full", std::nullopt, &reason));
-  EXPECT_FALSE(reason.empty());
+  const app::Outcome<> written = report::writePlayerListing(ws, state, "/dev/full", std::nullopt);
+  EXPECT_FALSE(written);
+  EXPECT_FALSE(written.reason().empty());
 }
 
 // The menu's listing on a full disk: the earlier page stays as it was (and is not opened as if
@@ -272,7 +272,7 @@ TEST_F(PlayerListingTest, AFailedWriteIsReportedWithItsReason) {
 TEST_F(PlayerListingTest, AFullDiskLeavesTheEarlierPageAndSaysSo) {
   std::ofstream(dir.file(report::kListingFile)) << "earlier page";
   xbase::FileFaults::arm(xbase::FileFaults::Mode::Full, 1);
-  report::RD_HTMLJUG(ws, state, dialogs, shell);
+  report::writeFullListing(ws, state, dialogs, shell);
   xbase::FileFaults::disarm();
   EXPECT_EQ(page(), "earlier page");
   EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
@@ -289,16 +289,12 @@ TEST_F(PlayerListingTest, APageHeldByAnotherProgramIsLeftAsItWas) {
   xbase::OsFile holder;
   ASSERT_TRUE(holder.openReadOnly(pagePath()));
   ASSERT_TRUE(holder.lockExclusive());
-  std::string reason;
-  EXPECT_FALSE(report::writePlayerListing(ws, state, report::kListingFile, std::nullopt, &reason));
-  EXPECT_EQ(reason, "the file is in use by another program (DOS Error 32)");
+  const app::Outcome<> written =
+      report::writePlayerListing(ws, state, report::kListingFile, std::nullopt);
+  EXPECT_FALSE(written);
+  EXPECT_EQ(written.reason(), "the file is in use by another program (DOS Error 32)");
   EXPECT_EQ(page(), "earlier page");
   EXPECT_FALSE(std::filesystem::exists(pagePath() + ".part"));
-}
-
-TEST(EscapeHtmlTest, EscapesTheFourMarkupCharactersOnly) {
-  EXPECT_EQ(report::escapeHtml("a&b<c>d\"e'f \xD1"), "a&amp;b&lt;c&gt;d&quot;e'f \xD1");
-  EXPECT_EQ(report::escapeHtml(""), "");
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -11,6 +12,7 @@
 #include "report/SvgChart.h"
 #include "report/support/HtmlTree.h"
 #include "support/FileBytes.h"
+#include "xbase/base/OsFile.h"
 
 namespace {
 
@@ -26,13 +28,13 @@ class StatisticsPageTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), testlists::statisticsPlayers());
     testlists::writeClubs(dir.path(), testlists::statisticsClubs());
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
     statistics = data::computeListStatistics(ws, state, testlists::kStatisticsYear);
   }
   void TearDown() override { ws.closeAll(); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   data::ListStatistics statistics;
@@ -40,8 +42,8 @@ class StatisticsPageTest : public ::testing::Test {
 
 TEST_F(StatisticsPageTest, ThePageParsesAndHoldsEveryFigureEscaped) {
   const std::string path = dir.file(report::kStatisticsFile);
-  std::string reason;
-  ASSERT_TRUE(report::writeStatisticsPage(statistics, "Lista Elo ZKF", path, &reason)) << reason;
+  const app::Outcome<> done = report::writeStatisticsPage(statistics, "Lista Elo ZKF", path);
+  ASSERT_TRUE(done) << done.reason();
   const std::string page = fileBytes(path);
   EXPECT_EQ(page.rfind("<HTML><HEAD><TITLE>Lista Elo ZKF</TITLE><style> body{", 0), 0u);
   EXPECT_EQ(page.find("<H2 Align=Center>Estad\xEDsticas de la lista</H2><BR>\r\n"),
@@ -91,9 +93,24 @@ TEST_F(StatisticsPageTest, ThePageParsesAndHoldsEveryFigureEscaped) {
 }
 
 TEST_F(StatisticsPageTest, AFileThatCannotBeCreatedIsReportedWithItsReason) {
-  std::string reason;
-  EXPECT_FALSE(report::writeStatisticsPage(statistics, "T", dir.file("none/x.htm"), &reason));
-  EXPECT_FALSE(reason.empty());
+  const app::Outcome<> done = report::writeStatisticsPage(statistics, "T", dir.file("none/x.htm"));
+  EXPECT_FALSE(done);
+  EXPECT_FALSE(done.reason().empty());
+}
+
+// A page another program holds locked is not replaced; the reason says so with its code.
+TEST_F(StatisticsPageTest, APageHeldByAnotherProgramIsLeftAsItWas) {
+  const std::string path = dir.file(report::kStatisticsFile);
+  std::ofstream(path) << "earlier page";
+  xbase::OsFile holder;
+  ASSERT_TRUE(holder.openReadOnly(path));
+  ASSERT_TRUE(holder.lockExclusive());
+  const app::Outcome<> done = report::writeStatisticsPage(statistics, "T", path);
+  EXPECT_FALSE(done);
+  EXPECT_EQ(done.reason(), "the file is in use by another program (DOS Error 32)");
+  holder.close();
+  EXPECT_EQ(fileBytes(path), "earlier page");
+  EXPECT_FALSE(std::filesystem::exists(path + ".part"));
 }
 
 TEST(SvgChartTest, BarsScaleToTheHighestAndLabelsAreEscaped) {

@@ -1,27 +1,13 @@
 // Portable: the few things tests need from the system, on Linux and on Windows (under Wine):
-// a fresh temporary folder and setting or removing an environment variable.
+// setting or removing an environment variable, copying files and folders (temporary folders:
+// TempFolder.h).
 #pragma once
 
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 
 namespace testing_support {
-
-// A new, empty folder in parent named prefix and six random letters; "" when none can be made.
-inline std::string makeTempFolder(const std::filesystem::path& parent, const std::string& prefix) {
-  static std::mt19937_64 random{std::random_device{}()};
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string name = prefix;
-    for (int i = 0; i < 6; ++i) name += static_cast<char>('a' + random() % 26);
-    std::error_code ec;
-    const std::filesystem::path p = parent / name;
-    if (std::filesystem::create_directory(p, ec)) return p.string();
-    if (ec) return {};
-  }
-  return {};
-}
 
 inline void setEnv(const char* name, const std::string& value) {
 #ifdef _WIN32

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "ListGenerator.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 
 namespace genlist {
@@ -76,22 +78,20 @@ int year(xbase::Date d) {
 class GenlistTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    char pattern[] = "/tmp/rankdesk-genlist-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    dir_ = pattern;
+    folder_.emplace();
+    dir_ = folder_->path();
     writeList(dir_ + "/a", kDefaultPlayers, kDefaultClubs, kDefaultSeed);
     players_ = readTable(dir_ + "/a/listaelo.dbf");
     clubs_ = readTable(dir_ + "/a/clubs.dbf");
   }
-  static void TearDownTestSuite() {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
+  static void TearDownTestSuite() { folder_.reset(); }
 
+  static std::optional<testing_support::TempFolder> folder_;
   static std::string dir_;
   static std::vector<Record> players_;
   static std::vector<Record> clubs_;
 };
+std::optional<testing_support::TempFolder> GenlistTest::folder_;
 std::string GenlistTest::dir_;
 std::vector<Record> GenlistTest::players_;
 std::vector<Record> GenlistTest::clubs_;

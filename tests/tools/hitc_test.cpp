@@ -14,6 +14,7 @@
 #include "PoFile.h"
 #include "app/i18n/Catalogue.h"
 #include "app/i18n/CatalogueKeys.h"
+#include "support/TempFolder.h"
 
 namespace hitc {
 namespace {
@@ -133,15 +134,6 @@ TEST(PoCompileTest, ReportsTheLineOfEachFault) {
 // The built program, run in a temporary folder.
 class HitcProgramTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "rankdesk-hitc-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-  }
   int run(const std::string& args) const {
     const std::string command =
         std::string("'") + RANKDESK_HITC + "' " + args + " 2>'" + (dir_ / "stderr").string() + "'";
@@ -155,7 +147,8 @@ class HitcProgramTest : public ::testing::Test {
   std::string path(const char* name) const { return "'" + (dir_ / name).string() + "'"; }
   void writePo(const std::string& text) const { std::ofstream(dir_ / "in.po") << text; }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  fs::path dir_ = folder_.path();
 };
 
 TEST_F(HitcProgramTest, CompiledFileLoadsAndTranslates) {

@@ -17,14 +17,15 @@
 #include <vector>
 
 #include "app/codepage/TerminalText.h"
+#include "support/CodePageCases.h"
 #include "support/FileBytes.h"
 #include "support/Fixtures.h"
+#include "support/TempFolder.h"
 #include "xbase/cdx/CdxFile.h"
 #include "xbase/cdx/CdxFormat.h"
 #include "xbase/dbf/DbfTable.h"
 #include "xbase/support/NullableTable.h"
 #include "xbase/support/SmallTables.h"
-#include "xbase/support/TempDir.h"
 #include "xbase/text/CodePage.h"
 #include "xbase/text/DateText.h"
 
@@ -93,7 +94,7 @@ class XbtoolTest : public ::testing::Test {
     }
   }
 
-  xbase::testing::TempDir dir_;
+  testing_support::TempFolder dir_;
 };
 
 TEST_F(XbtoolTest, InspectsTablesOfAnotherEngine) {
@@ -760,6 +761,65 @@ TEST_F(XbtoolEditTest, ReindexRebuildsADamagedIndexFromTheTagsItCanStillRead) {
       {"CheckGiven", {"check", "p.dbf"}, 0, "LIC\tok\t3\n", ""},
   });
 }
+
+// A table marked with a code page, a table of cases per code page: the records reach the
+// terminal as the code page's letters, an edit, a seek and an expression typed in them take the
+// table's bytes, and a character the code page cannot hold is refused naming the field and the
+// code page.
+class XbtoolCodePageTest : public XbtoolTest,
+                           public ::testing::WithParamInterface<::rankdesk::testing::CodePageCase> {
+ protected:
+  void SetUp() override {
+    const auto& c = GetParam();
+    xbase::Workspace::createTable(dir_.file("p.dbf"), {{"JUG", 'C', 20, 0}});
+    {
+      xbase::Workspace ws;
+      xbase::WorkArea* a = ws.use(dir_.file("p.dbf"), "p");
+      a->appendBlank();
+      a->writeField(0, xbase::Value::character(c.stored));
+    }
+    std::fstream io(dir_.file("p.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(c.mark));
+  }
+  // The record's JUG as the file holds it.
+  std::string stored() const {
+    const std::string b = read("p.dbf");
+    const std::size_t header = static_cast<unsigned char>(b[8]) |
+                               static_cast<std::size_t>(static_cast<unsigned char>(b[9])) << 8;
+    return b.substr(header + 1, 20);
+  }
+};
+
+TEST_P(XbtoolCodePageTest, TextsReachTheTerminalAsTheCodePagesLetters) {
+  const auto& c = GetParam();
+  expectCases({
+      {"Records", {"records", "p.dbf"}, 0, c.utf8 + "\n", ""},
+      // --raw: the bytes as the table stores them, both ways.
+      {"RecordsRaw", {"--raw", "records", "p.dbf"}, 0, c.stored + "\n", ""},
+      {"Set", {"set", "p.dbf", "1", "JUG=X " + c.utf8}, 0, "", ""},
+      {"RecordsAfterTheEdit", {"records", "p.dbf"}, 0, "X " + c.utf8 + "\n", ""},
+      {"Seek", {"index", "p.dbf", "jug=jug"}, 0, "jug\t1\n", ""},
+      {"SeekTheLetters", {"seek", "p.dbf", "jug", "X " + c.utf8}, 0, "found\t1\n", ""},
+      {"EvalTheLetters", {"eval", "p.dbf", "trim(jug) == \"X " + c.utf8 + "\""}, 0, "T\n", ""},
+      {"SeekRaw", {"--raw", "seek", "p.dbf", "jug", "X " + c.stored}, 0, "found\t1\n", ""},
+      {"SetRaw", {"--raw", "set", "p.dbf", "1", "JUG=Y " + c.stored}, 0, "", ""},
+      {"RecordsAfterTheRawEdit", {"records", "p.dbf"}, 0, "Y " + c.utf8 + "\n", ""},
+  });
+  std::string want = "Y " + c.stored;
+  want.resize(20, ' ');
+  EXPECT_EQ(stored(), want);
+  if (c.lacked.empty()) return;
+  const Outcome o = run({"set", "p.dbf", "1", "JUG=A" + c.lacked});
+  EXPECT_EQ(o.code, 1);
+  EXPECT_NE(o.err.find(std::to_string(c.number)), std::string::npos) << o.err;
+  EXPECT_NE(o.err.find("JUG"), std::string::npos) << o.err;
+  EXPECT_EQ(stored(), want) << "a refused edit stores nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, XbtoolCodePageTest,
+                         ::testing::ValuesIn(::rankdesk::testing::kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace xbtool

@@ -44,11 +44,11 @@ void tick(QCheckBox* box) {
 
 // What the user does in the dialog before pressing Ok; -1 leaves a list alone.
 struct Choice {
-  int prov = -1;
+  int province = -1;
   int club = -1;
-  int ano = -1;
-  bool parLista = false;
-  bool mujeres = false;
+  int year = -1;
+  bool withGames = false;
+  bool women = false;
 };
 
 // Club names in name order: "ALFA" (key "A'1"), "BETA" ("B2"), "GAMMA" ("G3", nobody).
@@ -76,8 +76,8 @@ class FilterDialogTest : public ::testing::Test {
   void SetUp() override {
     testlists::writePlayers(dir.path(), kPlayers);
     testlists::writeClubs(dir.path(), {{"B2", "BETA"}, {"A'1", "ALFA"}, {"G3", "GAMMA"}});
-    state.cPathFichs = dir.path();
-    data::ABRIRFICHEROS(ws, state);
+    state.dataFolder = dir.path();
+    data::openTables(ws, state);
   }
   void TearDown() override { ws.closeAll(); }
 
@@ -86,27 +86,28 @@ class FilterDialogTest : public ::testing::Test {
     uitest::ModalAnswerer answerer;
     answerer.onNamed("rd_elejugs", [&](QWidget* dialog) {
       if (inspect) inspect(dialog);
-      if (choice.prov >= 0) child<QComboBox>(dialog, "cbxProvs")->setCurrentIndex(choice.prov);
+      if (choice.province >= 0)
+        child<QComboBox>(dialog, "cbxProvs")->setCurrentIndex(choice.province);
       if (choice.club >= 0) child<QComboBox>(dialog, "cbxClubs")->setCurrentIndex(choice.club);
-      if (choice.ano >= 0) child<QComboBox>(dialog, "cbxAnos")->setCurrentIndex(choice.ano);
-      if (choice.parLista) tick(child<QCheckBox>(dialog, "chkParLista"));
-      if (choice.mujeres) tick(child<QCheckBox>(dialog, "chkMujeres"));
+      if (choice.year >= 0) child<QComboBox>(dialog, "cbxAnos")->setCurrentIndex(choice.year);
+      if (choice.withGames) tick(child<QCheckBox>(dialog, "chkParLista"));
+      if (choice.women) tick(child<QCheckBox>(dialog, "chkMujeres"));
       QTest::mouseClick(child<QPushButton>(dialog, "btnOk"), Qt::LeftButton);
     });
-    ui::RD_ELEJUGS(nullptr, ws, state, grid);
+    ui::runFilterDialog(nullptr, ws, state, grid);
     EXPECT_TRUE(answerer.done());
   }
 
   std::vector<std::uint32_t> visible() { return testlists::visibleRecords(ws.require("listaelo")); }
 
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   xbase::Workspace ws;
   app::ModuleState state;
   RecordingGrid grid;
 };
 
 TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
-  testlists::TempDir dir;
+  testlists::TempFolder dir;
   std::vector<testlists::Club> clubs;
   for (int i = 0; i < 60; ++i) {
     clubs.push_back({.clave = "K" + std::to_string(i), .club = "CLUB " + std::to_string(100 + i)});
@@ -115,8 +116,8 @@ TEST(FilterDialogLists, OpenBelowTheBoxAtTheirDescribedHeights) {
   testlists::writeClubs(dir.path(), clubs);
   xbase::Workspace ws;
   app::ModuleState state;
-  state.cPathFichs = dir.path();
-  data::ABRIRFICHEROS(ws, state);
+  state.dataFolder = dir.path();
+  data::openTables(ws, state);
   ui::FilterDialog dialog(state, nullptr);
   dialog.show();
   struct Case {
@@ -234,13 +235,13 @@ TEST_F(FilterDialogTest, OkFiltersByTheChoicesOnScreen) {
   };
   const Case cases[] = {
       {"nothing chosen", {}, {4, 2, 1}},
-      {"Navarra", {.prov = 4}, {1}},
+      {"Navarra", {.province = 4}, {1}},
       {"club with an apostrophe in its key", {.club = 0}, {2}},
       {"club of nobody", {.club = 2}, {}},
-      {"year 2002 drops the empty date", {.ano = 2}, {1}},
-      {"games in the list", {.parLista = true}, {4, 1}},
-      {"women", {.mujeres = true}, {4, 1}},
-      {"club BETA, women, with games", {.club = 1, .parLista = true, .mujeres = true}, {4, 1}},
+      {"year 2002 drops the empty date", {.year = 2}, {1}},
+      {"games in the list", {.withGames = true}, {4, 1}},
+      {"women", {.women = true}, {4, 1}},
+      {"club BETA, women, with games", {.club = 1, .withGames = true, .women = true}, {4, 1}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,16 +250,16 @@ TEST_F(FilterDialogTest, OkFiltersByTheChoicesOnScreen) {
     EXPECT_EQ(visible(), c.visible);
     const std::string first = std::to_string(c.visible.empty() ? 5 : c.visible.front());
     EXPECT_EQ(grid.calls, (std::vector<std::string>{"value " + first, "refresh"}));
-    EXPECT_EQ(state.nProv, c.choice.prov + 1);
-    EXPECT_EQ(state.nClub, c.choice.club + 1);
-    EXPECT_EQ(state.nAno, c.choice.ano + 1);
-    EXPECT_EQ(state.lParLista, c.choice.parLista);
-    EXPECT_EQ(state.lMujeres, c.choice.mujeres);
+    EXPECT_EQ(state.chosenProvince, c.choice.province + 1);
+    EXPECT_EQ(state.chosenClub, c.choice.club + 1);
+    EXPECT_EQ(state.chosenYear, c.choice.year + 1);
+    EXPECT_EQ(state.onlyWithGames, c.choice.withGames);
+    EXPECT_EQ(state.onlyWomen, c.choice.women);
   }
 }
 
 TEST_F(FilterDialogTest, ReopeningShowsNothingChosenAndOkDropsTheEarlierConditions) {
-  runDialog({.prov = 4, .ano = 0, .parLista = true, .mujeres = true});
+  runDialog({.province = 4, .year = 0, .withGames = true, .women = true});
   EXPECT_EQ(visible(), (std::vector<std::uint32_t>{1}));
   runDialog({}, [](QWidget* dialog) {
     for (const char* name : {"cbxProvs", "cbxClubs", "cbxAnos"}) {
@@ -269,7 +270,7 @@ TEST_F(FilterDialogTest, ReopeningShowsNothingChosenAndOkDropsTheEarlierConditio
     }
   });
   EXPECT_EQ(visible(), (std::vector<std::uint32_t>{4, 2, 1}));
-  EXPECT_EQ(state.CCONDFILTRO, "listaelo->lic<>'K'");
+  EXPECT_EQ(state.filterCondition, "listaelo->lic<>'K'");
 }
 
 TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
@@ -288,10 +289,10 @@ TEST_F(FilterDialogTest, NeitherTheCloseBoxNorEscapeClosesIt) {
         child<QComboBox>(dialog, "cbxProvs")->setCurrentIndex(0);
         child<QPushButton>(dialog, "btnOk")->click();
       });
-  ui::RD_ELEJUGS(nullptr, ws, state, grid);
+  ui::runFilterDialog(nullptr, ws, state, grid);
   EXPECT_TRUE(answerer.done());
   EXPECT_EQ(seen.text, QStringLiteral("Close not allowed"));
-  EXPECT_EQ(state.nProv, 1);
+  EXPECT_EQ(state.chosenProvince, 1);
   EXPECT_EQ(visible(), (std::vector<std::uint32_t>{4}));
 }
 

@@ -78,6 +78,19 @@ TEST(FrmLista, MenuHasThePopupsAndItemsInOrder) {
   }
 }
 
+// One item a column, named by the order it gives: the player index's tag for a field that
+// has one (N_Par orders by npar), else the field.
+TEST(FrmLista, OrderMenuHasAnItemPerColumnNamedByItsOrder) {
+  ListWindow w;
+  auto* orders = w.child<QAction>("mnuOrdenarPor");
+  ASSERT_NE(orders->menu(), nullptr);
+  QStringList names;
+  for (const QAction* item : orders->menu()->actions()) names << item->objectName();
+  EXPECT_EQ(names, (QStringList{"mnuOrden_lic", "mnuOrden_jug", "mnuOrden_cat", "mnuOrden_prov",
+                                "mnuOrden_elo", "mnuOrden_npar", "mnuOrden_club",
+                                "mnuOrden_fech_nac", "mnuOrden_fed"}));
+}
+
 TEST(FrmLista, SearchRowLinkAndStatusBarSitWhereTheyShould) {
   ListWindow w;
   struct Case {

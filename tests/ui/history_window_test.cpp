@@ -43,7 +43,7 @@ class HistoryWindowTest : public ::testing::Test {
   }
 
   ListWindow w{testlists::periods()[2].players};
-  testlists::TempDir root;
+  testlists::TempFolder root;
   testlists::CurrentFolder here{root.path()};
 };
 

@@ -47,13 +47,13 @@ void expectKeysUnique(QMenu* menu) {
 TEST(Keyboard, EveryMenuItemHasAnAccessKeyOfItsOwnInBothLanguages) {
   for (const char* language : {"sp_SP", "eu_EU"}) {
     SCOPED_TRACE(language);
-    app::I18NSETLANGUAGE(language, RANKDESK_BINARY_DIR);
+    app::setLanguage(language, RANKDESK_BINARY_DIR);
     ListWindow w;
     auto* bar = w.window().findChild<QMenuBar*>();
     ASSERT_NE(bar, nullptr);
     for (QAction* popup : bar->actions()) expectKeysUnique(popup->menu());
   }
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
 }
 
 TEST(Keyboard, AccessKeysGoToTheFirstFreeLetterAWordsFirstBeforeAnyOther) {

@@ -107,7 +107,7 @@ TEST(QtDialogs, YesAndNoAreCaptionedInTheInterfaceLanguage) {
   ui::QtDialogs dialogs;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.language);
-    app::I18NSETLANGUAGE(c.language, RANKDESK_BINARY_DIR);
+    app::setLanguage(c.language, RANKDESK_BINARY_DIR);
     QString yes, no;
     uitest::ModalAnswerer answers;
     answers.on([](QWidget* w) { return qobject_cast<QMessageBox*>(w) != nullptr; },
@@ -125,7 +125,7 @@ TEST(QtDialogs, YesAndNoAreCaptionedInTheInterfaceLanguage) {
     EXPECT_EQ(yes, c.yes);
     EXPECT_EQ(no, c.no);
   }
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
 }
 
 TEST(QtDialogs, InputBoxReturnsTheTypedTextOrNothingWhenCancelled) {

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "support/FileBytes.h"
+#include "support/TempFolder.h"
 #include "ui/QtShell.h"
-#include "xbase/support/TempDir.h"
 
 namespace {
 
@@ -38,7 +38,8 @@ class RecordingDialogs : public app::Dialogs {
 };
 
 // A launcher that writes the argument it was given beside itself and ends with exitCode.
-std::string launcher(const xbase::testing::TempDir& dir, const std::string& name, int exitCode) {
+std::string launcher(const testing_support::TempFolder& dir, const std::string& name,
+                     int exitCode) {
   const std::string path = dir.file(name);
   std::ofstream(path) << "#!/bin/sh\nprintf '%s' \"$1\" > \"$0.arg\"\nexit " << exitCode << "\n";
   ::chmod(path.c_str(), 0755);
@@ -48,7 +49,7 @@ std::string launcher(const xbase::testing::TempDir& dir, const std::string& name
 using ::rankdesk::testing::fileBytes;
 
 TEST(QtShell, DocumentsAreHandedOverByAbsolutePath) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   RecordingDialogs dialogs;
   ui::QtShell shell(dialogs, QString::fromStdString(launcher(dir, "opens", 0)));
   const std::string relative = "datos/torneos.htm";
@@ -59,7 +60,7 @@ TEST(QtShell, DocumentsAreHandedOverByAbsolutePath) {
 }
 
 TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   const std::string page = dir.file("EloZKF.htm");
   std::ofstream(page) << "<HTML></HTML>";
   struct Case {
@@ -87,7 +88,7 @@ TEST(QtShell, ADocumentNoProgramCanOpenIsReportedWithItsFullPath) {
 }
 
 TEST(QtShell, AFoundPageOrAnAddressTheBrowserCannotOpenIsToldAsSuch) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   const std::string page = dir.file("torneos.htm");
   std::ofstream(page) << "<HTML></HTML>";
   const std::string url = "https://www.example.org/";
@@ -111,7 +112,7 @@ TEST(QtShell, AFoundPageOrAnAddressTheBrowserCannotOpenIsToldAsSuch) {
 }
 
 TEST(QtShell, ALauncherStillWaitingWhenTheProgramEndsIsLeftRunning) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   const std::string path = dir.file("waits");
   // Writes its process id, then stops itself: a launcher waiting for its browser.
   std::ofstream(path) << "#!/bin/sh\necho $$ > \"$0.pid\"\nkill -STOP $$\n";

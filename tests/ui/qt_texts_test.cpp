@@ -28,9 +28,9 @@ Seen seen() {
 }
 
 TEST(QtTexts, FileDialogsAndStandardButtonsSpeakTheInterfaceLanguage) {
-  app::I18NSETLANGUAGE("sp_SP", RANKDESK_BINARY_DIR);
+  app::setLanguage("sp_SP", RANKDESK_BINARY_DIR);
   if (!ui::useQtTexts(ui::QtLanguage::kSpanish)) {
-    app::I18NSETLANGUAGE("en_US");
+    app::setLanguage("en_US");
     GTEST_SKIP() << "Qt's Spanish translation (qt6-translations-l10n) is not installed";
   }
   Seen es = seen();
@@ -40,7 +40,7 @@ TEST(QtTexts, FileDialogsAndStandardButtonsSpeakTheInterfaceLanguage) {
   EXPECT_EQ(es.reject, QStringLiteral("Cancelar"));
   EXPECT_EQ(es.ok, QStringLiteral("Aceptar"));
 
-  app::I18NSETLANGUAGE("eu_EU", RANKDESK_BINARY_DIR);
+  app::setLanguage("eu_EU", RANKDESK_BINARY_DIR);
   ASSERT_TRUE(ui::useQtTexts(ui::QtLanguage::kBasque));
   Seen eu = seen();
   EXPECT_EQ(eu.lookIn, QStringLiteral("Begiratu hemen:"));
@@ -50,12 +50,12 @@ TEST(QtTexts, FileDialogsAndStandardButtonsSpeakTheInterfaceLanguage) {
   EXPECT_EQ(eu.reject, QStringLiteral("Utzi"));
   EXPECT_EQ(eu.ok, QStringLiteral("Onartu"));
 
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
   ui::useQtTexts(ui::QtLanguage::kQtsOwn);
 }
 
 TEST(QtTexts, EveryQtTextPutThroughTheCatalogueHasABasqueTranslation) {
-  app::I18NSETLANGUAGE("eu_EU", RANKDESK_BINARY_DIR);
+  app::setLanguage("eu_EU", RANKDESK_BINARY_DIR);
   for (const auto& [context, source] :
        std::vector<std::pair<const char*, const char*>>{{"QFileDialog", "Look in:"},
                                                         {"QFileSystemModel", "Date Modified"},
@@ -63,10 +63,10 @@ TEST(QtTexts, EveryQtTextPutThroughTheCatalogueHasABasqueTranslation) {
                                                         {"QLineEdit", "Select All"}}) {
     const char* key = ui::spanishKeyOfQtText(context, source);
     ASSERT_NE(key, nullptr) << source;
-    EXPECT_NE(app::I18N(key), key) << key;
+    EXPECT_NE(app::translate(key), key) << key;
   }
   EXPECT_EQ(ui::spanishKeyOfQtText("QFileDialog", "no such text"), nullptr);
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
 }
 
 }  // namespace

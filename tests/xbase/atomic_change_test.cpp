@@ -11,7 +11,7 @@
 #include <map>
 
 #include "support/FaultRuns.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Journal.h"
 #include "xbase/base/Notices.h"
@@ -20,6 +20,7 @@
 
 namespace {
 
+using testing_support::TempFolder;
 using xbase::FileFaults;
 using xbase::Value;
 using xbase::WorkArea;
@@ -27,7 +28,6 @@ using xbase::Workspace;
 using xbase::testing::FaultRun;
 using xbase::testing::forEveryFault;
 using xbase::testing::RunEnd;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<xbase::FieldInfo> kFields = {
@@ -62,7 +62,7 @@ std::vector<std::uint32_t> walk(WorkArea& a, const std::string& tag) {
 // The record order each tag should give, from tags built afresh on a copy of the records.
 std::map<std::string, std::vector<std::uint32_t>> freshOrders(
     const std::string& dir, const std::vector<xbase::TagInfo>& tags) {
-  TempDir scratch(TempDir::inMemory());
+  TempFolder scratch(TempFolder::inMemory());
   for (const char* ext : {".dbf", ".fpt"}) fs::copy_file(dir + "/t" + ext, scratch.file("t") + ext);
   Workspace ws;
   ws.settings().deletedHidden = false;
@@ -219,7 +219,7 @@ class AtomicChange : public ::testing::Test {
     }
   }
 
-  TempDir dir_{TempDir::inMemory()};
+  TempFolder dir_{TempFolder::inMemory()};
   std::string fixture_;
   xbase::Settings settings_;  // of the workspace the steps run in
 };
@@ -303,6 +303,35 @@ TEST_F(AtomicChange, ARebuildOnSeveralThreadsStoppedAnywhereLeavesTheOldIndexOrT
                {"notes", "left(Notes, 4) + Lic", "", false}});
   };
   const std::vector<std::string> after = {"ELO", "JUG", "LIC", "NOTES"};
+  for (const FileFaults::Mode mode :
+       {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    tryEveryFault(mode, rebuild, 1, after);
+  }
+}
+
+// Enough records for each tag's sort to be split in parts, one a thread, each merged into a
+// run of its own scratch file before the last part merges them.
+TEST_F(AtomicChange, ARebuildInPartsStoppedAnywhereLeavesTheOldIndexOrTheNew) {
+  {
+    Workspace ws;
+    WorkArea* a = ws.use(fixture_ + "/t.dbf", "t");
+    for (int i = 0; i < 70; ++i) {
+      a->appendBlank();
+      a->writeField(kLic, Value::character("M" + std::to_string(100 + i)));
+      a->writeField(kJug, Value::character(std::string(1, static_cast<char>('A' + (i * 11) % 26)) +
+                                           "part" + std::to_string(i)));
+      a->writeField(kElo, Value::number(1400 + (i * 53) % 900, 4));
+    }
+    ws.closeAll();
+  }
+  settings_.indexThreads = 3;
+  settings_.indexMemory = 1;
+  const auto rebuild = [](WorkArea& a) {
+    a.reindex({{"jug", "upper(Jug)", "", false},
+               {"lic", "lic", "", true},
+               {"elo", "5000-elo", "", false}});
+  };
+  const std::vector<std::string> after = {"ELO", "JUG", "LIC"};
   for (const FileFaults::Mode mode :
        {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
     tryEveryFault(mode, rebuild, 1, after);

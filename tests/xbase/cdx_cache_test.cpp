@@ -47,7 +47,7 @@ std::vector<Entry> freshWalk(const std::string& path, CdxKeyKind kind) {
 // pages one tag frees are taken by the other, so a node kept from before would show the
 // other tag's entries.
 TEST(CdxNodeCacheTest, ReadsAfterWritesToEitherTagAgreeWithTheModel) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("two.cdx");
   const CdxKeyRules rules(CdxKeyKind::Character, kKeyLength, &xbase::collationRank());
   std::mt19937 rng(5);
@@ -112,7 +112,7 @@ TEST(CdxNodeCacheTest, ReadsAfterWritesToEitherTagAgreeWithTheModel) {
 // was read entry by entry (walking right) or taken decoded (seeking, walking left); keys of
 // very different lengths in a wide tag leave long and short blank tails behind each other.
 TEST(CdxNodeCacheTest, MixedStepsAgreeWithTheModel) {
-  TempDir dir;
+  TempFolder dir;
   constexpr int kWide = 100;
   const CdxKeyRules rules(CdxKeyKind::Character, kWide, &xbase::collationRank());
   std::mt19937 rng(9);
@@ -149,7 +149,7 @@ TEST(CdxNodeCacheTest, MixedStepsAgreeWithTheModel) {
 
 // A key kind set after the first reads pads the keys read afterwards with its own fill.
 TEST(CdxNodeCacheTest, KeyKindSetAfterReadsDecodesWithItsPadding) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("n.cdx");
   const CdxKeyRules rules(CdxKeyKind::Binary, 8);
   Model model(rules);
@@ -174,7 +174,7 @@ TEST(CdxNodeCacheTest, ForgetShowsTheFileAsItIsNowOnDisk) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows replaces no file that is open or mapped";
 #endif
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, kKeyLength, &xbase::collationRank());
   // Two files of the same shape: same number of entries of the same widths.
   Model first(rules);

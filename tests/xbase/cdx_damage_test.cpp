@@ -79,7 +79,7 @@ class CdxSoundFile : public ::testing::Test {
     return path;
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string sound_ = dir_.file("sound.cdx");
   Layout layout_{};
   Image image_;
@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxAttributeTest, ::testing::ValuesIn(kAttribute
 
 // A tag of one node, the root leaf, as other engines write it: 7 is root, leaf and index.
 TEST(CdxRootLeafTest, ReadsWithTheIndexBitAndOthers) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("one.cdx");
   Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 4));
   for (std::uint32_t r = 1; r <= 5; ++r) model.add("KEY" + std::to_string(r), r);
@@ -356,7 +356,7 @@ TEST(CdxRootLeafTest, ReadsWithTheIndexBitAndOthers) {
 }
 
 TEST(CdxOpenTest, MissingFileIsAnOpenFailureNamingIt) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("none.cdx");
   const xbase::Failure f = failureOf([&] { xbase::CdxFile::open(path, true, nullptr); });
   EXPECT_EQ(f.kind, xbase::FailureKind::Open);

@@ -73,7 +73,7 @@ class CdxKeyOrderTest : public ::testing::TestWithParam<OrderCase> {
                               order == CdxKeyOrder::Bytes ? nullptr : codePage());
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("order.cdx");
   std::uint32_t header_ = 0;
   std::vector<std::string> names_;
@@ -139,7 +139,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, CdxKeyOrderTest, ::testing::ValuesIn(kOrders),
 // A tag an earlier build kept in collation order without recording it: told from its keys by
 // the walk the viewer and xbtool check make, never taken as collation-ordered.
 TEST(CdxKeyOrderRecordTest, AnUnrecordedCollationOrderIsToldApartForARebuild) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("earlier.cdx");
   const xbase::CdxKeyRules collation(xbase::CdxKeyKind::Character, 10, codePage());
   Model model(collation);
@@ -181,7 +181,7 @@ TEST(CdxKeyOrderRecordTest, AnUnrecordedCollationOrderIsToldApartForARebuild) {
 // Our own tags are told by their header alone: the decision reads no node, so even a damaged
 // leaf does not show until a walk reaches it.
 TEST(CdxKeyOrderRecordTest, OurTagsAreToldWithoutReadingTheirKeys) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("ours.cdx");
   Model model(xbase::CdxKeyRules(xbase::CdxKeyKind::Character, 10, codePage()));
   for (std::uint32_t r = 1; r <= 600; ++r) model.add("N" + std::to_string(100000 + r) + "   ", r);
@@ -270,7 +270,7 @@ TEST(CdxByteOrderFixtureTest, EveryNamePrefixTheTagHoldsIsFound) {
 // a soft seek finds the name, and an edited name lands in its byte-order place.
 TEST(CdxByteOrderFixtureTest, TheViewerSeeksAndEditsInTheTagsOrder) {
   RANKDESK_FIXTURE_DIR(from, "foreign/byteorder");
-  TempDir dir;
+  TempFolder dir;
   for (const char* name : {"listaelo.dbf", "listaelo.cdx"})
     testing_support::copyFileOver(from / name, dir.file(name));
   std::vector<Entry> walk;

@@ -65,7 +65,7 @@ std::string keyFor(const SortCase& c, std::mt19937& rng) {
 
 class CdxSorterTest : public ::testing::TestWithParam<SortCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
@@ -100,11 +100,72 @@ TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
 
+// A tag's records gathered in parts by sorters of their own, each part merged into one run or
+// left in its runs, in memory or on disk, then taken by one sorter and merged: the same index
+// file as one sorter gives, for plain and unique tags.
+TEST(CdxSorterParts, PartsTakenByOneSorterGiveTheSameFile) {
+  TempFolder dir;
+  const CdxKeyRules rules(CdxKeyKind::Character, 24, &xbase::collationRank());
+  std::vector<std::string> keys;
+  std::mt19937 rng(5);
+  const SortCase c{"", rules.kind(), 24, false, 0, 0, false};
+  for (int i = 0; i < 9000; ++i) keys.push_back(keyFor(c, rng));
+  const auto fileOf = [&](CdxBuilder& builder, bool unique, const std::string& name) {
+    const std::string path = dir.file(name);
+    auto file = CdxFile::create(path, &xbase::collationRank());
+    xbase::CdxTag* tag = file->addTag({"t", "KEY", "", rules.kind(), 24, unique}, builder);
+    EXPECT_EQ(tag->verify(), "");
+    file.reset();
+    return rankdesk::testing::fileBytes(path);
+  };
+  for (const bool unique : {false, true}) {
+    SCOPED_TRACE(unique ? "unique" : "plain");
+    CdxSorter whole(rules, kLots, dir.file("w.sort"), dir.file("w.cdx"));
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+      whole.add(keys[i], static_cast<std::uint32_t>(i + 1));
+    }
+    CdxBuilder one(rules);
+    whole.drainInto(one, unique);
+    const std::string want = fileOf(one, unique, "one.cdx");
+
+    struct Split {
+      std::size_t memory;
+      bool mergeEach;
+    };
+    for (const Split split : {Split{1, true}, Split{1, false}, Split{1500000, false},
+                              Split{1500000, true}, Split{kLots, true}}) {
+      SCOPED_TRACE("memory " + std::to_string(split.memory) +
+                   (split.mergeEach ? ", each part merged" : ""));
+      // Three parts of the records, the middle one the last to end, as threads may.
+      std::vector<std::unique_ptr<CdxSorter>> parts;
+      const std::size_t bounds[] = {0, 2500, 7000, keys.size()};
+      for (std::size_t k = 0; k < 3; ++k) {
+        parts.push_back(std::make_unique<CdxSorter>(
+            rules, split.memory, dir.file("p.sort" + std::to_string(k)), dir.file("p.cdx")));
+        for (std::size_t i = bounds[k]; i < bounds[k + 1]; ++i) {
+          parts[k]->add(keys[i], static_cast<std::uint32_t>(i + 1));
+        }
+        if (split.mergeEach) {
+          parts[k]->mergeIntoOne();
+          EXPECT_TRUE(parts[k]->spilled());
+        }
+      }
+      parts[1]->absorb(*parts[2]);
+      parts[1]->absorb(*parts[0]);
+      EXPECT_EQ(parts[0]->size(), 0u);
+      EXPECT_EQ(parts[1]->size(), keys.size());
+      CdxBuilder merged(rules);
+      parts[1]->drainInto(merged, unique);
+      EXPECT_EQ(fileOf(merged, unique, "parts.cdx"), want);
+    }
+  }
+}
+
 // Leaves that wait in the scratch file for write() come back as they went: the index file is the
 // one the builder writes from memory, byte for byte, for long and short keys, whatever number
 // of leaves is held.
 TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
-  TempDir dir;
+  TempFolder dir;
   for (const int keyLength : {40, 8}) {
     SCOPED_TRACE(keyLength);
     const CdxKeyRules rules(keyLength == 8 ? CdxKeyKind::Binary : CdxKeyKind::Character, keyLength,
@@ -143,7 +204,7 @@ TEST(CdxBuilderScratch, LeavesFromTheScratchFileGiveTheSameFile) {
 }
 
 TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxBuilder builder(rules, dir.file("missing/t.cdx.tmp.sort"), dir.file("t.cdx"), 0);
   const xbase::Failure f = failureOf([&] {
@@ -156,7 +217,7 @@ TEST(CdxBuilderScratch, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
 }
 
 TEST(CdxSorterFailure, AScratchFileThatCannotBeMadeIsAWriteFailureOfTheIndex) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 10);
   CdxSorter sorter(rules, 1, dir.file("missing/t.cdx.tmp.sort0"), dir.file("t.cdx"));
   const xbase::Failure f = failureOf([&] {

@@ -99,7 +99,7 @@ class CdxTreeTest : public ::testing::TestWithParam<TreeCase> {
     }
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("t.cdx");
 };
 
@@ -180,7 +180,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // A cursor keeps its place while the tag changes under it.
 TEST(CdxCursorTest, FollowsChangesToItsTag) {
-  TempDir dir;
+  TempFolder dir;
   const CdxKeyRules rules(CdxKeyKind::Character, 4);
   Model model(rules);
   for (std::uint32_t r = 1; r <= 600; ++r) model.add(std::to_string(1000 + r), r);

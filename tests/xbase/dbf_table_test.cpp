@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/OsFile.h"
@@ -20,7 +20,7 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 using ::rankdesk::testing::fileBytes;
 
@@ -48,7 +48,7 @@ const std::vector<FieldInfo> kFields = {
 
 class DbfTableTest : public ::testing::Test {
  protected:
-  TempDir dir;
+  TempFolder dir;
   std::string path = dir.file("t.dbf");
   void SetUp() override { ASSERT_TRUE(DbfTable::create(path, kFields)); }
 };
@@ -95,7 +95,7 @@ TEST_F(DbfTableTest, BlankRecordReadsBlankValues) {
 
 // Other programs store a logical field as T/t/F/f, Y/y/N/n or a blank (not yet set).
 TEST(DbfTableLogical, EveryStoredLetterReadsAsItsValue) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("l.dbf");
   ASSERT_TRUE(DbfTable::create(path, {{"OK", 'L', 1, 0}}));
   const std::string letters = "TtYyFfNn ?";
@@ -277,7 +277,7 @@ TEST_F(DbfTableTest, ReadOnlyFileIsRecordedAsSharingFailure) {
 }
 
 TEST(DbfTableOpen, MissingFileOrFolder) {
-  TempDir dir;
+  TempFolder dir;
   struct Case {
     std::string path;
     int os;
@@ -298,7 +298,7 @@ TEST(DbfTableOpen, MissingFileOrFolder) {
 
 // Damaged headers made from a small valid table.
 TEST(DbfTableOpen, DamageIsReportedAsCorruptionNamingTheFile) {
-  TempDir dir;
+  TempFolder dir;
   const std::string good = dir.file("good.dbf");
   ASSERT_TRUE(DbfTable::create(good, {{"A", 'C', 3, 0}, {"N", 'N', 5, 1}}));
   {
@@ -342,7 +342,7 @@ TEST(DbfTableOpen, DamageIsReportedAsCorruptionNamingTheFile) {
 }
 
 TEST(DbfTableMemo, MemoTextsRoundTripAndBadBlocksAreCorruption) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("m.dbf");
   ASSERT_TRUE(DbfTable::create(path, {{"NAME", 'C', 5, 0}, {"NOTES", 'M', 10, 0}}));
   EXPECT_TRUE(Workspace::fileExists(dir.file("m.fpt")));
@@ -377,7 +377,7 @@ TEST(DbfTableMemo, MemoTextsRoundTripAndBadBlocksAreCorruption) {
 }
 
 TEST(DbfTableMemo, MissingMemoFileIsAnOpenFailure) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("m.dbf");
   ASSERT_TRUE(DbfTable::create(path, {{"NOTES", 'M', 10, 0}}));
   std::filesystem::remove(dir.file("m.fpt"));

@@ -6,7 +6,7 @@
 
 #include <set>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace xbase {
 namespace {
@@ -78,7 +78,7 @@ TEST(Failure, InstalledHandlerSeesEveryFailureAndCanBeRestored) {
 #ifdef _WIN32
 // The one mapping from GetLastError's values to the codes every message shows.
 TEST(OsCodes, SystemErrorsMapToTheCodesTheMessagesShow) {
-  testing::TempDir dir;
+  testing_support::TempFolder dir;
   const struct {
     int err;
     std::string path;
@@ -103,7 +103,7 @@ TEST(OsCodes, SystemErrorsMapToTheCodesTheMessagesShow) {
 // The one mapping from errno to the Windows codes every message shows (tables, indexes, memo
 // files and the settings file alike).
 TEST(OsCodes, ErrnoValuesMapToTheWindowsCodesTheMessagesShow) {
-  testing::TempDir dir;
+  testing_support::TempFolder dir;
   struct Case {
     int err;
     std::string path;

@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FileLookup.h"
 
 namespace xbase {
@@ -27,7 +27,7 @@ class FileLookupTest : public ::testing::Test {
   std::string root(const std::string& name) const { return dir_.file(name); }
   void touch(const std::string& name) const { std::ofstream(root(name)).put('x'); }
 
-  testing::TempDir dir_;
+  testing_support::TempFolder dir_;
 };
 
 TEST_F(FileLookupTest, FindsEachComponentWhateverItsCase) {

@@ -2,7 +2,7 @@
 
 #include <fstream>
 
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/base/FilePaths.h"
 
 namespace xbase {
@@ -12,7 +12,7 @@ TEST(FilePaths, NamesFollowTheTablesNameAndCase) {
 #ifdef _WIN32
   GTEST_SKIP() << "Windows' file names ignore case: a path that names a file is taken as given";
 #endif
-  testing::TempDir dir;
+  testing_support::TempFolder dir;
   std::ofstream(dir.file("UPPER.DBF")).put('x');
   std::ofstream(dir.file("other.CDX")).put('x');
   struct Case {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/dbf/TableBuilder.h"
 
@@ -18,7 +18,7 @@ namespace xbase {
 namespace {
 
 using testing::PlayerRow;
-using testing::TempDir;
+using testing_support::TempFolder;
 using Recs = std::vector<std::uint32_t>;
 
 constexpr int kPlayers = 320;  // 8 pass "club = 'X'": few enough for the short list
@@ -40,7 +40,7 @@ std::string padded(std::string s, std::size_t width) {
 
 class FilterCacheTest : public ::testing::Test {
  public:
-  TempDir dir{TempDir::inMemory()};
+  TempFolder dir{TempFolder::inMemory()};
   Workspace ws;
   WorkArea* p = nullptr;
   std::vector<ModelRow> model;  // model[r - 1] is record r
@@ -303,7 +303,7 @@ TEST_F(FilterCacheTest, FilterReadingAnotherAreaFollowsThatArea) {
 // A table of several blocks of records: writes and appends made before a block is first looked
 // at, or after, show in every walk; a few passing records are placed by their keys in the tag.
 TEST(FilterCacheBlocksTest, RecordsLearntLaterAgreeWithAFreshTest) {
-  TempDir dir{TempDir::inMemory()};
+  TempFolder dir{TempFolder::inMemory()};
   constexpr std::uint32_t kMany = 6 * 256 + 17;
   {
     auto b = TableBuilder::create(dir.file("p.dbf"), testing::playerFields());

@@ -10,7 +10,7 @@
 
 #include "support/Fixtures.h"
 #include "support/Portable.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ TEST(FixtureFinder, WithoutTheVariableLooksBesideTheSourceTreeAndItsParents) {
 }
 
 TEST(FixtureFinder, TheVariableWinsAndAnAbsentFolderIsNamed) {
-  xbase::testing::TempDir dir;
+  testing_support::TempFolder dir;
   ScopedEnv env("RANKDESK_FIXTURES", dir.path().c_str());
   EXPECT_EQ(fixturesRoot(), fs::path(dir.path()));
   EXPECT_TRUE(fixtureDir("foreign").empty());

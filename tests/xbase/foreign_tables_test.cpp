@@ -5,7 +5,7 @@
 
 #include "support/Fixtures.h"
 #include "support/Portable.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/text/DateText.h"
@@ -14,10 +14,10 @@ namespace xbase {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 // Copies the tables and memo files of folder (not their index files) into dir.
-std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) {
+std::vector<std::string> copyTables(const fs::path& folder, const TempFolder& dir) {
   std::vector<std::string> tables;
   for (const auto& entry : fs::directory_iterator(folder)) {
     const std::string ext = entry.path().extension().string();
@@ -33,7 +33,7 @@ std::vector<std::string> copyTables(const fs::path& folder, const TempDir& dir) 
 
 TEST(ForeignTables, EveryTableOpensAndEveryFieldOfEveryRecordReads) {
   RANKDESK_FIXTURE_DIR(foreign, "foreign");
-  TempDir dir;
+  TempFolder dir;
   const std::vector<std::string> tables = copyTables(foreign, dir);
   ASSERT_GE(tables.size(), 40u);
   for (const std::string& path : tables) {
@@ -56,7 +56,7 @@ TEST(ForeignTables, EveryTableOpensAndEveryFieldOfEveryRecordReads) {
 
 TEST(ForeignTables, KnownValues) {
   RANKDESK_FIXTURE_DIR(foreign, "foreign");
-  TempDir dir;
+  TempFolder dir;
   copyTables(foreign, dir);
   Workspace ws;
   WorkArea* file = ws.use(dir.file("FILE.DBF"), "file");
@@ -81,7 +81,7 @@ TEST(ForeignTables, KnownValues) {
 
 TEST(ForeignTables, OddFolderTablesOpen) {
   RANKDESK_FIXTURE_DIR(odd, "foreign/odd");
-  TempDir dir;
+  TempFolder dir;
   for (const std::string& path : copyTables(odd, dir)) {
     SCOPED_TRACE(path);
     Workspace ws;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
@@ -18,7 +18,7 @@ namespace xbase {
 namespace {
 
 using ::rankdesk::testing::fileBytes;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 struct Field {
   const char* name;
@@ -79,7 +79,7 @@ std::string le32(std::uint32_t v) {
 }
 
 TEST(FoxProTablesTest, AutoincrementTakesTheNextValueAndAdvancesByItsStep) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("auto.dbf");
   // ID is autoincrement, next 12, step 5; the one record holds 7.
   write(path, foxTable(0x31, {{"ID", 'I', 4, 0x0C, 12, 5}, {"NAME", 'C', 6, 0}},
@@ -132,7 +132,7 @@ class VarcharTableTest : public ::testing::Test {
                               std::string(" ") + std::string(8, ' ') + "    " + "C3 " + '\x02',
                           }));
   }
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("var.dbf");
 };
 

@@ -131,7 +131,7 @@ class PlayerIndexTest : public ::testing::Test {
     }
   }
 
-  TempDir dir_;
+  TempFolder dir_;
   std::string table_ = dir_.file("listaelo.dbf");
   std::string index_ = dir_.file("listaelo.cdx");
 };
@@ -258,7 +258,7 @@ TEST_F(PlayerIndexTest, KeyNamingAMissingFieldFailsWithNoVariable) {
 
 TEST(ForeignIndexTest, EveryTagWalksInTheOrderOfItsTablesKeys) {
   RANKDESK_FIXTURE_DIR(from, "foreign");
-  TempDir dir;
+  TempFolder dir;
   for (const auto& e : fs::directory_iterator(from)) {
     if (e.is_regular_file()) {
       testing_support::copyFileOver(e.path(), fs::path(dir.path()) / e.path().filename());
@@ -316,7 +316,7 @@ namespace {
 
 TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
   RANKDESK_FIXTURE_DIR(from, "foreign/odd");
-  TempDir dir;
+  TempFolder dir;
   for (const auto& e : fs::directory_iterator(from))
     testing_support::copyFileOver(e.path(), fs::path(dir.path()) / e.path().filename());
   for (const char* name : {"INVENT", "TEST"}) {
@@ -345,7 +345,7 @@ TEST(ForeignIndexTest, StaleIndexesBesideTheirTablesWorkOrFailNamingTheFile) {
 namespace {
 
 TEST(ClubIndexTest, EmptyTableGetsEmptyTagsThatGrowWithAppends) {
-  TempDir dir;
+  TempFolder dir;
   const std::string table = dir.file("clubs.dbf");
   Workspace::createTable(table, {{"clave", 'C', 6, 0}, {"club", 'C', 20, 0}});
   Workspace ws;
@@ -375,7 +375,7 @@ namespace {
 // Numeric keys below zero: the tag orders them before the positive ones, seeks find them, and
 // each stored key decodes to the value it was made from.
 TEST(NumericIndexTest, NegativeKeysOrderSeekAndReadBackAsTheirValues) {
-  TempDir dir;
+  TempFolder dir;
   const std::string table = dir.file("t.dbf");
   const std::string index = dir.file("t.cdx");
   Workspace::createTable(table, {{"N", 'N', 9, 2}});
@@ -436,7 +436,7 @@ TEST(NumericIndexTest, NegativeKeysOrderSeekAndReadBackAsTheirValues) {
 // A key of -0 (a field written as "-0", a negated zero) is the key of 0: it sorts among the zeros
 // by record number and a seek of 0 or of -0 finds it.
 TEST(NumericIndexTest, MinusZeroIsTheKeyOfZero) {
-  TempDir dir;
+  TempFolder dir;
   const std::string table = dir.file("t.dbf");
   Workspace::createTable(table, {{"N", 'N', 5, 0}});
   {

@@ -11,7 +11,7 @@
 #include "support/FileBytes.h"
 #include "support/Portable.h"
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Journal.h"
 #include "xbase/base/Notices.h"
@@ -19,12 +19,12 @@
 namespace {
 
 using rankdesk::testing::fileBytes;
+using testing_support::TempFolder;
 using xbase::JournalMismatch;
 using xbase::Notice;
 using xbase::Value;
 using xbase::WorkArea;
 using xbase::Workspace;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<xbase::testing::PlayerRow> kPlayers = {
@@ -110,7 +110,7 @@ class JournalOwner : public ::testing::Test {
     EXPECT_TRUE(notices_.empty());
   }
 
-  TempDir dir_{TempDir::inMemory()};
+  TempFolder dir_{TempFolder::inMemory()};
   std::string table_ = dir_.file("t/p.dbf");
   std::string journal_;
   std::vector<Notice> notices_;

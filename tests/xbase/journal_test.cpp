@@ -13,18 +13,18 @@
 #include "support/FileBytes.h"
 #include "support/Portable.h"
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileFaults.h"
 
 namespace {
 
+using testing_support::TempFolder;
 using xbase::FileFaults;
 using xbase::Value;
 using xbase::WorkArea;
 using xbase::Workspace;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 class JournalTest : public ::testing::Test {
@@ -45,7 +45,7 @@ class JournalTest : public ::testing::Test {
     return out;
   }
 
-  TempDir dir_{TempDir::inMemory()};
+  TempFolder dir_{TempFolder::inMemory()};
   std::string table_ = dir_.file("p.dbf");
 };
 

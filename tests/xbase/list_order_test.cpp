@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 
 namespace xbase {
 namespace {
 
 using testing::PlayerRow;
-using testing::TempDir;
+using testing_support::TempFolder;
 using Recs = std::vector<std::uint32_t>;
 
 constexpr int kClub = 3;
@@ -49,7 +49,7 @@ class ListOrderTest : public ::testing::Test {
     area->createTag("", "jug", "jug");
   }
 
-  TempDir dir;
+  TempFolder dir;
   Workspace ws;
   WorkArea* area = nullptr;
 };

@@ -8,7 +8,7 @@
 
 #include "support/FileBytes.h"
 #include "support/NullableTable.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFormat.h"
@@ -17,7 +17,7 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 using ::rankdesk::testing::fileBytes;
 
@@ -35,7 +35,7 @@ class NullFieldsTest : public ::testing::Test {
     a_ = ws_.use(path_, "p");
     ASSERT_NE(a_, nullptr);
   }
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("p.dbf");
   Workspace ws_;
   WorkArea* a_ = nullptr;

@@ -8,15 +8,15 @@
 #include <map>
 
 #include "support/FileBytes.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
-#include "xbase/support/TempDir.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using testing_support::TempFolder;
 using xbase::Value;
-using xbase::testing::TempDir;
 
 std::map<std::string, std::string> files(const std::string& dir) {
   std::map<std::string, std::string> out;
@@ -49,7 +49,7 @@ std::string codes(xbase::WorkArea& t) {
 TEST(ReadOnlyArea, ReadsThroughItsIndexOrInRecordOrderAndChangesNothing) {
   for (const bool indexed : {true, false}) {
     SCOPED_TRACE(indexed ? "indexed" : "without an index");
-    TempDir dir;
+    TempFolder dir;
     writeTable(dir.file("t.dbf"), indexed);
     const auto before = files(dir.path());
     {
@@ -80,7 +80,7 @@ TEST(ReadOnlyArea, ReadsThroughItsIndexOrInRecordOrderAndChangesNothing) {
 }
 
 TEST(ReadOnlyArea, ARefusedWriteIsAWriteFailureOnTheTable) {
-  TempDir dir;
+  TempFolder dir;
   writeTable(dir.file("t.dbf"), false);
   xbase::ThrowingFailures throwing;
   xbase::Workspace ws;
@@ -96,7 +96,7 @@ TEST(ReadOnlyArea, ARefusedWriteIsAWriteFailureOnTheTable) {
 }
 
 TEST(ReadOnlyArea, AJournalLeftBesideATableNobodyHoldsIsRefusedAndKept) {
-  TempDir dir;
+  TempFolder dir;
   writeTable(dir.file("t.dbf"), false);
   {
     std::ofstream journal(dir.file("t.dbf-journal"), std::ios::binary);

@@ -6,18 +6,18 @@
 #include <functional>
 
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 class RelationTest : public ::testing::Test {
  protected:
-  TempDir dir;
+  TempFolder dir;
   Workspace ws;
   WorkArea* p = nullptr;
   WorkArea* c = nullptr;
@@ -129,7 +129,7 @@ TEST_F(RelationTest, ScanVisitsTheVisibleRecordsAndMovesNothing) {
 
 class RelationFollowTest : public ::testing::Test {
  public:
-  TempDir dir;
+  TempFolder dir;
   Workspace ws;
   WorkArea* p = nullptr;
   WorkArea* c = nullptr;

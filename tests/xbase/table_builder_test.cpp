@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/dbf/TableBuilder.h"
@@ -16,7 +16,7 @@
 namespace xbase {
 namespace {
 
-using testing::TempDir;
+using testing_support::TempFolder;
 
 using ::rankdesk::testing::fileBytes;
 
@@ -44,7 +44,7 @@ std::vector<Row> rows(int n) {
 
 TEST(TableBuilder, WritesTheFileAWorkAreaWrites) {
   for (int n : {0, 1, 25}) {
-    TempDir dir;
+    TempFolder dir;
     {
       Workspace::createTable(dir.file("slow.dbf"), kFields);
       Workspace ws;
@@ -79,7 +79,7 @@ TEST(TableBuilder, WritesTheFileAWorkAreaWrites) {
 }
 
 TEST(TableBuilder, RefusesWhatDoesNotFitAndStoresNothing) {
-  TempDir dir;
+  TempFolder dir;
   auto b = TableBuilder::create(dir.file("t.dbf"), kFields);
   ASSERT_NE(b, nullptr);
   b->appendBlank();

@@ -1,16 +1,18 @@
 // Tables marked with another code page: the header's byte decides how texts are read and
 // written. A table of cases per code page: what a name is stored as, that it reads back as the
-// same letters, that a character the code page lacks is refused naming it, and that the mark
-// stays as the table's writer left it. Tags on such tables hold the table's own bytes, ordered
-// by the collation through the letters.
+// same letters, that a character the code page lacks has no byte and its refusal names it, and
+// that the mark stays as the table's writer left it. Tags on such tables hold the table's own
+// bytes, ordered by the collation through the letters.
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/CodePageCases.h"
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
@@ -21,7 +23,7 @@ namespace xbase {
 namespace {
 
 using ::rankdesk::testing::fileBytes;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 constexpr std::size_t kMarkAt = 29;
 
@@ -45,31 +47,57 @@ std::string storedName(const std::string& path) {
   return b.substr(header + 1, 16);
 }
 
-struct PageCase {
-  const char* name;
-  std::uint8_t mark;
-  int number;           // named in the refusal; 1252 for the marks read as Windows-1252
-  std::string text;     // the program's (Windows-1252) bytes
-  std::string stored;   // the same letters in the table's code page
-  std::string refused;  // a character the code page lacks; empty when it holds all
-};
+using ::rankdesk::testing::CodePageCase;
+using ::rankdesk::testing::kCodePageCases;
 
-class TableCodePageTest : public ::testing::TestWithParam<PageCase> {
+// The program's bytes of a text: each character's byte in the code page's pairing (the
+// program's own byte for Windows-1252).
+std::string programText(const std::u32string& text, const TableCodePage* page) {
+  std::string out;
+  for (char32_t c : text) {
+    const auto& ansi = windows1252Characters();
+    std::optional<std::uint8_t> b;
+    if (page) b = page->programByte(c);
+    for (int p = 0; !page && p < 256; ++p) {
+      if (ansi[p] == c) b = static_cast<std::uint8_t>(p);
+    }
+    EXPECT_TRUE(b.has_value()) << "U+" << std::hex << static_cast<unsigned>(c);
+    out += static_cast<char>(b.value_or('?'));
+  }
+  return out;
+}
+
+// The characters the program's bytes of a table's text stand for.
+std::u32string charactersOf(const std::string& text, const TableCodePage* page) {
+  const auto& chars = page ? page->characters() : windows1252Characters();
+  std::u32string out;
+  for (char c : text) out += chars[static_cast<std::uint8_t>(c)];
+  return out;
+}
+
+class TableCodePageTest : public ::testing::TestWithParam<CodePageCase> {
  protected:
-  TempDir dir_;
+  TempFolder dir_;
   std::string path_ = dir_.file("t.dbf");
 };
 
+// Every character of the name, those Windows-1252 lacks too, is stored as the table's own byte
+// and read back as the same letter; the mark stays as the table's writer left it.
 TEST_P(TableCodePageTest, TextsAreStoredAndReadInTheTablesCodePage) {
-  const PageCase& c = GetParam();
+  const CodePageCase& c = GetParam();
   makeTable(path_, c.mark);
+  const TableCodePage* page = TableCodePage::forMark(c.mark);
+  EXPECT_EQ(page ? page->number() : 1252, c.number);
+  const std::u32string letters = ::rankdesk::testing::characters(c.utf8);
+  const std::string text = programText(letters, page);
   {
     Workspace ws;
     WorkArea* a = ws.use(path_, "t");
     ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->codePage(), page);
     a->goTo(1);
-    a->writeField(a->fieldIndex("NAME"), Value::character(c.text));
-    EXPECT_EQ(a->field("NAME").text().substr(0, c.text.size()), c.text);
+    a->writeField(a->fieldIndex("NAME"), Value::character(text));
+    EXPECT_EQ(a->field("NAME").text().substr(0, text.size()), text);
   }
   std::string stored = c.stored;
   stored.resize(16, ' ');
@@ -80,60 +108,42 @@ TEST_P(TableCodePageTest, TextsAreStoredAndReadInTheTablesCodePage) {
   Workspace ws;
   WorkArea* a = ws.use(path_, "t");
   a->goTo(1);
-  EXPECT_EQ(a->field("NAME").text().substr(0, c.text.size()), c.text);
-  // Expressions read the letters too.
-  EXPECT_EQ(a->compile("trim(name)")->evaluate().text(), c.text);
-  if (c.refused.empty()) return;
-  try {
-    a->writeField(a->fieldIndex("NAME"), Value::character("A" + c.refused));
-    ADD_FAILURE() << "written";
-  } catch (const FailureError& e) {
-    EXPECT_EQ(e.failure().subcode, code(Subcode::NotInCodePage));
-    EXPECT_NE(e.failure().description.find(std::to_string(c.number)), std::string::npos)
-        << e.failure().description;
-    EXPECT_NE(e.failure().description.find(c.refused), std::string::npos);
-    EXPECT_NE(e.failure().description.find("NAME"), std::string::npos);
+  EXPECT_EQ(charactersOf(a->field("NAME").text().substr(0, text.size()), page), letters);
+  // Expressions read the same bytes.
+  EXPECT_EQ(a->compile("trim(name)")->evaluate().text(), text);
+  if (c.lacked.empty()) return;
+  const char32_t lacked = ::rankdesk::testing::characters(c.lacked)[0];
+  ASSERT_NE(page, nullptr);
+  EXPECT_FALSE(page->programByte(lacked).has_value());
+  // The refusal names the character (or its code where Windows-1252 lacks it too), the field
+  // and the code page.
+  const Failure refusal = notInCodePage(lacked, "NAME", page->number());
+  EXPECT_EQ(refusal.subcode, code(Subcode::NotInCodePage));
+  EXPECT_EQ(refusal.kind, FailureKind::DataType);
+  EXPECT_NE(refusal.description.find(std::to_string(c.number)), std::string::npos)
+      << refusal.description;
+  EXPECT_NE(refusal.description.find("NAME"), std::string::npos);
+  const auto held = [](char32_t ch) {
+    for (char32_t w : windows1252Characters()) {
+      if (w == ch) return true;
+    }
+    return false;
+  };
+  if (held(lacked)) {
+    EXPECT_NE(refusal.description.find(programText(std::u32string(1, lacked), nullptr)),
+              std::string::npos);
+  } else {
+    EXPECT_NE(refusal.description.find("U+0"), std::string::npos) << refusal.description;
   }
-  EXPECT_EQ(storedName(path_), stored) << "a refused edit stores nothing";
 }
 
-const PageCase kPages[] = {
-    {"Dos437", 0x01, 437,
-     "Mu\xF1oz \xD1\xFA\xF1"
-     "ez",
-     "Mu\xA4oz \xA5\xA3\xA4"
-     "ez",
-     "\xC1"},
-    {"Dos850", 0x02, 850, "\xC1lvarez Mu\xF1oz", "\xB5lvarez Mu\xA4oz", "\x80"},
-    {"Dos852", 0x64, 852,
-     "Kov\xE1"
-     "cs P\xE1l",
-     "Kov\xA0"
-     "cs P\xA0l",
-     "\xF1"},
-    {"Windows1250", 0xC8, 1250,
-     "Kov\xE1"
-     "cs \xD6rd\xF6g",
-     "Kov\xE1"
-     "cs \xD6rd\xF6g",
-     "\xF1"},
-    {"Windows1251", 0xC9, 1251, "Petrov", "Petrov", "\xE9"},
-    {"Windows1252", 0x03, 1252,
-     "Mu\xF1oz \xD1\xFA\xF1"
-     "ez",
-     "Mu\xF1oz \xD1\xFA\xF1"
-     "ez",
-     ""},
-    {"NoMarkIsWindows1252", 0x00, 1252, "Mu\xF1oz", "Mu\xF1oz", ""},
-};
-
-INSTANTIATE_TEST_SUITE_P(Cases, TableCodePageTest, ::testing::ValuesIn(kPages),
+INSTANTIATE_TEST_SUITE_P(Cases, TableCodePageTest, ::testing::ValuesIn(kCodePageCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // A character Windows-1252 lacks (Cyrillic "Ж", 0xC6 in 1251) reads as a stand-in, and is never
 // lost: editing another field of the record leaves its bytes as they were.
 TEST(TableCodePageStandInTest, ACharacterTheProgramLacksIsKeptAsItIs) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   makeTable(path, 0xC9);
   {
@@ -177,7 +187,7 @@ TEST(TableCodePageMapsTest, EveryByteGoesBackUnchanged) {
 // The viewer's tags on a table in code page 850: the keys are the table's bytes, ordered by the
 // same collation as the viewer's own tables, through the letters; seeks find them.
 TEST(TableCodePageTagsTest, TagsOrderTheLettersByTheCollation) {
-  TempDir dir;
+  TempFolder dir;
   const std::string path = dir.file("t.dbf");
   Workspace::createTable(path, {{"NAME", 'C', 10, 0}});
   {

@@ -15,7 +15,7 @@
 
 #include "support/Portable.h"
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/Os.h"
@@ -24,13 +24,13 @@
 
 namespace {
 
+using testing_support::TempFolder;
 using xbase::Failure;
 using xbase::FailureKind;
 using xbase::Value;
 using xbase::WorkArea;
 using xbase::Workspace;
 using xbase::testing::PlayerRow;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 const std::vector<PlayerRow> kFive = {{"L1", "Ana", 2000, "C1"},
@@ -92,7 +92,7 @@ Failure failureOfWalk(WorkArea& a, const std::string& tag) {
 
 class TableIndexesTest : public ::testing::Test {
  protected:
-  TempDir dir_{TempDir::inMemory()};
+  TempFolder dir_{TempFolder::inMemory()};
   std::string table_ = dir_.file("p.dbf");
   std::string index_ = dir_.file("p.cdx");
 };

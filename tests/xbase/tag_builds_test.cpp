@@ -11,18 +11,18 @@
 #include <thread>
 
 #include "support/FileBytes.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/dbf/TableBuilder.h"
 
 namespace {
 
+using testing_support::TempFolder;
 using xbase::TagDefinition;
 using xbase::Value;
 using xbase::WorkArea;
 using xbase::Workspace;
-using xbase::testing::TempDir;
 namespace fs = std::filesystem;
 
 constexpr int kRecords = 3000;
@@ -36,6 +36,7 @@ const std::vector<TagDefinition> kTags = {
     {"club1", "Jug", "Club = 'C1'", false},
     {"notes", "left(Notes, 8) + Lic", "", false},  // reads the memo file
     {"other", "clubs->Name + Lic", "", false},     // reads another area
+    {"names", "upper(Jug) + Lic", "", true},       // long and unique, sorted in parts
 };
 
 using ::rankdesk::testing::fileBytes;
@@ -94,7 +95,7 @@ class TagBuildsTest : public ::testing::Test {
     return fileBytes(dir_.file("t.cdx"));
   }
 
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 TEST_F(TagBuildsTest, TheSameFileWhateverTheThreadsAndTheMemory) {
@@ -104,8 +105,11 @@ TEST_F(TagBuildsTest, TheSameFileWhateverTheThreadsAndTheMemory) {
     int threads;
     std::size_t memory;
   };
-  for (const Setting s : {Setting{4, std::size_t{32} << 20}, Setting{0, std::size_t{32} << 20},
-                          Setting{3, 1}, Setting{1, 1}}) {
+  // In little memory the tags' records are sorted in parts, one a thread, whose runs are
+  // merged by the part that ends last.
+  for (const Setting s :
+       {Setting{4, std::size_t{32} << 20}, Setting{0, std::size_t{32} << 20}, Setting{3, 1},
+        Setting{1, 1}, Setting{4, std::size_t{1} << 16}, Setting{8, 1}}) {
     SCOPED_TRACE("threads " + std::to_string(s.threads) + ", memory " + std::to_string(s.memory));
     EXPECT_EQ(build(s.threads, s.memory, kTags), one);
   }

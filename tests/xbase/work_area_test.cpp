@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/SmallTables.h"
-#include "support/TempDir.h"
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileFaults.h"
@@ -12,11 +12,11 @@ namespace xbase {
 namespace {
 
 using testing::PlayerRow;
-using testing::TempDir;
+using testing_support::TempFolder;
 
 class WorkAreaTest : public ::testing::Test {
  protected:
-  TempDir dir;
+  TempFolder dir;
   Workspace ws;
   WorkArea* p = nullptr;
 

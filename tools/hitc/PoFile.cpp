@@ -1,12 +1,12 @@
 #include "PoFile.h"
 
 #include <algorithm>
-#include <cctype>
 #include <optional>
 #include <utility>
 
 #include "CatalogueWriter.h"
 #include "app/codepage/Cp1252.h"
+#include "xbase/base/AsciiCase.h"
 
 namespace hitc {
 namespace {
@@ -119,12 +119,6 @@ bool startsWithKeyword(std::string_view line, std::string_view keyword) {
           line[keyword.size()] == '"');
 }
 
-std::string lowerAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
-
 // The value of "Name: value" in the header text, or nullopt.
 std::optional<std::string> headerField(std::string_view header, std::string_view name) {
   while (!header.empty()) {
@@ -133,7 +127,7 @@ std::optional<std::string> headerField(std::string_view header, std::string_view
     header.remove_prefix(eol == std::string_view::npos ? header.size() : eol + 1);
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
-    if (lowerAscii(trim(line.substr(0, colon))) == lowerAscii(name)) {
+    if (xbase::asciiLowered(trim(line.substr(0, colon))) == xbase::asciiLowered(name)) {
       return std::string(trim(line.substr(colon + 1)));
     }
   }
@@ -144,7 +138,7 @@ std::optional<Error> charsetOf(const Message& header, Charset& charset) {
   charset = Charset::kUtf8;
   const auto contentType = headerField(header.msgstr.bytes, "Content-Type");
   if (!contentType) return std::nullopt;
-  const std::string ct = lowerAscii(*contentType);
+  const std::string ct = xbase::asciiLowered(*contentType);
   const std::size_t at = ct.find("charset=");
   if (at == std::string::npos) return std::nullopt;
   std::string name = ct.substr(at + 8);

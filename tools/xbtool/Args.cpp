@@ -38,6 +38,27 @@ std::string Args::text(std::size_t i, const std::string& what) const {
   return converted(given_.at(i), what);
 }
 
+std::string Args::text(std::size_t i, const std::string& what,
+                       const xbase::TableCodePage* page) const {
+  if (page == nullptr) return text(i, what);
+  const std::string& given = given_.at(i);
+  if (terminal_.passesBytes()) {
+    // The bytes as the table stores them.
+    std::string out = given;
+    page->read(out);
+    return out;
+  }
+  char32_t refused = 0;
+  std::optional<std::string> out = terminal_.toBytes(given, &page->characters(), &refused);
+  if (!out) {
+    throw UsageError(what + " \"" + given + "\" " +
+                     (refused != 0 ? "holds a character that the table's code page, " +
+                                         std::to_string(page->number()) + ", cannot hold"
+                                   : "is not text of the terminal's set, " + terminal_.codeset()));
+  }
+  return *out;
+}
+
 std::string Args::converted(const std::string& given, const std::string& what) const {
   std::optional<std::string> text = terminal_.toCp1252(given);
   if (!text) {

@@ -4,8 +4,9 @@
 // A command takes its switches first (flag(), option()), then says how many positional
 // arguments it takes (expect()); anything else on the line is a UsageError, which main() turns
 // into the command's usage line and exit code 2. Texts that reach a table (values, expressions)
-// are converted with text() from the terminal's set to the tables' code page, Windows-1252; file
-// names stay the system's bytes (path()). An Args lives for one run of one command.
+// are converted with text() from the terminal's set to the tables' code page, Windows-1252, or
+// to a table's own when it names one; file names stay the system's bytes (path()). An Args lives
+// for one run of one command.
 #pragma once
 
 #include <cstddef>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "app/codepage/TerminalText.h"
+#include "xbase/text/TableCodePage.h"
 
 namespace xbtool {
 
@@ -51,6 +53,9 @@ class Args {
   // The positional argument i in Windows-1252; a character that code page lacks is a UsageError
   // naming the argument by `what` (e.g. "VALUE").
   std::string text(std::size_t i, const std::string& what) const;
+  // The positional argument i as a text of a table in page (null: as text() above): a
+  // character the code page lacks is a UsageError naming the argument and the code page.
+  std::string text(std::size_t i, const std::string& what, const xbase::TableCodePage* page) const;
   // The positional argument i as NAME=EXPR (a tag to build), converted as text(); anything else
   // is a UsageError.
   std::pair<std::string, std::string> tagDefinition(std::size_t i) const;

@@ -54,10 +54,21 @@ std::string shown(const xbase::Value& v) {
   return {};
 }
 
+namespace {
+app::TerminalStreamBuf* commandOutput = nullptr;
+}  // namespace
+
+void setCommandOutput(app::TerminalStreamBuf* output) { commandOutput = output; }
+
 xbase::WorkArea& openTable(xbase::Workspace& ws, const std::string& path) {
   xbase::WorkArea* a = ws.use(path, "t");
   // Every failure is raised, so only a use() that opened nothing without saying why is left.
   if (!a) throw CommandFailure(path + ": cannot be opened");
+  if (commandOutput != nullptr) {
+    const xbase::TableCodePage* page = a->codePage();
+    commandOutput->setCharacters(page ? &page->characters() : nullptr,
+                                 page ? &page->toTable() : nullptr);
+  }
   return *a;
 }
 

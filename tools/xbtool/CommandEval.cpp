@@ -9,9 +9,10 @@ namespace {
 int eval(Args& args, std::ostream& out) {
   const bool all = args.flag("--all");
   args.expect(2, 2);
-  const std::string expr = args.text(1, "EXPR");
   xbase::Workspace ws;
   xbase::WorkArea& t = openTable(ws, args.path(0));
+  // The texts in the expression are the table's: the letters of its code page.
+  const std::string expr = args.text(1, "EXPR", t.codePage());
   xbase::ExpressionPtr e = t.compile(expr);
   if (!e) throw CommandFailure("EXPR " + args.path(1) + " cannot be compiled");
   t.goTop();

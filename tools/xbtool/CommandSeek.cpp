@@ -14,9 +14,10 @@ int seek(Args& args, std::ostream& out) {
   const bool soft = args.flag("--soft");
   args.expect(3, 3);
   const std::string tag = args.text(1, "TAG");
-  const std::string value = args.text(2, "VALUE");
   xbase::Workspace ws;
   xbase::WorkArea& a = openTable(ws, args.path(0));
+  // The value is the table's text: the letters of its code page.
+  const std::string value = args.text(2, "VALUE", a.codePage());
   const auto info = findTag(a, tag);
   if (!info) throw CommandFailure("no tag " + args.path(1));
   TagScope scope(info->name);

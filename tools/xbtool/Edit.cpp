@@ -91,7 +91,22 @@ Edit::Assignment assignment(const std::string& given, const xbase::WorkArea& are
   const std::string name = given.substr(0, eq);
   const int field = area.fieldIndex(name);
   if (field < 0) throw EditError("unknown field " + name);
-  const std::optional<std::string> text = terminal.toCp1252(given.substr(eq + 1));
+  // The value goes in as the table's text: the letters of its code page.
+  const xbase::TableCodePage* page = area.codePage();
+  if (page && terminal.passesBytes()) {
+    // The bytes as the table stores them.
+    std::string stored = given.substr(eq + 1);
+    page->read(stored);
+    return {field, valueFor(area.fields()[field], stored)};
+  }
+  char32_t refused = 0;
+  const std::optional<std::string> text =
+      terminal.toBytes(given.substr(eq + 1), page ? &page->characters() : nullptr, &refused);
+  if (!text && page && refused != 0) {
+    throw xbase::FailureError(
+        xbase::notInCodePage(refused, area.fields()[field].name, page->number(), area.path()));
+  }
+  if (!text && page) throw EditError(name + ": the value is not text of the terminal's set");
   if (!text) {
     throw EditError(name + ": the value holds a character that the tables' code page, " +
                     std::string("Windows-1252, cannot hold"));

@@ -43,6 +43,7 @@ const xbtool::Command* find(const std::string& name) {
 int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& terminal) {
   app::TerminalStreamBuf converted(*std::cout.rdbuf(), terminal);
   std::ostream out(&converted);
+  xbtool::setCommandOutput(&converted);
   int code = 0;
   std::string message;
   try {
@@ -65,6 +66,7 @@ int run(const xbtool::Command& c, xbtool::Args& args, const app::TerminalText& t
   }
   // Whatever went to stdout comes before the message.
   out.flush();
+  xbtool::setCommandOutput(nullptr);
   if (message.empty() && code == 2) message = "wrong arguments for " + c.name;
   if (!message.empty()) std::cerr << "xbtool: " << message << '\n';
   if (code == 2) commandUsage(std::cerr, c);

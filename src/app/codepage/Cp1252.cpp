@@ -110,6 +110,42 @@ std::optional<std::string> convertUtf8(std::string_view utf8, std::optional<char
 
 }  // namespace
 
+std::string toUtf8(std::string_view bytes, const ByteCharacters* characters) {
+  if (!characters) return toUtf8(bytes);
+  std::string out;
+  out.reserve(bytes.size());
+  for (char c : bytes) appendUtf8(out, (*characters)[static_cast<unsigned char>(c)]);
+  return out;
+}
+
+std::optional<std::string> fromUtf8(std::string_view utf8, const ByteCharacters* characters,
+                                    char32_t* refused) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::size_t pos = 0;
+  while (pos < utf8.size()) {
+    char32_t cp = 0;
+    const std::size_t len = decodeUtf8(utf8, pos, cp);
+    std::optional<unsigned char> byte;
+    if (len != 0 && !characters) byte = unicodeToCp1252(cp);
+    if (len != 0 && characters) {
+      // The program's own byte first; a character Windows-1252 lacks has a byte of its own.
+      byte = unicodeToCp1252(cp);
+      if (byte && (*characters)[*byte] != cp) byte.reset();
+      for (std::size_t b = 0; !byte && b < characters->size(); ++b) {
+        if ((*characters)[b] == cp) byte = static_cast<unsigned char>(b);
+      }
+    }
+    if (!byte) {
+      if (refused) *refused = len == 0 ? 0 : cp;
+      return std::nullopt;
+    }
+    out.push_back(static_cast<char>(*byte));
+    pos += len;
+  }
+  return out;
+}
+
 std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOffset) {
   return convertUtf8(utf8, std::nullopt, errorOffset);
 }

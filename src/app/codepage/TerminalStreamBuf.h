@@ -1,8 +1,10 @@
-// TerminalStreamBuf: a stream buffer that takes Windows-1252 bytes and hands them on to another
-// buffer (the terminal's) in the terminal's character set.
+// TerminalStreamBuf: a stream buffer that takes the program's one-byte texts and hands them on
+// to another buffer (the terminal's) in the terminal's character set.
 //
-// It borrows the target buffer and the TerminalText; both must outlive it. Text is converted
-// and passed on at each line end, at flush and at destruction.
+// It borrows the target buffer, the TerminalText and the characters; all must outlive it. The
+// texts are Windows-1252 until setCharacters() names the characters of a table's code page
+// (Cp1252.h), for the text written from then on. Text is converted and passed on at each line
+// end, at flush, at a change of characters and at destruction.
 #pragma once
 
 #include <streambuf>
@@ -20,6 +22,16 @@ class TerminalStreamBuf : public std::streambuf {
   TerminalStreamBuf(const TerminalStreamBuf&) = delete;
   TerminalStreamBuf& operator=(const TerminalStreamBuf&) = delete;
 
+  // What the bytes written from now on stand for; null: Windows-1252. stored: where the
+  // texts are a table's, the bytes the table stores for each, which a terminal that passes
+  // bytes gets (null: the bytes as written).
+  void setCharacters(const ByteCharacters* characters,
+                     const std::array<unsigned char, 256>* stored = nullptr) {
+    sync();
+    characters_ = characters;
+    stored_ = stored;
+  }
+
  protected:
   int_type overflow(int_type c) override;
   std::streamsize xsputn(const char* s, std::streamsize n) override;
@@ -28,6 +40,8 @@ class TerminalStreamBuf : public std::streambuf {
  private:
   std::streambuf& target_;
   const TerminalText& terminal_;
+  const ByteCharacters* characters_ = nullptr;
+  const std::array<unsigned char, 256>* stored_ = nullptr;
   std::string pending_;
 };
 

@@ -144,4 +144,28 @@ std::string TerminalText::fromCp1252(std::string_view text) const {
   return std::string(text);
 }
 
+std::optional<std::string> TerminalText::toBytes(std::string_view text,
+                                                 const ByteCharacters* characters,
+                                                 char32_t* refused) const {
+  if (!characters || kind_ == Kind::Bytes) {
+    std::optional<std::string> out = toCp1252(text);
+    if (!out && refused) *refused = 0;
+    return out;
+  }
+  if (kind_ == Kind::Utf8) return fromUtf8(text, characters, refused);
+  const std::optional<std::string> utf8 = convert("UTF-8", codeset_, text, std::nullopt);
+  if (!utf8) {
+    if (refused) *refused = 0;
+    return std::nullopt;
+  }
+  return fromUtf8(*utf8, characters, refused);
+}
+
+std::string TerminalText::fromBytes(std::string_view text, const ByteCharacters* characters) const {
+  if (!characters || kind_ == Kind::Bytes) return fromCp1252(text);
+  const std::string utf8 = toUtf8(text, characters);
+  if (kind_ == Kind::Utf8) return utf8;
+  return convert(codeset_, "UTF-8", utf8, '?').value_or(utf8);
+}
+
 }  // namespace app

@@ -1,5 +1,6 @@
 // TerminalText: the character set of the terminal the command-line programs talk to, and the
-// conversions between it and the program's Windows-1252 bytes.
+// conversions between it and the program's one-byte texts: Windows-1252, or the bytes of a
+// table in another code page given with that code page's characters (Cp1252.h).
 //
 // The set comes from the locale the environment names (LC_ALL, LC_CTYPE, LANG) without
 // touching the process's own locale. UTF-8 is converted here; any other named set goes through
@@ -11,6 +12,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "app/codepage/Cp1252.h"
 
 namespace app {
 
@@ -32,6 +35,11 @@ class TerminalText {
   std::optional<std::string> toCp1252(std::string_view text) const;
   // Windows-1252 bytes -> terminal text; a character the terminal's set lacks becomes '?'.
   std::string fromCp1252(std::string_view text) const;
+  // As those two, for the bytes of a text whose bytes stand for characters (null:
+  // Windows-1252). *refused as fromUtf8() gives it.
+  std::optional<std::string> toBytes(std::string_view text, const ByteCharacters* characters,
+                                     char32_t* refused = nullptr) const;
+  std::string fromBytes(std::string_view text, const ByteCharacters* characters) const;
 
  private:
   enum class Kind { Bytes, Utf8, Iconv };

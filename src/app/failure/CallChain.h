@@ -1,7 +1,9 @@
 // CallChain: the chain of the system's routines that are running, for failure messages.
 //
-// Every routine under the system's own names (MAIN, SELIDIOMA, ABRIRFICHEROS, CLICAB, ...)
-// opens a Routine guard at its start; the guard pushes a frame on the calling thread's chain
+// Every routine the error log names opens a Routine guard at its start, under the routine's
+// name as the log shows it ("MAIN", "SELIDIOMA", "ABRIRFICHEROS", "CLICAB", ...): those names
+// live on only as these strings; the C++ functions have names that say what they do
+// (data::openTables opens "ABRIRFICHEROS"). The guard pushes a frame on the calling thread's chain
 // and pops it when the routine ends, by return or by exception. The frames live on the stack
 // inside their guards, so the chain costs no allocation. callChain() copies the chain, which
 // is how the failure handler keeps it before the stack unwinds.

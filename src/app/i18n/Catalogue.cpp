@@ -22,31 +22,26 @@ class Reader {
   bool atEnd() const { return pos_ == bytes_.size(); }
   std::size_t pos() const { return pos_; }
 
-  // One text (length field and bytes). Returns false on a fault, with *why set.
-  bool readText(std::optional<std::string>& text, std::string& why) {
+  // One text (length field and bytes): nullopt for an absent text; fails on a fault, saying
+  // what and where.
+  Outcome<std::optional<std::string>> readText() {
     if (bytes_.size() - pos_ < kCatalogueLengthFieldSize) {
-      why = "length field cut short at offset " + std::to_string(pos_);
-      return false;
+      return failed("length field cut short at offset " + std::to_string(pos_));
     }
     const long length = parseLength(bytes_.substr(pos_, kCatalogueLengthFieldSize));
     pos_ += kCatalogueLengthFieldSize;
-    if (length <= 0) {
-      text.reset();
-      return true;
-    }
+    if (length <= 0) return std::optional<std::string>();
     const auto size = static_cast<std::size_t>(length);
     if (bytes_.size() - pos_ < size) {
-      why =
-          "text of " + std::to_string(size) + " bytes cut short at offset " + std::to_string(pos_);
-      return false;
+      return failed("text of " + std::to_string(size) + " bytes cut short at offset " +
+                    std::to_string(pos_));
     }
     if (bytes_[pos_ + size - 1] != '\0') {
-      why = "text at offset " + std::to_string(pos_) + " does not end in a zero byte";
-      return false;
+      return failed("text at offset " + std::to_string(pos_) + " does not end in a zero byte");
     }
-    text.emplace(bytes_.substr(pos_, size - 1));
+    std::optional<std::string> text(bytes_.substr(pos_, size - 1));
     pos_ += size;
-    return true;
+    return text;
   }
 
  private:
@@ -102,29 +97,25 @@ Outcome<Catalogue> Catalogue::parse(std::string_view bytes) {
 
   Catalogue catalogue;
   Reader reader(bytes.substr(kCatalogueHeaderSize));
-  std::string why;
-  auto fail = [&](std::size_t entry) {
+  auto fail = [](std::size_t entry, const std::string& why) {
     return failed("entry " + std::to_string(entry + 1) + ": " + why + " (past the header)");
   };
   if (count > 0) {
     for (std::int32_t i = 0; i < count; ++i) {
-      std::optional<std::string> key;
-      CatalogueEntry entry;
-      if (!reader.readText(key, why) || !reader.readText(entry.translation, why)) {
-        return fail(static_cast<std::size_t>(i));
-      }
-      entry.key = key.value_or(std::string());
-      catalogue.entries_.push_back(std::move(entry));
+      Outcome<std::optional<std::string>> key = reader.readText();
+      if (!key) return fail(static_cast<std::size_t>(i), key.reason());
+      Outcome<std::optional<std::string>> translation = reader.readText();
+      if (!translation) return fail(static_cast<std::size_t>(i), translation.reason());
+      catalogue.entries_.push_back({key->value_or(std::string()), std::move(*translation)});
     }
   } else if (count == -1) {
     while (!reader.atEnd()) {
-      std::optional<std::string> key;
-      CatalogueEntry entry;
-      if (!reader.readText(key, why)) return fail(catalogue.entries_.size());
+      Outcome<std::optional<std::string>> key = reader.readText();
+      if (!key) return fail(catalogue.entries_.size(), key.reason());
       if (reader.atEnd()) break;  // cut off after its key: dropped
-      if (!reader.readText(entry.translation, why)) return fail(catalogue.entries_.size());
-      entry.key = key.value_or(std::string());
-      catalogue.entries_.push_back(std::move(entry));
+      Outcome<std::optional<std::string>> translation = reader.readText();
+      if (!translation) return fail(catalogue.entries_.size(), translation.reason());
+      catalogue.entries_.push_back({key->value_or(std::string()), std::move(*translation)});
     }
   }
   return catalogue;
@@ -198,9 +189,9 @@ std::string& installedFolder() {
 
 void setInstalledCatalogueFolder(const std::string& folder) { installedFolder() = folder; }
 
-bool I18NSETLANGUAGE(const std::string& code) { return I18NSETLANGUAGE(code, "."); }
+bool setLanguage(const std::string& code) { return setLanguage(code, "."); }
 
-bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
+bool setLanguage(const std::string& code, const std::string& baseFolder) {
   if (code == kBaseLanguage) {
     catalogueSlot().reset();
     return true;
@@ -216,7 +207,7 @@ bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder) {
   return true;
 }
 
-std::string I18N(const std::string& text) {
+std::string translate(const std::string& text) {
   const auto& slot = catalogueSlot();
   return slot ? slot->translate(text) : text;
 }
@@ -235,7 +226,7 @@ void initCatalogueFromEnvironment(const char* lang, const char* lcAll,
   catalogueSlot().reset();
   // An empty variable counts as unset, as in POSIX locale selection.
   const char* code = (lang && *lang) ? lang : lcAll;
-  if (code && *code) I18NSETLANGUAGE(code, baseFolder);
+  if (code && *code) setLanguage(code, baseFolder);
 }
 
 }  // namespace app

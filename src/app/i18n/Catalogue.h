@@ -1,9 +1,9 @@
 // Catalogue: a translation table loaded from a ".hit" catalogue file, and the process's
-// catalogue in force behind I18NSETLANGUAGE / I18N.
+// catalogue in force behind setLanguage / translate.
 //
 // A Catalogue owns copies of its entries; parse() reads from caller-owned bytes and keeps
 // nothing of them. The catalogue in force is one process-wide table, replaced only by a
-// successful I18NSETLANGUAGE and discarded by selecting "en_US"; it lives until the process
+// successful setLanguage and discarded by selecting "en_US"; it lives until the process
 // ends. Only the user-interface thread uses it. Texts are Windows-1252 bytes.
 //
 // File layout (integers little-endian). Do not change: on disk.
@@ -91,12 +91,12 @@ void setInstalledCatalogueFolder(const std::string& folder);
 // "en_US" (exactly): discards the catalogue in force, true. Otherwise loads the code's file
 // under the current folder (or the installed one, see above); success replaces the catalogue
 // in force, true; any failure leaves it untouched, false.
-bool I18NSETLANGUAGE(const std::string& code);
+bool setLanguage(const std::string& code);
 // As above with the catalogue folder under `baseFolder` instead of the current folder.
-bool I18NSETLANGUAGE(const std::string& code, const std::string& baseFolder);
+bool setLanguage(const std::string& code, const std::string& baseFolder);
 
 // The catalogue's translation of `text`, or `text` unchanged (also with no catalogue).
-std::string I18N(const std::string& text);
+std::string translate(const std::string& text);
 
 // The catalogue in force, or nullptr when there is none. Valid until the next selection.
 const Catalogue* catalogueInForce();

@@ -1,4 +1,4 @@
-// CatalogueKeys: the fixed Spanish texts the viewer passes through I18N, as Windows-1252
+// CatalogueKeys: the fixed Spanish texts the viewer passes through translate, as Windows-1252
 // bytes, in one list so that catalogues can be checked for completeness. The list title from
 // the settings file is looked up too; only its default, "Lista Elo ZKF", is listed here.
 //

@@ -5,7 +5,7 @@
 namespace app {
 
 std::string noticeMessage(const xbase::Notice& notice) {
-  return xbase::noticeText(I18N(xbase::noticeTemplate(notice)), notice);
+  return xbase::noticeText(translate(xbase::noticeTemplate(notice)), notice);
 }
 
 }  // namespace app

@@ -43,15 +43,15 @@ void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folde
     dialogs.information(opened.reason(), "");
     // Whole strings moved in: assigning the char pointers draws a false -Wrestrict alarm from
     // g++ 12 in optimised builds.
-    state.cLista = std::string(kDefaultLista);
-    state.cPathFichs = std::string(kDefaultPathFichs);
-    state.cTitLista = std::string(kDefaultTitLista);
+    state.listSection = std::string(kDefaultListSection);
+    state.dataFolder = std::string(kDefaultDataFolder);
+    state.listTitle = std::string(kDefaultListTitle);
     return;
   }
   const IniFile& ini = *opened;
-  state.cLista = ini.get("LISTA", "LISTA", kDefaultLista);
-  state.cPathFichs = ini.get(state.cLista, "PATHFICHS", kDefaultPathFichs);
-  state.cTitLista = ini.get(state.cLista, "TITLISTA", kDefaultTitLista);
+  state.listSection = ini.get("LISTA", "LISTA", kDefaultListSection);
+  state.dataFolder = ini.get(state.listSection, "PATHFICHS", kDefaultDataFolder);
+  state.listTitle = ini.get(state.listSection, "TITLISTA", kDefaultListTitle);
 }
 
 }  // namespace app

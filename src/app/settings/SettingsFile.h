@@ -17,9 +17,9 @@
 namespace app {
 
 constexpr const char* kSettingsFileName = "rankdesk.ini";
-constexpr const char* kDefaultLista = "ELOZKFJL04";
-constexpr const char* kDefaultPathFichs = ".";
-constexpr const char* kDefaultTitLista = "Lista Elo ZKF";
+constexpr const char* kDefaultListSection = "ELOZKFJL04";
+constexpr const char* kDefaultDataFolder = ".";
+constexpr const char* kDefaultListTitle = "Lista Elo ZKF";
 
 // "Error opening a file INI. DOS ERROR: " + osCode right-aligned in two characters.
 // REQUIRES: osCode >= 0 (wider codes are written whole).
@@ -30,8 +30,8 @@ std::string iniOpenErrorText(int osCode);
 // Windows OS code. REQUIRES: the caller has checked that something exists at `path`.
 Outcome<IniFile> openIniFile(const std::string& path);
 
-// Fills state.cLista, cPathFichs and cTitLista from folder/rankdesk.ini. No file there: nothing
-// changes. A file that cannot be opened: the message via dialogs.information with an empty
+// Fills state.listSection, dataFolder and listTitle from folder/rankdesk.ini. No file there:
+// nothing changes. A file that cannot be opened: the message via dialogs.information with an empty
 // title, then the defaults.
 void readSettings(ModuleState& state, Dialogs& dialogs, const std::string& folder = ".");
 

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "xbase/area/TagBuilds.h"
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/FilePaths.h"
@@ -93,10 +94,7 @@ bool namesOwnIndex(const std::string& path, const std::string& ownPath) {
       os::utf8Path(std::filesystem::absolute(os::fsPath(findPath(path)), ec).lexically_normal());
   const std::string own =
       os::utf8Path(std::filesystem::absolute(os::fsPath(ownPath), ec).lexically_normal());
-  return std::equal(p.begin(), p.end(), own.begin(), own.end(), [](char x, char y) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    return lower(x) == lower(y);
-  });
+  return equalsIgnoringAsciiCase(p, own);
 }
 
 [[noreturn]] void reraiseNaming(FailureError& e, const std::string& path) {

@@ -16,11 +16,13 @@ class UnusedWorkArea : public WorkArea {
   int fieldIndex(std::string_view) const override { return fail(-1); }
   std::uint32_t recCount() const override { return fail(0u); }
   Date lastUpdate() const override { return fail(Date{}); }
+  const TableCodePage* codePage() const override { return nullptr; }
   std::uint32_t recNo() const override { return fail(0u); }
   bool eof() const override { return fail(true); }
   bool bof() const override { return fail(true); }
   bool deleted() const override { return fail(false); }
   Value field(int) const override { return fail(Value()); }
+  bool textInPlace(int, std::string_view&) const override { return false; }
   void writeField(int, const Value&) override { fail(0); }
   void appendBlank() override { fail(0); }
   void setDeleted(bool) override { fail(0); }
@@ -57,6 +59,10 @@ class UnusedWorkArea : public WorkArea {
     fail(0);
   }
   std::uint32_t countHolding(const Expression&) override { return fail(0u); }
+  std::vector<std::uint64_t> recordsHolding(const Expression&,
+                                            const std::vector<std::uint64_t>*) override {
+    return fail(std::vector<std::uint64_t>{});
+  }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
   ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());

@@ -60,12 +60,14 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   int fieldIndex(std::string_view name) const override { return table_->fieldIndex(name); }
   std::uint32_t recCount() const override { return table_->recCount(); }
   Date lastUpdate() const override { return table_->lastUpdate(); }
+  const TableCodePage* codePage() const override { return table_->codePage(); }
 
   std::uint32_t recNo() const override { return eof_ ? table_->recCount() + 1 : recNo_; }
   bool eof() const override { return eof_; }
   bool bof() const override { return bof_; }
   bool deleted() const override;
   Value field(int index) const override;
+  bool textInPlace(int index, std::string_view& text) const override;
   using WorkArea::field;
 
   void writeField(int index, const Value& value) override;
@@ -106,6 +108,8 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void goFraction(double f) override;
 
   std::uint32_t countHolding(const Expression& condition) override;
+  std::vector<std::uint64_t> recordsHolding(const Expression& condition,
+                                            const std::vector<std::uint64_t>* among) override;
   void scan(const Expression& expression,
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }

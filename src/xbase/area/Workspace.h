@@ -85,6 +85,10 @@ class WorkArea {
   virtual int fieldIndex(std::string_view name) const = 0;  // -1 when none; case-insensitive
   virtual std::uint32_t recCount() const = 0;               // every record, deleted ones included
   virtual Date lastUpdate() const = 0;                      // the header's date of last update
+  // The code page the header names; null for Windows-1252. The texts this area reads and
+  // writes are the program's bytes: what shows or takes them converts through the code page's
+  // characters (TableCodePage::characters(), programByte()).
+  virtual const TableCodePage* codePage() const = 0;
 
   // The current record.
   virtual std::uint32_t recNo() const = 0;  // recCount() + 1 past the last record
@@ -93,6 +97,10 @@ class WorkArea {
   virtual bool deleted() const = 0;
   virtual Value field(int index) const = 0;  // REQUIRES: 0 <= index < fields().size()
   Value field(std::string_view name) const;  // raises "No existe la variable"
+  // The text field() gives for a character field, read in place when the record stores it as
+  // it is (the program's code page, never null, of fixed length): true with text, valid until
+  // the area moves or a table changes. false when field() is to be asked instead.
+  virtual bool textInPlace(int index, std::string_view& text) const = 0;
 
   // Writes a field of the current record to the table file at once; every open tag whose key
   // changes is updated, so the record moves to its new place in each order. A value that does
@@ -185,6 +193,11 @@ class WorkArea {
   // deleted records are hidden; the area's filter plays no part. Nothing moves. REQUIRES: as
   // for scan(); the condition is logical.
   virtual std::uint32_t countHolding(const Expression& condition) = 0;
+  // The same records as a set: bit (r - 1) % 64 of word (r - 1) / 64 stands for record r, one
+  // word per 64 records of the table. among (a set of the same form), when not null: only its
+  // records are tested, the others left out.
+  virtual std::vector<std::uint64_t> recordsHolding(const Expression& condition,
+                                                    const std::vector<std::uint64_t>* among) = 0;
   // Grows with every write, append and deletion through this area; what was computed from the
   // records holds while it stays the same.
   virtual std::uint64_t changeCount() const = 0;

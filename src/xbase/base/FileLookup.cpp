@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/Os.h"
 
 namespace xbase {
@@ -17,17 +18,16 @@ std::string folded(const std::string& name) {
   std::string f = name;
   for (std::size_t i = 0; i < f.size(); ++i) {
     const auto c = static_cast<unsigned char>(f[i]);
-    // The UTF-8 test stands between the two single-byte cases, 0xC3 being a capital too.
-    // NOLINTNEXTLINE(bugprone-branch-clone)
-    if (c >= 'A' && c <= 'Z') {
-      f[i] = static_cast<char>(c + 32);
-    } else if (c == 0xC3 && i + 1 < f.size() && static_cast<unsigned char>(f[i + 1]) >= 0x80 &&
-               static_cast<unsigned char>(f[i + 1]) <= 0xBF) {
+    // The UTF-8 test comes before the single-byte capitals, 0xC3 being one of them too.
+    if (c == 0xC3 && i + 1 < f.size() && static_cast<unsigned char>(f[i + 1]) >= 0x80 &&
+        static_cast<unsigned char>(f[i + 1]) <= 0xBF) {
       const auto next = static_cast<unsigned char>(f[i + 1]);
       if (next <= 0x9E && next != 0x97) f[i + 1] = static_cast<char>(next + 32);
       ++i;
     } else if (c >= 0xC0 && c <= 0xDE && c != 0xD7) {
       f[i] = static_cast<char>(c + 32);
+    } else {
+      f[i] = asciiLower(f[i]);
     }
   }
   return f;

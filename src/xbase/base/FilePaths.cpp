@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/FileLookup.h"
 #include "xbase/base/Os.h"
 
@@ -9,13 +10,7 @@ namespace xbase {
 
 namespace {
 
-std::string upper(std::string_view s) {
-  std::string u(s);
-  for (char& c : u) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-  }
-  return u;
-}
+std::string upper(std::string_view s) { return asciiUppered(s); }
 
 // Where the extension of path's file name starts (its dot), or npos when it has none.
 std::size_t extensionAt(const std::string& path) {

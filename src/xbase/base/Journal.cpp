@@ -26,6 +26,7 @@
 #include <filesystem>
 #include <random>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
@@ -80,10 +81,7 @@ std::string folderOf(const std::string& path) {
 }
 
 bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-           return lower(x) == lower(y);
-         });
+  return equalsIgnoringAsciiCase(a, b);
 }
 
 struct FileRecord {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
 
@@ -26,10 +27,7 @@ std::string paddedName(const std::string& upperName) {
 std::string cdxTagName(std::string_view name) {
   std::string out(name);
   while (!out.empty() && (out.back() == ' ' || out.back() == '\0')) out.pop_back();
-  for (char& c : out) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return out;
+  return asciiUppered(out);
 }
 
 CdxFile::CdxFile(std::unique_ptr<CdxPageFile> pages, const CollationRank* rank)

@@ -34,7 +34,8 @@ class CdxSorter::Reader {
  public:
   Reader(CdxSorter& sorter, const Run& run, std::size_t window)
       : sorter_(sorter), key_(sorter.keyLength_, sorter.pad_), left_(run.count) {
-    if (run.inScratch) {
+    if (run.file) {
+      file_ = run.file;
       buffer_.resize(window);
       fileAt_ = run.offset;
       fileEnd_ = run.offset + run.length;
@@ -52,19 +53,27 @@ class CdxSorter::Reader {
     const std::size_t dup = p_[0];
     const std::size_t kept = p_[1];
     same_ = dup == kept && kept == keptBefore_;
-    keptBefore_ = kept;
     p_ += 2;
     std::memcpy(key_.data() + dup, p_, kept - dup);
-    std::fill(key_.begin() + static_cast<std::ptrdiff_t>(kept), key_.end(), sorter_.pad_);
+    // Past the key before's kept bytes the buffer holds fill already.
+    const std::size_t filled = std::min(keptBefore_, key_.size());
+    if (kept < filled) {
+      std::fill(key_.begin() + static_cast<std::ptrdiff_t>(kept),
+                key_.begin() + static_cast<std::ptrdiff_t>(filled), sorter_.pad_);
+    }
+    keptBefore_ = kept;
     p_ += kept - dup;
     recNo_ = getLe32(p_);
     p_ += 4;
-    // Most comparisons are settled by the first eight bytes in rank order, as one number.
-    head_ = 0;
-    const CollationRank* rank = sorter_.rules_.rank();
-    for (std::size_t b = 0; b < 8; ++b) {
-      const std::uint8_t c = b < key_.size() ? key_[b] : 0;
-      head_ = (head_ << 8) | (rank ? (*rank)[c] : c);
+    // Most comparisons are settled by the first eight bytes in rank order, as one number; it
+    // stays while the key shares them with the one before.
+    if (dup < 8) {
+      head_ = 0;
+      const CollationRank* rank = sorter_.rules_.rank();
+      for (std::size_t b = 0; b < 8; ++b) {
+        const std::uint8_t c = b < key_.size() ? key_[b] : 0;
+        head_ = (head_ << 8) | (rank ? (*rank)[c] : c);
+      }
     }
     return true;
   }
@@ -87,9 +96,9 @@ class CdxSorter::Reader {
     std::memmove(buffer_.data(), p_, rest);
     const std::size_t n = static_cast<std::size_t>(
         std::min<std::uint64_t>(buffer_.size() - rest, fileEnd_ - fileAt_));
-    if (!sorter_.scratch_.readAt(fileAt_, buffer_.data() + rest, n)) {
+    if (!file_->readAt(fileAt_, buffer_.data() + rest, n)) {
       raiseAndThrow(makeFailure("DBFCDX", FailureKind::Read, Subcode::CreateIndex,
-                                sorter_.reportPath_, "read", sorter_.scratch_.osCode()));
+                                sorter_.reportPath_, "read", file_->osCode()));
     }
     fileAt_ += n;
     p_ = buffer_.data();
@@ -104,6 +113,7 @@ class CdxSorter::Reader {
   bool same_ = false;
   std::size_t left_;
   std::vector<std::uint8_t> buffer_;
+  OsFile* file_ = nullptr;
   std::uint64_t fileAt_ = 0;
   std::uint64_t fileEnd_ = 0;
   const std::uint8_t* p_;
@@ -116,13 +126,17 @@ CdxSorter::CdxSorter(const CdxKeyRules& rules, std::size_t memoryBudget, std::st
       keyLength_(static_cast<std::size_t>(rules.length())),
       pad_(rules.fill()),
       budget_(memoryBudget),
-      chunkCapacity_(
-          std::clamp(memoryBudget / 2 / chunkBytesPerEntry(keyLength_), kMinChunk, kMaxChunk)),
+      chunkCapacity_(chunkEntries(rules, memoryBudget)),
       scratchPath_(std::move(scratchPath)),
       reportPath_(std::move(reportPath)),
       chunk_(rules.length()) {}
 
 CdxSorter::~CdxSorter() = default;
+
+std::size_t CdxSorter::chunkEntries(const CdxKeyRules& rules, std::size_t memoryBudget) {
+  return std::clamp(memoryBudget / 2 / chunkBytesPerEntry(static_cast<std::size_t>(rules.length())),
+                    kMinChunk, kMaxChunk);
+}
 
 void CdxSorter::add(std::string_view key, std::uint32_t recNo) {
   if (chunk_.size() == 0) chunk_.reserve(chunkCapacity_);
@@ -254,26 +268,42 @@ void CdxSorter::closeChunk() {
     out += 4;
     previous = k;
   }
-  run.bytes.assign(encoded_.data(), out);
   chunk_.clear();
-  run.length = run.bytes.size();
-  inMemory_ += run.bytes.capacity();
-  if (inMemory_ + chunkCapacity_ * chunkBytesPerEntry(keyLength_) > budget_) toScratch(run);
+  run.length = static_cast<std::size_t>(out - encoded_.data());
+  // A run that would take the sorter past its budget goes out straight from the coding buffer.
+  if (inMemory_ + run.length + chunkCapacity_ * chunkBytesPerEntry(keyLength_) > budget_) {
+    toScratch(run, encoded_.data(), run.length);
+  } else {
+    run.bytes.assign(encoded_.data(), out);
+    inMemory_ += run.bytes.capacity();
+  }
   runs_.push_back(std::move(run));
 }
 
-void CdxSorter::toScratch(Run& run) {
-  if (!scratch_.isOpen() && !scratch_.createScratch(scratchPath_)) {
-    scratchFailed(scratch_.osCode());
+void CdxSorter::toScratch(Run& run, const std::uint8_t* bytes, std::size_t length) {
+  if (!scratch_) scratch_ = std::make_unique<OsFile>();
+  if (!scratch_->isOpen() && !scratch_->createScratch(scratchPath_)) {
+    scratchFailed(scratch_->osCode());
   }
-  if (!scratch_.writeAt(scratchEnd_, run.bytes.data(), run.bytes.size())) {
-    scratchFailed(scratch_.osCode());
-  }
-  inMemory_ -= run.bytes.capacity();
-  run.inScratch = true;
+  if (!scratch_->writeAt(scratchEnd_, bytes, length)) scratchFailed(scratch_->osCode());
+  run.file = scratch_.get();
   run.offset = scratchEnd_;
-  scratchEnd_ += run.bytes.size();
-  run.bytes = {};
+  scratchEnd_ += length;
+}
+
+void CdxSorter::absorb(CdxSorter& other) {
+  if (other.chunk_.size() > 0) other.closeChunk();
+  other.releaseChunk();
+  for (Run& run : other.runs_) runs_.push_back(std::move(run));
+  other.runs_.clear();
+  inMemory_ += other.inMemory_;
+  count_ += other.count_;
+  if (other.scratch_) absorbed_.push_back(std::move(other.scratch_));
+  for (auto& f : other.absorbed_) absorbed_.push_back(std::move(f));
+  other.absorbed_.clear();
+  other.inMemory_ = 0;
+  other.scratchEnd_ = 0;
+  other.count_ = 0;
 }
 
 void CdxSorter::scratchFailed(int osCode) {
@@ -283,10 +313,102 @@ void CdxSorter::scratchFailed(int osCode) {
 
 void CdxSorter::releaseChunk() {
   chunk_ = CdxEntries(rules_.length());
-  order_ = {};
-  items_ = {};
-  spare_ = {};
-  encoded_ = {};
+  // Swapped with empty ones, as assigning {} keeps what a vector has reserved.
+  std::vector<std::uint32_t>().swap(order_);
+  std::vector<Sorting>().swap(items_);
+  std::vector<Sorting>().swap(spare_);
+  std::vector<std::uint8_t>().swap(encoded_);
+}
+
+template <class Emit>
+void CdxSorter::mergeRuns(Emit&& emit) {
+  if (chunk_.size() > 0) closeChunk();
+  releaseChunk();  // not needed to merge, while the leaves grow
+  const std::size_t inScratch = static_cast<std::size_t>(
+      std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.file != nullptr; }));
+  // The windows stay within the budget however many runs a long list makes.
+  const std::size_t window =
+      inScratch == 0 ? kReadBuffer
+                     : std::clamp((budget_ > inMemory_ ? budget_ - inMemory_ : 0) / inScratch,
+                                  std::max(kMinReadBuffer, 4 * (keyLength_ + 6)), kReadBuffer);
+  std::vector<std::unique_ptr<Reader>> readers;
+  for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r, window));
+  // A heap of the runs by their next entry, the least on top. The top's next entry often
+  // still comes first, so it is sifted down in place rather than popped and pushed.
+  std::vector<Reader*> heap;
+  for (auto& r : readers) {
+    if (r->next()) heap.push_back(r.get());
+  }
+  const auto after = [](const Reader* a, const Reader* b) { return b->before(*a); };
+  std::make_heap(heap.begin(), heap.end(), after);
+  while (!heap.empty()) {
+    Reader* top = heap.front();
+    emit(top->key(), top->recNo());
+    if (!top->next()) {
+      std::pop_heap(heap.begin(), heap.end(), after);
+      heap.pop_back();
+      continue;
+    }
+    // The same key again comes next still: any other run's entries of that key belong to
+    // later records, as each run holds a range of records no other run's records fall in.
+    if (top->sameKeyAsBefore()) continue;
+    const std::size_t n = heap.size();
+    std::size_t at = 0;
+    for (;;) {
+      std::size_t child = 2 * at + 1;
+      if (child >= n) break;
+      if (child + 1 < n && heap[child + 1]->before(*heap[child])) ++child;
+      if (!heap[child]->before(*top)) break;
+      heap[at] = heap[child];
+      at = child;
+    }
+    heap[at] = top;
+  }
+}
+
+void CdxSorter::mergeIntoOne() {
+  if (runs_.empty() && chunk_.size() == 0) return;
+  if (runs_.size() == 1 && runs_.front().file && chunk_.size() == 0) return;
+  auto merged = std::make_unique<OsFile>();
+  if (!merged->createScratch(scratchPath_)) scratchFailed(merged->osCode());
+  // Coded as closeChunk codes a run, into a buffer written out whenever it fills.
+  const std::size_t entryMost = keyLength_ + 6;
+  std::vector<std::uint8_t> buffer(std::max<std::size_t>(kReadBuffer, 2 * entryMost));
+  std::size_t used = 0;
+  std::uint64_t written = 0;
+  const auto flush = [&] {
+    if (!merged->writeAt(written, buffer.data(), used)) scratchFailed(merged->osCode());
+    written += used;
+    used = 0;
+  };
+  std::vector<std::uint8_t> previous(keyLength_);
+  bool first = true;
+  Run run;
+  mergeRuns([&](const std::uint8_t* key, std::uint32_t recNo) {
+    if (buffer.size() - used < entryMost) flush();
+    std::uint8_t* out = buffer.data() + used;
+    const std::size_t kept = cdxKeptLength(key, keyLength_, pad_);
+    const std::size_t dup = first ? 0 : cdxSharedLength(key, previous.data(), kept);
+    *out++ = static_cast<std::uint8_t>(dup);
+    *out++ = static_cast<std::uint8_t>(kept);
+    std::memcpy(out, key + dup, kept - dup);
+    out += kept - dup;
+    putLe32(out, recNo);
+    out += 4;
+    used = static_cast<std::size_t>(out - buffer.data());
+    std::memcpy(previous.data(), key, keyLength_);
+    first = false;
+    ++run.count;
+  });
+  if (used > 0) flush();
+  run.file = merged.get();
+  run.length = written;
+  runs_.clear();
+  runs_.push_back(std::move(run));
+  inMemory_ = 0;
+  absorbed_.clear();
+  scratch_ = std::move(merged);  // the runs' own scratch file goes with the one it replaces
+  scratchEnd_ = written;
 }
 
 void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
@@ -302,53 +424,13 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
     // Everything fitted one chunk: no runs to merge.
     for (const std::uint32_t i : sortChunk()) emit(chunk_.key(i), chunk_.recNo(i));
   } else {
-    if (chunk_.size() > 0) closeChunk();
-    releaseChunk();  // not needed to merge, while the leaves grow
-    const std::size_t inScratch = static_cast<std::size_t>(
-        std::count_if(runs_.begin(), runs_.end(), [](const Run& r) { return r.inScratch; }));
-    // The windows stay within the budget however many runs a long list makes.
-    const std::size_t window =
-        inScratch == 0 ? kReadBuffer
-                       : std::clamp((budget_ > inMemory_ ? budget_ - inMemory_ : 0) / inScratch,
-                                    std::max(kMinReadBuffer, 4 * (keyLength_ + 6)), kReadBuffer);
-    std::vector<std::unique_ptr<Reader>> readers;
-    for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r, window));
-    // A heap of the runs by their next entry, the least on top. The top's next entry often
-    // still comes first, so it is sifted down in place rather than popped and pushed.
-    std::vector<Reader*> heap;
-    for (auto& r : readers) {
-      if (r->next()) heap.push_back(r.get());
-    }
-    const auto after = [](const Reader* a, const Reader* b) { return b->before(*a); };
-    std::make_heap(heap.begin(), heap.end(), after);
-    while (!heap.empty()) {
-      Reader* top = heap.front();
-      emit(top->key(), top->recNo());
-      if (!top->next()) {
-        std::pop_heap(heap.begin(), heap.end(), after);
-        heap.pop_back();
-        continue;
-      }
-      // The same key again comes next still: any other run's entries of that key belong to
-      // later records, as each run holds later records than the runs before it.
-      if (top->sameKeyAsBefore()) continue;
-      const std::size_t n = heap.size();
-      std::size_t at = 0;
-      for (;;) {
-        std::size_t child = 2 * at + 1;
-        if (child >= n) break;
-        if (child + 1 < n && heap[child + 1]->before(*heap[child])) ++child;
-        if (!heap[child]->before(*top)) break;
-        heap[at] = heap[child];
-        at = child;
-      }
-      heap[at] = top;
-    }
+    mergeRuns(emit);
   }
   releaseChunk();
   runs_.clear();
   inMemory_ = 0;
-  scratch_.close();
+  scratch_.reset();
+  absorbed_.clear();
   scratchEnd_ = 0;
   count_ = 0;
 }

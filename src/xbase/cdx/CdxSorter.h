@@ -4,7 +4,9 @@
 // (the bytes shared with the key before and the trailing padding are not stored). Runs that would
 // take the sorter past its memory budget go to a scratch file beside the index that no name
 // leads to (OsFile::createScratch). drainInto() merges the runs into a CdxBuilder. One sorter is
-// used by one thread at a time.
+// used by one thread at a time; the entries of one tag may be gathered by several sorters, each
+// over a range of records of its own, on threads of their own, and merged by one of them once it
+// has taken the others' runs (absorb()).
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,8 @@ class CdxSorter {
   // or write it raise "Error de escritura" naming reportPath.
   CdxSorter(const CdxKeyRules& rules, std::size_t memoryBudget, std::string scratchPath,
             std::string reportPath);
+  // The entries a chunk holds with that budget: fewer entries than this are sorted in one.
+  static std::size_t chunkEntries(const CdxKeyRules& rules, std::size_t memoryBudget);
   ~CdxSorter();
   CdxSorter(const CdxSorter&) = delete;
   CdxSorter& operator=(const CdxSorter&) = delete;
@@ -35,20 +39,31 @@ class CdxSorter {
   void add(std::string_view key, std::uint32_t recNo);
   std::size_t size() const { return count_; }
   // Whether some run went to the scratch file.
-  bool spilled() const { return scratch_.isOpen(); }
+  bool spilled() const { return scratch_ && scratch_->isOpen(); }
+  // Takes every entry of other (of the same rules), its runs and its scratch file; leaves other
+  // empty. REQUIRES: no record of other lies between two records of this sorter, nor the other
+  // way round (each gathered a range of records apart).
+  void absorb(CdxSorter& other);
+  // Merges every entry gathered so far into one run in a scratch file of its own, in place of
+  // the runs (whose scratch space is given back), holding no memory after: a later merge then
+  // reads one run of this sorter instead of many.
+  void mergeIntoOne();
   // Adds every entry to out in tag order: keys by the rules, equal keys by record number;
   // unique: only the first entry of each key. Leaves the sorter empty.
   void drainInto(CdxBuilder& out, bool unique);
 
  private:
   struct Run {
-    std::vector<std::uint8_t> bytes;  // in memory unless inScratch
-    bool inScratch = false;
-    std::uint64_t offset = 0;  // in the scratch file
+    std::vector<std::uint8_t> bytes;  // in memory unless file
+    OsFile* file = nullptr;           // the scratch file holding it, or null
+    std::uint64_t offset = 0;         // in file
     std::uint64_t length = 0;
     std::size_t count = 0;
   };
   class Reader;
+  // Calls emit(key, recNo) for every entry, in tag order, from the runs and the chunk.
+  template <class Emit>
+  void mergeRuns(Emit&& emit);
   // The chunk's entries in tag order, as their places in the chunk.
   const std::vector<std::uint32_t>& sortChunk();
   struct Sorting {
@@ -65,7 +80,8 @@ class CdxSorter {
   }
   void closeChunk();
   void releaseChunk();  // gives back what the chunks took
-  void toScratch(Run& run);
+  // Appends a run's coded bytes to the scratch file.
+  void toScratch(Run& run, const std::uint8_t* bytes, std::size_t length);
   [[noreturn]] void scratchFailed(int osCode);
 
   CdxKeyRules rules_;
@@ -83,8 +99,9 @@ class CdxSorter {
   std::vector<Sorting> spare_;
   std::vector<std::uint8_t> encoded_;
   std::vector<Run> runs_;
-  std::size_t inMemory_ = 0;  // bytes of the runs kept in memory
-  OsFile scratch_;
+  std::size_t inMemory_ = 0;                       // bytes of the runs kept in memory
+  std::unique_ptr<OsFile> scratch_;                // made when a run first goes out
+  std::vector<std::unique_ptr<OsFile>> absorbed_;  // the scratch files of absorbed sorters
   std::uint64_t scratchEnd_ = 0;
   std::size_t count_ = 0;
 };

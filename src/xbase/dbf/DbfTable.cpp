@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/ByteOrder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/base/FileLookup.h"
@@ -24,15 +25,7 @@ bool knownVersion(std::uint8_t v) {
   return v == 0x03 || isVisualFoxPro(v) || v == 0x83 || v == 0x8B || v == 0xF5;
 }
 
-char asciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 32) : c; }
-
-bool sameName(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (asciiUpper(a[i]) != asciiUpper(b[i])) return false;
-  }
-  return true;
-}
+bool sameName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
 
 // Lengths a field of a fixed-size type must have; 0 when any length is acceptable.
 int requiredLength(char type) {
@@ -404,22 +397,6 @@ void DbfTable::touch() {
   if (lastUpdate() != today()) setLastUpdate(today());
 }
 
-bool DbfTable::inCodePage(const DbfField& f, std::string& text) {
-  std::size_t bad = 0;
-  if (!codePage_ || codePage_->write(text, &bad)) return true;
-  Failure failure =
-      makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage, path_, "writeField");
-  failure.description =
-      "El car\xE1"
-      "cter \"" +
-      text.substr(bad, 1) + "\" del campo " + f.info.name +
-      " no existe en la p\xE1gina de c\xF3"
-      "digos " +
-      std::to_string(codePage_->number()) + " de la tabla";
-  raise(failure);
-  return false;
-}
-
 bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
   const DbfField& f = fields_[index];
   if (f.info.type == 'V' || f.info.type == 'Q') {
@@ -439,14 +416,14 @@ bool DbfTable::encodeField(int index, const Value& v, std::string& bytes) {
     }
     if (!memo_) return false;
     std::string text = v.text();
-    if (!inCodePage(f, text)) return false;
+    if (codePage_) codePage_->write(text);
     const std::uint32_t block = memo_->write(text);
     if (block == 0 && !text.empty()) return false;
     bytes = encodeMemoBlock(f, block);
     return true;
   }
   EncodeResult result = xbase::encodeField(f, v, bytes);
-  if (result == EncodeResult::Ok && f.info.type == 'C' && !inCodePage(f, bytes)) return false;
+  if (result == EncodeResult::Ok && f.info.type == 'C' && codePage_) codePage_->write(bytes);
   switch (result) {
     case EncodeResult::Ok:
       return true;
@@ -620,8 +597,7 @@ bool DbfTable::create(const std::string& rawPath, const std::vector<FieldInfo>& 
   std::uint32_t offset = 1;
   for (std::size_t i = 0; i < laid.size(); ++i) {
     std::uint8_t* p = header.data() + F::kHeaderSize + F::kDescriptorSize * i;
-    std::string name = laid[i].name;
-    std::transform(name.begin(), name.end(), name.begin(), asciiUpper);
+    const std::string name = asciiUppered(laid[i].name);
     // The name field is zero-filled and one byte longer than the longest name: the copy needs
     // no terminator of its own.
     std::memcpy(p, name.data(), name.size());  // NOLINT(bugprone-not-null-terminated-result)

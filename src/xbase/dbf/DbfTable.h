@@ -139,10 +139,6 @@ class DbfTable {
   // Writes bytes into record recNo at offset (0: the deleted flag).
   bool writeRecord(std::uint32_t recNo, std::uint32_t offset, const void* data, std::size_t n);
   void touch();  // the header date becomes today, once per session
-  // The program's text as the table's code page stores it, in place; raises "Error de tipo de
-  // datos" (Subcode::NotInCodePage) naming the character, the field and the code page when
-  // one cannot be held, and returns false.
-  bool inCodePage(const DbfField& f, std::string& text);
   // Gives the autoincrement fields of count records about to be appended their next values,
   // and writes the advanced counters into the field descriptors.
   bool numberAppended(std::uint8_t* records, std::uint32_t count);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/expr/ExprNode.h"
 #include "xbase/expr/RecordTest.h"
 #include "xbase/text/CodePage.h"

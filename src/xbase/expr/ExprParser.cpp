@@ -4,6 +4,7 @@
 // and $; + and -; * / %; ** and ^; unary - and +.
 #include <cctype>
 
+#include "xbase/base/AsciiCase.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
 #include "xbase/expr/ExprNode.h"
@@ -51,12 +52,6 @@ struct Token {
   std::string_view text;
 };
 
-std::string upperAscii(std::string_view s) {
-  std::string out(s);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 bool isIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
 bool isIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
 
@@ -99,7 +94,7 @@ class Parser {
     std::size_t j = at + 1;
     while (j < text_.size() && std::isalpha(static_cast<unsigned char>(text_[j]))) ++j;
     if (j >= text_.size() || text_[j] != '.' || j == at + 1) return {};
-    const std::string w = upperAscii(text_.substr(at + 1, j - at - 1));
+    const std::string w = asciiUppered(text_.substr(at + 1, j - at - 1));
     static constexpr std::string_view kWords[] = {"AND", "OR", "NOT", "T", "F", "Y", "N"};
     for (std::string_view k : kWords) {
       if (w == k) return text_.substr(at, j - at + 1);
@@ -152,7 +147,7 @@ class Parser {
     if (c == '.') {
       const std::string_view w = dottedWord(pos_);
       if (w.empty()) syntaxError();
-      const std::string u = upperAscii(w);
+      const std::string u = asciiUppered(w);
       const Tok kind = u == ".AND."                 ? Tok::And
                        : u == ".OR."                ? Tok::Or
                        : u == ".NOT."               ? Tok::Not
@@ -403,18 +398,18 @@ class Parser {
   NodePtr variable(std::string_view name) {
     if (!scope_.variables) return nullptr;
     for (const auto& [key, value] : *scope_.variables) {
-      if (upperAscii(key) == upperAscii(name)) return makeConstant(value);
+      if (asciiUppered(key) == asciiUppered(name)) return makeConstant(value);
     }
     return nullptr;
   }
 
   NodePtr aliased(std::string_view alias, std::string_view field) {
-    const std::string a = upperAscii(alias);
+    const std::string a = asciiUppered(alias);
     if (a == "M" || a == "MEMVAR") {
       if (NodePtr v = variable(field)) return v;
     } else {
       RecordSource* area = nullptr;
-      if (a == "FIELD" || (scope_.home && a == upperAscii(scope_.homeAlias))) {
+      if (a == "FIELD" || (scope_.home && a == asciiUppered(scope_.homeAlias))) {
         area = scope_.home;
       } else if (scope_.area) {
         area = scope_.area(alias);
@@ -440,7 +435,7 @@ class Parser {
     }
     expect(Tok::RParen);
     CallError error = CallError::None;
-    const std::string name = upperAscii(fname);
+    const std::string name = asciiUppered(fname);
     std::vector<const ExprNode*> operands;
     // iif() gives the branch it takes and empty() tells blanks, whatever their nulls.
     if (name != "IIF" && name != "EMPTY") {
@@ -487,6 +482,11 @@ class CompiledExpression : public Expression {
     out = root_->text();
     return true;
   }
+  bool numberOf(double& out) const override {
+    if (root_->type() != ValueType::Number || root_->isNull()) return false;
+    out = root_->num();
+    return true;
+  }
   ValueType type() const override { return root_->type(); }
   bool canBeNull() const override { return root_->canBeNull(); }
 
@@ -509,6 +509,8 @@ ExpressionPtr compileExpression(std::string_view text, const CompileScope& scope
 }
 
 bool Expression::textOf(std::string_view&) const { return false; }
+
+bool Expression::numberOf(double&) const { return false; }
 
 bool Expression::test() const {
   const Value v = evaluate();

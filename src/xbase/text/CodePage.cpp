@@ -29,14 +29,10 @@ struct Tables {
   std::array<std::uint8_t, 256> upper{};
   std::array<std::uint8_t, 256> lower{};
   std::array<std::uint8_t, 256> rank{};
-  std::array<std::uint8_t, 256> asciiUpper{};
-  std::array<std::uint8_t, 256> asciiLower{};
 
   Tables() {
     for (int c = 0; c < 256; ++c) {
       upper[c] = lower[c] = static_cast<std::uint8_t>(c);
-      asciiUpper[c] = static_cast<std::uint8_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
-      asciiLower[c] = static_cast<std::uint8_t>(c >= 'A' && c <= 'Z' ? c + 32 : c);
     }
     // Weight 0 means "none": those bytes compare by code, which puts them first.
     std::array<int, 256> weight{};
@@ -73,8 +69,6 @@ const Tables& tables() {
 
 const std::array<std::uint8_t, 256>& upperMap() { return tables().upper; }
 const std::array<std::uint8_t, 256>& lowerMap() { return tables().lower; }
-const std::array<std::uint8_t, 256>& asciiUpperMap() { return tables().asciiUpper; }
-const std::array<std::uint8_t, 256>& asciiLowerMap() { return tables().asciiLower; }
 const std::array<std::uint8_t, 256>& collationRank() { return tables().rank; }
 
 int collate(std::string_view a, std::string_view b) {

@@ -17,9 +17,8 @@ namespace xbase {
 const std::array<std::uint8_t, 256>& upperMap();
 // The inverse: each upper-case letter of the lists to its lower-case partner.
 const std::array<std::uint8_t, 256>& lowerMap();
-// The case maps of engines that know no code page: only a-z and A-Z change.
-const std::array<std::uint8_t, 256>& asciiUpperMap();
-const std::array<std::uint8_t, 256>& asciiLowerMap();
+// The case maps of engines that know no code page are asciiUpperMap() and asciiLowerMap()
+// (xbase/base/AsciiCase.h).
 
 // Each byte's place (0..255) in the total order of the collation: codes 0-64 in code order,
 // the upper-case letters, codes 91-96, the lower-case letters, then the remaining codes

@@ -50,18 +50,55 @@ TableCodePage::TableCodePage(int number, std::uint8_t mark, std::size_t table)
   }
   const auto& ranks = collationRank();
   for (int b = 0; b < 256; ++b) rank_[b] = ranks[toProgram_[b]];
+  for (int p = 0; p < 256; ++p) characters_[p] = own[toTable_[p]];
 }
 
-bool TableCodePage::write(std::string& text, std::size_t* bad) const {
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto b = static_cast<std::uint8_t>(text[i]);
-    if (!holds_[b]) {
-      if (bad) *bad = i;
-      return false;
-    }
-    text[i] = static_cast<char>(toTable_[b]);
+std::optional<std::uint8_t> TableCodePage::programByte(char32_t c) const {
+  // Most characters are the program's own; the rest are looked for among the stand-ins.
+  const auto& ansi = windows1252Characters();
+  if (c < 0x80) return static_cast<std::uint8_t>(c);
+  for (int p = 0; p < 256; ++p) {
+    if (ansi[p] == c && holds_[p]) return static_cast<std::uint8_t>(p);
   }
-  return true;
+  for (int p = 0; p < 256; ++p) {
+    if (characters_[p] == c) return static_cast<std::uint8_t>(p);
+  }
+  return std::nullopt;
+}
+
+const TableCodePage::Characters& windows1252Characters() {
+  static const TableCodePage::Characters kCharacters = [] {
+    TableCodePage::Characters out{};
+    const auto& ansi = codePageTables()[0].unicode;
+    for (int b = 0; b < 256; ++b) out[b] = ansi[b];
+    return out;
+  }();
+  return kCharacters;
+}
+
+Failure notInCodePage(char32_t c, std::string_view field, int number, std::string fileName) {
+  std::string named;
+  const auto& ansi = windows1252Characters();
+  for (int b = 0; b < 256 && named.empty(); ++b) {
+    if (ansi[b] == c && c >= 0x20) named = std::string(1, static_cast<char>(b));
+  }
+  if (named.empty()) {
+    constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (char32_t v = c; v != 0 || hex.size() < 4; v >>= 4)
+      hex.insert(hex.begin(), kDigits[v & 0xF]);
+    named = "U+" + hex;
+  }
+  Failure failure = makeFailure("DBFCDX", FailureKind::DataType, Subcode::NotInCodePage,
+                                std::move(fileName), "writeField");
+  failure.description =
+      "El car\xE1"
+      "cter \"" +
+      named + "\" del campo " + std::string(field) +
+      " no existe en la p\xE1gina de c\xF3"
+      "digos " +
+      std::to_string(number) + " de la tabla";
+  return failure;
 }
 
 const std::vector<TableCodePage>& TableCodePage::all() {

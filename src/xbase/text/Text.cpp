@@ -1,5 +1,8 @@
 #include "xbase/text/Text.h"
 
+#include <cstdint>
+#include <cstring>
+
 #include "xbase/text/CodePage.h"
 
 namespace xbase {
@@ -21,6 +24,12 @@ std::string lower(std::string_view text) { return mapped(text, lowerMap()); }
 
 std::string_view rTrimView(std::string_view text) {
   std::size_t n = text.size();
+  // Fields are padded with many blanks: eight at a time first.
+  constexpr std::uint64_t kBlanks = 0x2020202020202020ULL;
+  for (std::uint64_t word = 0; n >= 8; n -= 8) {
+    std::memcpy(&word, text.data() + n - 8, 8);
+    if (word != kBlanks) break;
+  }
   while (n > 0 && text[n - 1] == ' ') --n;
   return text.substr(0, n);
 }

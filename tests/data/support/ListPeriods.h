@@ -125,7 +125,7 @@ inline void buildPeriods(const std::string& root) {
 // The same as buildPeriods(), copied from the one set the process builds first: every change
 // of the engine is made durable on its own, so building is slow on a busy disk.
 inline void writePeriods(const std::string& root) {
-  static const TempDir built;
+  static const TempFolder built;
   static const bool done = (buildPeriods(built.path()), true);
   (void)done;
   testing_support::copyTree(built.path(), root);

@@ -1,6 +1,6 @@
 // ListTables: small player and club tables for the list tests, written through the engine.
 //
-// A TempDir is a fresh folder removed with everything in it when the object ends;
+// A TempFolder is a fresh folder removed with everything in it when the object ends;
 // CurrentFolder switches the current folder for a scope. writePlayers() and writeClubs() write
 // listaelo.dbf and clubs.dbf (no index files: opening them builds the tags; the players' FED
 // field may be a memo field); visibleRecords()
@@ -15,8 +15,8 @@
 #include <system_error>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "xbase/area/Workspace.h"
-#include "xbase/support/TempDir.h"
 
 namespace testlists {
 
@@ -42,7 +42,7 @@ struct Club {
   bool deleted = false;
 };
 
-using xbase::testing::TempDir;
+using testing_support::TempFolder;
 
 // The records the area shows, in its order.
 inline std::vector<std::uint32_t> visibleRecords(xbase::WorkArea& area) {

@@ -17,7 +17,7 @@
 #include <filesystem>
 #include <string>
 
-#include "xbase/support/TempDir.h"
+#include "support/TempFolder.h"
 
 namespace chromiumtest {
 
@@ -69,7 +69,7 @@ struct Run {
 // REQUIRES: available().
 inline Run render(const std::string& page, const std::string& action, int width = 1000,
                   int height = 3000) {
-  xbase::testing::TempDir profile;
+  testing_support::TempFolder profile;
   const std::string url = "file://" + std::filesystem::absolute(page).string();
   const std::string command =
       "timeout --kill-after=5 " + std::to_string(kSeconds) + " " + quoted(program()) +

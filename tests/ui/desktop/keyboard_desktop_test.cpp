@@ -78,7 +78,7 @@ TEST(DesktopKeyboard, TheYearListScrollsAndItsFirstDownChoosesTheFirstYear) {
 TEST(DesktopKeyboard, TheStatisticsWindowScrollsAsOneWithEveryTableWhole) {
   for (const char* language : {"sp_SP", "eu_EU"}) {
     SCOPED_TRACE(language);
-    app::I18NSETLANGUAGE(language, RANKDESK_BINARY_DIR);
+    app::setLanguage(language, RANKDESK_BINARY_DIR);
     uitest::ListWindow w{testlists::statisticsPlayers(), testlists::statisticsClubs()};
     uitest::ModalAnswerer answers;
     answers.onNamed("frmEstadisticas", [&](QWidget* window) {
@@ -97,13 +97,13 @@ TEST(DesktopKeyboard, TheStatisticsWindowScrollsAsOneWithEveryTableWhole) {
     w.child<QAction>("mnuEstadisticas")->trigger();
     EXPECT_TRUE(answers.done());
   }
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
 }
 
 TEST(DesktopKeyboard, EveryTitleFitsItsWindowInBothLanguages) {
   for (const char* language : {"sp_SP", "eu_EU"}) {
     SCOPED_TRACE(language);
-    app::I18NSETLANGUAGE(language, RANKDESK_BINARY_DIR);
+    app::setLanguage(language, RANKDESK_BINARY_DIR);
     uitest::ListWindow w;
     ui::AdvancedFilterDialog dialog(w.workspace(), w.window().filter(), &w.window());
     dialog.show();
@@ -112,7 +112,7 @@ TEST(DesktopKeyboard, EveryTitleFitsItsWindowInBothLanguages) {
     EXPECT_GE(desktoptest::outerGeometry(&dialog).width(), ui::titleWidth(&dialog));
     dialog.done(0);
   }
-  app::I18NSETLANGUAGE("en_US");
+  app::setLanguage("en_US");
 }
 
 }  // namespace

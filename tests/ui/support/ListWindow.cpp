@@ -44,10 +44,10 @@ ListWindow::ListWindow(const std::vector<testlists::Player>& playerList,
     io.put(static_cast<char>(codePageMark));
   }
   testlists::writeClubs(dir_.path(), clubList);
-  state_.cPathFichs = dir_.path();
-  state_.cTitLista = "Lista Elo ZKF";
-  state_.CREALIZADOCON = "g++ 12 & Qt 6";
-  data::ABRIRFICHEROS(workspace_, state_);
+  state_.dataFolder = dir_.path();
+  state_.listTitle = "Lista Elo ZKF";
+  state_.madeWithText = "g++ 12 & Qt 6";
+  data::openTables(workspace_, state_);
   window_ = std::make_unique<ui::FrmLista>(workspace_, state_, dialogs_, shell_, nullptr);
   window_->grid()->setValue(players().recNo());
   window_->show();

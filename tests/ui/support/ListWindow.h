@@ -1,7 +1,7 @@
 // ListWindow: the main window over a small player list, as start-up leaves it, for the window
 // tests.
 //
-// Writes the player and club tables into a fresh folder, opens them with ABRIRFICHEROS, builds
+// Writes the player and club tables into a fresh folder, opens them with openTables, builds
 // frmLista with the program's Qt dialogs and a recording shell, sets the grid's value to the
 // first player in name order and shows the window (without its own loop, so a test can drive
 // it). Everything is removed when the object ends. One per test.
@@ -70,7 +70,7 @@ class ListWindow {
   std::string onDisk(std::uint32_t recNo, const std::string& field);
 
  private:
-  testlists::TempDir dir_;
+  testlists::TempFolder dir_;
   xbase::Workspace workspace_;
   app::ModuleState state_;
   ui::QtDialogs dialogs_;

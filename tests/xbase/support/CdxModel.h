@@ -11,14 +11,14 @@
 #include <utility>
 #include <vector>
 
+#include "support/TempFolder.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
-#include "xbase/support/TempDir.h"
 
 namespace cdxtest {
 
-using TempDir = xbase::testing::TempDir;
+using testing_support::TempFolder;
 
 // Runs f and returns the failure it raised; kind Argument with subsystem "none" when none.
 inline xbase::Failure failureOf(const std::function<void()>& f) {
