@@ -198,6 +198,31 @@ TEST_F(ExpressionTest, EvaluatesOnTheCurrentRecordAndPastTheEnd) {
   EXPECT_EQ(p->compile("5000-elo")->evaluate().number(), 5000);
 }
 
+// What index builds ask of every record: a text or a number without building a Value, the
+// same as evaluate() gives, and nothing for another type.
+TEST_F(ExpressionTest, TextAndNumberWithoutAValueAgreeWithEvaluate) {
+  for (const std::uint32_t r : {1u, 2u, 3u}) {  // 3: past the end, blank
+    p->goTo(r);
+    for (const char* text :
+         {"5000-elo", "val(lic)", "iif(elo > 2000, elo, -elo)", "elo / 3", "recno()"}) {
+      SCOPED_TRACE(std::string(text) + " on record " + std::to_string(r));
+      const ExpressionPtr e = p->compile(text);
+      double n = -1;
+      ASSERT_TRUE(e->numberOf(n));
+      EXPECT_EQ(n, e->evaluate().number());
+      std::string_view t;
+      EXPECT_FALSE(e->textOf(t));
+    }
+    const ExpressionPtr name = p->compile("upper(jug)");
+    std::string_view t;
+    ASSERT_TRUE(name->textOf(t));
+    EXPECT_EQ(std::string(t), name->evaluate().text());
+    double n = 0;
+    EXPECT_FALSE(name->numberOf(n));
+    EXPECT_FALSE(p->compile("fecha_ult")->numberOf(n));
+  }
+}
+
 TEST_F(ExpressionTest, VariablesAreBoundByValue) {
   Variables v{{"x", Value::character("A")}};
   ExpressionPtr e = p->compile("lic = x", v);

@@ -36,6 +36,7 @@ const std::vector<TagDefinition> kTags = {
     {"club1", "Jug", "Club = 'C1'", false},
     {"notes", "left(Notes, 8) + Lic", "", false},  // reads the memo file
     {"other", "clubs->Name + Lic", "", false},     // reads another area
+    {"names", "upper(Jug) + Lic", "", true},       // long and unique, sorted in parts
 };
 
 using ::rankdesk::testing::fileBytes;

@@ -22,11 +22,17 @@ void gather(const TagToBuild& tag, const Expression& key, const Expression* cond
             std::uint32_t first, std::uint32_t last, Load load, CdxSorter& sorter) {
   std::string bytes;
   std::string_view text;
+  double number = 0;
+  // A number's key is its eight bytes alone, without a marker before them.
+  const bool plainNumbers = tag.rules.kind() == CdxKeyKind::Binary && tag.rules.length() == 8 &&
+                            !tag.rules.nullMarker() && key.type() == ValueType::Number;
   for (std::uint32_t r = first; r <= last; ++r) {
     load(r);
     if (condition && !condition->test()) continue;
     if (key.textOf(text)) {
       tag.rules.keyOfText(text, bytes);
+    } else if (plainNumbers && key.numberOf(number)) {
+      bytes = cdxEncodeNumber(number);
     } else {
       bytes = tag.rules.keyOf(key.evaluate());
     }
@@ -93,17 +99,23 @@ struct Part {
   std::unique_ptr<CdxSorter> sorter;
 };
 
-// Each tag's records in parts, one a thread, so that the threads share every sort and each
-// tag's merge overlaps the next tags' sorts; the tags of longer keys (whose sorts cost the most)
-// come first.
+// Each tag's records in parts: the tag of the longest key (whose sort costs the most) in one a
+// thread, the others in as many by their key lengths, so that the threads end together; the
+// longest sorts come first, so that their merges overlap the others' sorts. Each part beyond a
+// tag's first costs a merge more of its entries.
 std::vector<Part> partsOf(const std::vector<TagToBuild>& tags, const std::vector<std::size_t>& todo,
                           std::uint32_t count, int threads, std::size_t memory) {
+  std::size_t heaviest = 1;
+  for (const std::size_t i : todo) heaviest = std::max(heaviest, weightOf(tags[i]));
   std::vector<Part> parts;
   for (const std::size_t i : todo) {
+    const std::size_t byWeight =
+        (static_cast<std::size_t>(threads) * weightOf(tags[i]) + heaviest / 2) / heaviest;
     // A part gathers at least a chunk of its sort: fewer records are sorted at once anyway.
-    const std::size_t least = CdxSorter::chunkEntries(tags[i].rules, memory / threads);
-    const std::size_t n =
-        std::clamp<std::size_t>(count / least, 1, static_cast<std::size_t>(threads));
+    const std::size_t least =
+        CdxSorter::chunkEntries(tags[i].rules, memory / static_cast<std::size_t>(threads));
+    const std::size_t n = std::clamp<std::size_t>(std::min<std::size_t>(byWeight, count / least), 1,
+                                                  static_cast<std::size_t>(threads));
     for (std::size_t k = 0; k < n; ++k) {
       Part p;
       p.tag = i;
@@ -140,14 +152,12 @@ std::vector<std::unique_ptr<CdxBuilder>> buildTags(const KeyContext& context,
       }
     }
     std::vector<Part> parts = partsOf(tags, todo, count, threads, memory);
-    std::vector<std::size_t> weights(parts.size());
-    for (std::size_t k = 0; k < parts.size(); ++k) weights[k] = weightOf(tags[parts[k].tag]);
-    const std::vector<std::size_t> shares = memoryShares(weights, threads, memory);
+    // No more than `threads` parts sort or merge at once: each may take an equal share.
+    const std::size_t share = memory / static_cast<std::size_t>(threads);
     std::vector<std::size_t> partCount(tags.size(), 0);
-    for (std::size_t k = 0; k < parts.size(); ++k) {
-      Part& p = parts[k];
+    for (Part& p : parts) {
       compileApart(context, tags[p.tag], p.apart);
-      p.memory = shares[k];
+      p.memory = share;
       ++partCount[p.tag];
     }
     std::vector<std::size_t> partsLeft = partCount;

@@ -166,15 +166,23 @@ void CdxBuilder::scratchFailed(FailureKind kind, const char* what) {
 }
 
 // Blocks go out whole and in order, so the scratch file holds the first blocks one after
-// another.
+// another; the last entries of a block's leaves, the first of those held, go with it.
 void CdxBuilder::blockToScratch(std::vector<CdxPage>& block) {
   if (!scratch_.isOpen() && !scratch_.createScratch(scratchPath_)) {
     scratchFailed(FailureKind::Write, "write");
   }
-  const std::uint64_t at = std::uint64_t{blocksInScratch_} * kBlock * F::kPageSize;
-  if (!scratch_.writeAt(at, block.data(), block.size() * F::kPageSize)) {
+  const std::size_t length = static_cast<std::size_t>(rules_.length());
+  Level& last = lastOfLeaves_;
+  const std::uint64_t at = std::uint64_t{blocksInScratch_} * blockBytes();
+  if (!scratch_.writeAt(at, block.data(), kBlock * F::kPageSize) ||
+      !scratch_.writeAt(at + kBlock * F::kPageSize, last.keys.data(), kBlock * length) ||
+      !scratch_.writeAt(at + kBlock * (F::kPageSize + length), last.recNos.data(),
+                        kBlock * sizeof(std::uint32_t))) {
     scratchFailed(FailureKind::Write, "write");
   }
+  last.keys.erase(last.keys.begin(),
+                  last.keys.begin() + static_cast<std::ptrdiff_t>(kBlock * length));
+  last.recNos.erase(last.recNos.begin(), last.recNos.begin() + static_cast<std::ptrdiff_t>(kBlock));
   ++blocksInScratch_;
   std::vector<CdxPage>().swap(block);  // `= {}` would keep the capacity
 }
@@ -192,7 +200,9 @@ void CdxBuilder::closeLeaf() {
   leaves_.back().emplace_back();
   ++leafCount_;
   leaf_.finish(0, F::kNoPage, F::kNoPage, leaves_.back().back());
-  level_.add(leaf_.lastKey(), static_cast<std::size_t>(rules_.length()), leaf_.lastRecNo(), 0);
+  lastOfLeaves_.keys.insert(lastOfLeaves_.keys.end(), leaf_.lastKey(),
+                            leaf_.lastKey() + rules_.length());
+  lastOfLeaves_.recNos.push_back(leaf_.lastRecNo());
   leaf_.reset();
 }
 
@@ -216,16 +226,20 @@ std::uint32_t CdxBuilder::write(CdxPageFile& file) {
   // The pages in the order the leaves were filled, each linked to its neighbours: at the end
   // of the file at once, unless freed pages are to be used first.
   const std::uint32_t run = file.allocateRun(static_cast<std::uint32_t>(leafCount_));
-  std::vector<std::uint32_t>& offsets = level_.offsets;
-  for (std::size_t i = 0; i < leafCount_; ++i) {
-    offsets[i] = run != 0 ? run + static_cast<std::uint32_t>(i * F::kPageSize) : file.allocate();
+  std::vector<std::uint32_t> allocated;  // one by one, from the free list
+  if (run == 0) {
+    allocated.resize(leafCount_);
+    for (std::uint32_t& o : allocated) o = file.allocate();
   }
+  const auto leafAt = [&](std::size_t i) {
+    return run != 0 ? run + static_cast<std::uint32_t>(i * F::kPageSize) : allocated[i];
+  };
   std::vector<CdxPage> fromScratch;
   for (std::size_t b = 0; b < leaves_.size(); ++b) {
     std::vector<CdxPage>* block = &leaves_[b];
     if (b < blocksInScratch_) {
       fromScratch.resize(kBlock);
-      if (!scratch_.readAt(std::uint64_t{b} * kBlock * F::kPageSize, fromScratch.data(),
+      if (!scratch_.readAt(std::uint64_t{b} * blockBytes(), fromScratch.data(),
                            kBlock * F::kPageSize)) {
         scratchFailed(FailureKind::Read, "read");
       }
@@ -234,22 +248,57 @@ std::uint32_t CdxBuilder::write(CdxPageFile& file) {
     for (std::size_t j = 0; j < block->size(); ++j) {
       const std::size_t i = b * kBlock + j;
       std::uint8_t* d = (*block)[j].data();
-      putLe32(d + F::kNodeLeft, i == 0 ? F::kNoPage : offsets[i - 1]);
-      putLe32(d + F::kNodeRight, i + 1 == leafCount_ ? F::kNoPage : offsets[i + 1]);
+      putLe32(d + F::kNodeLeft, i == 0 ? F::kNoPage : leafAt(i - 1));
+      putLe32(d + F::kNodeRight, i + 1 == leafCount_ ? F::kNoPage : leafAt(i + 1));
     }
     if (run != 0) {
-      file.writeRun(offsets[b * kBlock], block->data(), block->size());
+      file.writeRun(leafAt(b * kBlock), block->data(), block->size());
     } else {
-      for (std::size_t j = 0; j < block->size(); ++j)
-        file.write(offsets[b * kBlock + j], (*block)[j]);
+      for (std::size_t j = 0; j < block->size(); ++j) {
+        file.write(leafAt(b * kBlock + j), (*block)[j]);
+      }
     }
     std::vector<CdxPage>().swap(leaves_[b]);
   }
-  scratch_.close();
+  std::vector<CdxPage>().swap(fromScratch);
+
+  // The leaves' last entries in order: those of the blocks in the scratch file read back a
+  // block at a time, then those held.
   const std::size_t length = static_cast<std::size_t>(rules_.length());
+  std::vector<std::uint8_t> blockKeys;
+  std::vector<std::uint32_t> blockRecNos;
+  std::size_t loaded = ~std::size_t{0};
+  const auto lastOfLeaf = [&](std::size_t i, const std::uint8_t*& key, std::uint32_t& recNo) {
+    const std::size_t b = i / kBlock;
+    if (b >= blocksInScratch_) {
+      const std::size_t j = i - blocksInScratch_ * kBlock;
+      key = lastOfLeaves_.keys.data() + j * length;
+      recNo = lastOfLeaves_.recNos[j];
+      return;
+    }
+    if (b != loaded) {
+      blockKeys.resize(kBlock * length);
+      blockRecNos.resize(kBlock);
+      const std::uint64_t at = std::uint64_t{b} * blockBytes() + kBlock * F::kPageSize;
+      if (!scratch_.readAt(at, blockKeys.data(), kBlock * length) ||
+          !scratch_.readAt(at + kBlock * length, blockRecNos.data(),
+                           kBlock * sizeof(std::uint32_t))) {
+        scratchFailed(FailureKind::Read, "read");
+      }
+      loaded = b;
+    }
+    key = blockKeys.data() + (i % kBlock) * length;
+    recNo = blockRecNos[i % kBlock];
+  };
+
+  // Each interior level over the one below, from the leaves up, until one node holds them all.
   const std::size_t cap = static_cast<std::size_t>(F::interiorCapacity(rules_.length()));
-  while (level_.size() > 1) {
-    const std::size_t nodes = (level_.size() + cap - 1) / cap;
+  std::size_t below = leafCount_;
+  Level level;  // the level below, once above the leaves
+  bool leaves = true;
+  std::uint32_t root = leafAt(0);
+  while (below > 1) {
+    const std::size_t nodes = (below + cap - 1) / cap;
     std::vector<std::uint32_t> at(nodes);
     for (auto& o : at) o = file.allocate();
     Level above;
@@ -260,20 +309,32 @@ std::uint32_t CdxBuilder::write(CdxPageFile& file) {
       node.offset = at[n];
       node.left = n == 0 ? F::kNoPage : at[n - 1];
       node.right = n + 1 == nodes ? F::kNoPage : at[n + 1];
-      const std::size_t end = std::min(level_.size(), (n + 1) * cap);
+      const std::size_t end = std::min(below, (n + 1) * cap);
+      const std::uint8_t* key = nullptr;
+      std::uint32_t recNo = 0;
       for (std::size_t i = n * cap; i < end; ++i) {
-        node.insert(node.count(), level_.keys.data() + i * length, level_.recNos[i],
-                    level_.offsets[i]);
+        if (leaves) {
+          lastOfLeaf(i, key, recNo);
+          node.insert(node.count(), key, recNo, leafAt(i));
+        } else {
+          key = level.keys.data() + i * length;
+          recNo = level.recNos[i];
+          node.insert(node.count(), key, recNo, level.offsets[i]);
+        }
       }
       CdxPage page;
       cdxEncodeNode(node, rules_, page);
       file.write(node.offset, page);
-      above.add(level_.keys.data() + (end - 1) * length, length, level_.recNos[end - 1],
-                node.offset);
+      above.add(key, length, recNo, node.offset);
     }
-    level_ = std::move(above);
+    level = std::move(above);
+    leaves = false;
+    below = level.size();
+    root = level.offsets.front();
   }
-  return level_.offsets.front();
+  scratch_.close();
+  lastOfLeaves_ = Level();
+  return root;
 }
 
 }  // namespace xbase

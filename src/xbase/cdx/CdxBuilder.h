@@ -2,12 +2,11 @@
 //
 // Leaves are packed full left to right as the entries come, apart from the page file, so that
 // a tag can be built on a thread of its own: in memory, and, given a scratch path, beyond the
-// first few blocks of them in a scratch file that no name leads to, so that a long list costs
-// no more memory than a short one. write() then places them in the page file, builds each
-// interior level over the one below, every level's nodes chained by sibling links, and returns
-// the root.
-// CdxEntries collects the (key, record number) pairs of a tag and sorts them with the tag's
-// comparator.
+// first few blocks of them in a scratch file that no name leads to, each block with the last
+// entry of each of its leaves, so that a long list costs little more memory than a short one.
+// write() then places them in the page file, builds each interior level over the one below, every
+// level's nodes chained by sibling links, and returns the root. CdxEntries collects the (key,
+// record number) pairs of a tag and sorts them with the tag's comparator.
 #pragma once
 
 #include <cstdint>
@@ -87,6 +86,11 @@ class CdxBuilder {
     }
   };
   void closeLeaf();
+  // Block b's pages, then its leaves' last keys and record numbers, from bytes b * blockBytes()
+  // of the scratch file on.
+  std::uint64_t blockBytes() const {
+    return kBlock * (CdxFormat::kPageSize + static_cast<std::size_t>(rules_.length()) + 4);
+  }
   void blockToScratch(std::vector<CdxPage>& block);
   [[noreturn]] void scratchFailed(FailureKind kind, const char* what);
 
@@ -97,7 +101,8 @@ class CdxBuilder {
   static constexpr std::size_t kBlock = 256;
   std::vector<std::vector<CdxPage>> leaves_;
   std::size_t leafCount_ = 0;
-  Level level_;
+  // The last entry of each leaf of the blocks not in the scratch file (offsets left for write()).
+  Level lastOfLeaves_;
   std::uint32_t count_ = 0;
   std::string scratchPath_;  // empty: everything in memory
   std::string reportPath_;

@@ -53,10 +53,15 @@ class CdxSorter::Reader {
     const std::size_t dup = p_[0];
     const std::size_t kept = p_[1];
     same_ = dup == kept && kept == keptBefore_;
-    keptBefore_ = kept;
     p_ += 2;
     std::memcpy(key_.data() + dup, p_, kept - dup);
-    std::fill(key_.begin() + static_cast<std::ptrdiff_t>(kept), key_.end(), sorter_.pad_);
+    // Past the key before's kept bytes the buffer holds fill already.
+    const std::size_t filled = std::min(keptBefore_, key_.size());
+    if (kept < filled) {
+      std::fill(key_.begin() + static_cast<std::ptrdiff_t>(kept),
+                key_.begin() + static_cast<std::ptrdiff_t>(filled), sorter_.pad_);
+    }
+    keptBefore_ = kept;
     p_ += kept - dup;
     recNo_ = getLe32(p_);
     p_ += 4;

@@ -482,6 +482,11 @@ class CompiledExpression : public Expression {
     out = root_->text();
     return true;
   }
+  bool numberOf(double& out) const override {
+    if (root_->type() != ValueType::Number || root_->isNull()) return false;
+    out = root_->num();
+    return true;
+  }
   ValueType type() const override { return root_->type(); }
   bool canBeNull() const override { return root_->canBeNull(); }
 
@@ -504,6 +509,8 @@ ExpressionPtr compileExpression(std::string_view text, const CompileScope& scope
 }
 
 bool Expression::textOf(std::string_view&) const { return false; }
+
+bool Expression::numberOf(double&) const { return false; }
 
 bool Expression::test() const {
   const Value v = evaluate();

@@ -39,6 +39,8 @@ class Expression {
   // every record): true with out viewing it until the next evaluation; false when the result
   // is of another type or null, for evaluate() to give.
   virtual bool textOf(std::string_view& out) const;
+  // A numeric result that is not null, without building a Value, as textOf for numbers.
+  virtual bool numberOf(double& out) const;
   virtual ValueType type() const = 0;  // type of the result, known at compile time
   // Whether the result may be null (it reads a Visual FoxPro nullable field), known at compile
   // time: a tag on it keeps a null marker before each key.
