@@ -79,6 +79,28 @@ std::optional<double> parseNumberOption(const std::string& text) {
   return xbase::numberFromText(text);
 }
 
+namespace {
+
+// The problem of a typed text a code page cannot hold (null page: Windows-1252).
+std::string notHeld(const std::string& option, const std::string& typed,
+                    const xbase::TableCodePage* page) {
+  return option + " " + typed + ": holds a character that the " +
+         (page != nullptr ? "player table's code page, " + std::to_string(page->number())
+                          : std::string("tables' code page, Windows-1252")) +
+         ", cannot hold";
+}
+
+// Whether one of the code pages a table may be marked with holds every character of typed.
+bool heldBySomeCodePage(const std::string& typed, const app::TerminalText& terminal) {
+  for (int number : {437, 850, 852, 1250, 1251}) {
+    const xbase::TableCodePage* page = xbase::TableCodePage::forNumber(number);
+    if (terminal.toBytes(typed, &page->characters())) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 app::Outcome<bool> takeListFilterOption(int argc, char** argv, int& i,
                                         const app::TerminalText& terminal,
                                         ListFilterOptions& options) {
@@ -101,12 +123,19 @@ app::Outcome<bool> takeListFilterOption(int argc, char** argv, int& i,
   const std::string typed = argv[++i];
   const bool isText =
       arg == "--club" || arg == "--fed" || arg == "--cat" || arg == "--name-contains";
-  const std::optional<std::string> converted =
+  const bool playerText = arg == "--fed" || arg == "--cat" || arg == "--name-contains";
+  std::optional<std::string> converted =
       isText ? terminal.toCp1252(typed) : std::optional<std::string>(typed);
-  if (!converted) {
-    return app::failed(arg + " " + typed +
-                       ": holds a character that the tables' code page, Windows-1252, cannot hold");
+  if (playerText) {
+    // Taken again in the player table's code page once it is open; a text only another code
+    // page holds waits for it.
+    if (!converted && heldBySomeCodePage(typed, terminal)) converted = std::string();
+    if (converted) {
+      options.playerTexts.push_back({arg, typed});
+      options.terminal = terminal;
+    }
   }
+  if (!converted) return app::failed(notHeld(arg, typed, nullptr));
   const std::string& value = *converted;
   data::AdvancedChoices& advanced = options.advanced;
   const auto bad = [&](const std::string& what) -> app::Outcome<bool> {
@@ -134,10 +163,10 @@ app::Outcome<bool> takeListFilterOption(int argc, char** argv, int& i,
     if (!isYear(value)) return bad("a four-digit year");
     advanced.referenceYear = std::stoi(value);
   } else if (arg == "--fed" || arg == "--cat") {
-    if (xbase::rTrim(value).empty()) return bad("a value");
+    if (xbase::rTrim(typed).empty()) return bad("a value");
     (arg == "--fed" ? advanced.federation : advanced.cat) = value;
   } else {
-    if (xbase::allTrim(value).empty()) return bad("a text");
+    if (xbase::allTrim(typed).empty()) return bad("a text");
     advanced.nameContains = value;
   }
   return true;
@@ -157,6 +186,19 @@ app::Outcome<data::ListFilter> listFilterOf(const xbase::Workspace& workspace,
     filter.dialog.clubKey = *key;
   }
   filter.advanced = options.advanced;
+  const xbase::TableCodePage* page = workspace.require(data::kPlayerTable).codePage();
+  for (const ListFilterOptions::TableText& t : options.playerTexts) {
+    std::optional<std::string> text =
+        options.terminal->toBytes(t.typed, page != nullptr ? &page->characters() : nullptr);
+    if (!text) return app::failed(notHeld(t.option, t.typed, page));
+    if (t.option == "--fed") {
+      filter.advanced.federation = *text;
+    } else if (t.option == "--cat") {
+      filter.advanced.cat = *text;
+    } else {
+      filter.advanced.nameContains = *text;
+    }
+  }
   const app::Outcome<> fits =
       data::canFilterBy(filter.advanced, workspace.require(data::kPlayerTable));
   if (!fits) return app::failed(fits.reason());

@@ -28,6 +28,14 @@ struct ListFilterOptions {
   bool withGames = false;
   bool women = false;
   data::AdvancedChoices advanced;
+  // --fed, --cat and --name-contains as typed: texts of the player table, taken in its code
+  // page once it is open (listFilterOf()); advanced holds them in Windows-1252 until then.
+  struct TableText {
+    std::string option;
+    std::string typed;  // in the terminal's set
+  };
+  std::vector<TableText> playerTexts;
+  std::optional<app::TerminalText> terminal;  // the set they were typed in
 };
 
 // The options' lines for a command's help text, each ending in a line break.
@@ -35,8 +43,9 @@ extern const char* const kListFilterUsage;
 
 // Reads argv[i] when it is one of these options, its value from argv[i + 1] (i then moves
 // onto the value): whether it is one. Texts compared with the tables' (club key, federation,
-// category, name) are converted from the terminal's set to Windows-1252. Fails, saying which,
-// on one of these options with a missing or wrong value, or a text Windows-1252 cannot hold.
+// category, name) are converted from the terminal's set to Windows-1252, the player table's
+// again to its own code page once it is open. Fails, saying which, on one of these options with
+// a missing or wrong value, or a text that no code page a table may be in can hold.
 // REQUIRES: 0 <= i < argc; argv holds argc entries.
 app::Outcome<bool> takeListFilterOption(int argc, char** argv, int& i,
                                         const app::TerminalText& terminal,
@@ -57,7 +66,8 @@ std::optional<double> parseNumberOption(const std::string& text);
 
 // Puts the filter the options stand for in force on the player table and goes to its first
 // visible player; the active order is kept. Fails with the problem (a club key that no club
-// has, a field the table lacks for an option), the filter then left as it was.
+// has, a field the table lacks for an option, a text the table's code page cannot hold), the
+// filter then left as it was.
 // REQUIRES: the tables are open (data::openTables).
 app::Outcome<> applyListFilterOptions(xbase::Workspace& workspace, app::ModuleState& state,
                                       const ListFilterOptions& options);

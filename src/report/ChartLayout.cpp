@@ -137,7 +137,8 @@ ChartDrawing layOutBarChart(const std::vector<ChartBar>& bars, ChartSize size,
                        kChartBar,
                        b.label,
                        b.value,
-                       b.label + ": " + values[i]});
+                       b.label + ": " + values[i],
+                       b.codePage});
 
     if (b.value > 0 && (upright || turned)) {
       const double textWidth = width(values[i], fontSize);
@@ -172,6 +173,7 @@ ChartDrawing layOutBarChart(const std::vector<ChartBar>& bars, ChartSize size,
     } else {
       d.texts.push_back({{centre, nameY}, name, TextAnchor::kEnd, kNameAngle});
     }
+    d.texts.back().codePage = b.codePage;
   }
   return d;
 }

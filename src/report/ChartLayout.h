@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "xbase/text/TableCodePage.h"
+
 namespace report {
 
 struct ChartColour {
@@ -70,6 +72,8 @@ struct ChartMark {
   std::string label;  // what the figure is of, whole
   double value = 0;
   std::string title;  // "label: value", for a tooltip
+  // The code page of label and title where they are a table's text (null: Windows-1252).
+  const xbase::TableCodePage* codePage = nullptr;
 };
 
 enum class TextAnchor { kStart, kMiddle, kEnd };
@@ -83,6 +87,8 @@ struct ChartText {
   double angle = 0;
   ChartColour colour = kChartInk;
   double size = kChartFontSize;
+  // The code page of text where it is a table's (null: Windows-1252).
+  const xbase::TableCodePage* codePage = nullptr;
 };
 
 // Drawn in this order: lines, polylines, marks, texts.
@@ -138,6 +144,7 @@ std::string fittedText(const std::string& text, double width, double size,
 struct ChartBar {
   std::string label;
   double value = 0;
+  const xbase::TableCodePage* codePage = nullptr;  // of label, where it is a table's text
 };
 ChartDrawing layOutBarChart(const std::vector<ChartBar>& bars, ChartSize size,
                             const TextWidth& width = estimatedTextWidth);

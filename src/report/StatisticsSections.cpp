@@ -61,7 +61,7 @@ std::vector<StatisticsSection> statisticsSections(const data::ListStatistics& st
   largest.codePages = {st.clubsCodePage};
   for (const data::ClubFigure& c : st.largestClubs) {
     largest.rows.push_back({c.name, count(c.players)});
-    largest.bars.push_back({c.name, static_cast<double>(c.players)});
+    largest.bars.push_back({c.name, static_cast<double>(c.players), st.clubsCodePage});
   }
   out.push_back(std::move(largest));
 

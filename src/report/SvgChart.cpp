@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/core/HtmlText.h"
+#include "report/TableHtml.h"
 
 namespace report {
 
@@ -51,7 +51,7 @@ std::string polyline(const ChartPolyline& p) {
 }
 
 std::string mark(const ChartMark& m) {
-  const std::string title = "<title>" + app::htmlEscaped(m.title, true) + "</title>";
+  const std::string title = "<title>" + tableHtml(m.title, m.codePage) + "</title>";
   if (m.shape == ChartMark::Shape::kPoint) {
     return "<circle class=\"point\" cx=\"" + px(m.rect.x + m.rect.width / 2) + "\" cy=\"" +
            px(m.rect.y + m.rect.height / 2) + "\" r=\"" + px(m.rect.width / 2) + "\" fill=\"" +
@@ -67,7 +67,7 @@ std::string text(const ChartText& t) {
                     px(t.size) + "\" text-anchor=\"" + anchorName(t.anchor) + "\"";
   if (t.colour != kChartInk) out += " fill=\"" + colour(t.colour) + "\"";
   if (t.angle != 0) out += " transform=\"rotate(" + px(t.angle) + " " + point(t.at) + ")\"";
-  return out + ">" + app::htmlEscaped(t.text, true) + "</text>";
+  return out + ">" + tableHtml(t.text, t.codePage) + "</text>";
 }
 
 }  // namespace

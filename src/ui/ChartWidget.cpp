@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/TableText.h"
 #include "ui/WindowRules.h"
 
 namespace ui {
@@ -57,7 +58,7 @@ bool ChartWidget::event(QEvent* event) {
       report::ChartRect area = m.rect;
       if (area.height < 4) area = {area.x, area.y - 4, area.width, area.height + 4};
       if (area.contains(at)) {
-        QToolTip::showText(help->globalPos(), qs(m.title), this);
+        QToolTip::showText(help->globalPos(), qs(m.title, m.codePage), this);
         return true;
       }
     }
@@ -105,7 +106,7 @@ void paintChart(QPainter& painter, const report::ChartDrawing& d, const QFont& f
   painter.setBrush(Qt::NoBrush);
   for (const report::ChartText& t : d.texts) {
     const QFont f = sized(font, t.size);
-    const QString text = qs(t.text);
+    const QString text = qs(t.text, t.codePage);
     const double width = QFontMetricsF(f).horizontalAdvance(text);
     const double shift = t.anchor == report::TextAnchor::kStart    ? 0
                          : t.anchor == report::TextAnchor::kMiddle ? -width / 2

@@ -20,6 +20,7 @@
 #include "main/support/CommandRun.h"
 #include "report/CsvListing.h"
 #include "report/PlayerListing.h"
+#include "support/CodePageCases.h"
 #include "support/FileBytes.h"
 #include "ui/GridColumns.h"
 #include "xbase/cdx/CdxFile.h"
@@ -584,6 +585,39 @@ TEST_F(ListingCommandTest, TheClubKeyComesInTheTerminalsSet) {
       << foreign.err;
   EXPECT_FALSE(fs::exists(dir.file(report::kListingFile)));
 }
+
+// A player table marked with a code page, a table of cases per code page: a name typed in its
+// letters finds the player; one with a character the code page lacks is refused naming it.
+class ListingCodePageTest
+    : public ListingCommandTest,
+      public ::testing::WithParamInterface<::rankdesk::testing::CodePageCase> {};
+
+TEST_P(ListingCodePageTest, TheNameIsTakenInTheTablesCodePage) {
+  const auto& c = GetParam();
+  testlists::writePlayers(data(), {{.lic = "B1", .jug = c.stored, .club = "C1"},
+                                   {.lic = "B2", .jug = "ARANA", .club = "C1"}});
+  {
+    std::fstream io(fs::path(data()) / "listaelo.dbf",
+                    std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(c.mark));
+  }
+  const Outcome r =
+      run({"listing", "--name-contains", c.utf8, "--format", "csv", "--output", "n.csv"}, "UTF-8");
+  EXPECT_EQ(r.rc, 0) << r.err;
+  const std::string csv = fileBytes(dir.file("n.csv"));
+  EXPECT_NE(csv.find("B1," + c.utf8 + ","), std::string::npos) << csv;
+  EXPECT_EQ(csv.find("ARANA"), std::string::npos);
+  if (c.lacked.empty()) return;
+  const Outcome refused = run({"listing", "--name-contains", "A" + c.lacked}, "UTF-8");
+  EXPECT_EQ(refused.rc, 1);
+  EXPECT_NE(refused.err.find(std::to_string(c.number) + ", cannot hold"), std::string::npos)
+      << refused.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ListingCodePageTest,
+                         ::testing::ValuesIn(::rankdesk::testing::kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ListingCommandHelpTest, VersionIsTheProjectsVersion) {
   const Outcome r = run({"--version"});

@@ -100,6 +100,25 @@ TEST_P(ReportCodePageTest, TheStatisticsPageShowsTheLetters) {
   EXPECT_NE(page.find("<TD class=\"texto\">Club \xD1</TD>"), std::string::npos);
 }
 
+// A club table marked with a code page: its names in the statistics' tables and chart.
+TEST_P(ReportCodePageTest, ClubNamesShowInTheClubTablesLetters) {
+  const CodePageCase& c = GetParam();
+  ws.closeAll();
+  testlists::writeClubs(dir.path(), {{"C1", c.stored}});
+  {
+    std::fstream io(dir.file("clubs.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(c.mark));
+  }
+  data::openTables(ws, state);
+  const data::ListStatistics st = data::computeListStatistics(ws, state, 2026);
+  ASSERT_TRUE(report::writeStatisticsPage(st, "Lista", dir.file("s.htm")));
+  const std::string page = fileBytes(dir.file("s.htm"));
+  const std::string name = pageText(c.utf8);
+  EXPECT_NE(page.find("<TD class=\"texto\">" + name + "</TD>"), std::string::npos) << page;
+  EXPECT_NE(page.find("<title>" + name + ": 1</title>"), std::string::npos) << page;
+}
+
 // The changes since a previous list (in Windows-1252): each name in the letters of its own
 // list's code page, on the page and in CSV.
 TEST_P(ReportCodePageTest, TheChangesShowEachNameInItsListsLetters) {

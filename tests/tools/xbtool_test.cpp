@@ -795,13 +795,18 @@ TEST_P(XbtoolCodePageTest, TextsReachTheTerminalAsTheCodePagesLetters) {
   const auto& c = GetParam();
   expectCases({
       {"Records", {"records", "p.dbf"}, 0, c.utf8 + "\n", ""},
+      // --raw: the bytes as the table stores them, both ways.
+      {"RecordsRaw", {"--raw", "records", "p.dbf"}, 0, c.stored + "\n", ""},
       {"Set", {"set", "p.dbf", "1", "JUG=X " + c.utf8}, 0, "", ""},
       {"RecordsAfterTheEdit", {"records", "p.dbf"}, 0, "X " + c.utf8 + "\n", ""},
       {"Seek", {"index", "p.dbf", "jug=jug"}, 0, "jug\t1\n", ""},
       {"SeekTheLetters", {"seek", "p.dbf", "jug", "X " + c.utf8}, 0, "found\t1\n", ""},
       {"EvalTheLetters", {"eval", "p.dbf", "trim(jug) == \"X " + c.utf8 + "\""}, 0, "T\n", ""},
+      {"SeekRaw", {"--raw", "seek", "p.dbf", "jug", "X " + c.stored}, 0, "found\t1\n", ""},
+      {"SetRaw", {"--raw", "set", "p.dbf", "1", "JUG=Y " + c.stored}, 0, "", ""},
+      {"RecordsAfterTheRawEdit", {"records", "p.dbf"}, 0, "Y " + c.utf8 + "\n", ""},
   });
-  std::string want = "X " + c.stored;
+  std::string want = "Y " + c.stored;
   want.resize(20, ' ');
   EXPECT_EQ(stored(), want);
   if (c.lacked.empty()) return;

@@ -1,11 +1,12 @@
 // The grid over a player table marked with a code page: a table of cases per code page. The
-// cells show the code page's letters (those Windows-1252 lacks too), the search box finds a
+// cells show the code page's letters (those Windows-1252 lacks too), the search boxes find a
 // name typed in them, an edit stores the table's own bytes, and a character the code page
 // cannot hold is refused by a message naming the field and the code page, storing nothing.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
 
 #include "support/CodePageCases.h"
@@ -54,6 +55,22 @@ TEST_P(GridCodePageTest, CellsShowTheLettersAndTheSearchFindsThem) {
   const int row = w.grid().currentIndex().row();
   ASSERT_GE(row, 0);
   EXPECT_EQ(rowName(w, row), name);
+}
+
+// The search for a text within the names asks about the player found in its letters.
+TEST_P(GridCodePageTest, TheTextSearchAsksAboutTheNameInItsLetters) {
+  const CodePageCase& c = GetParam();
+  ListWindow w(players(c), uitest::sampleClubs(), testlists::FedField::Character, c.mark);
+  w.grid().setValue(1);
+  const QString name = QString::fromStdString(c.utf8);
+  w.child<QLineEdit>("txtBuscarTexto")->setText(name);
+  uitest::BoxSeen seen;
+  uitest::ModalAnswerer answers;
+  answers.answerBox(QMessageBox::Yes, &seen);
+  QTest::mouseClick(w.child<QPushButton>("btnBuscarTexto"), Qt::LeftButton);
+  EXPECT_TRUE(answers.done());
+  EXPECT_TRUE(seen.text.contains(name)) << seen.text.toStdString();
+  EXPECT_EQ(w.grid().value(), 2u);
 }
 
 TEST_P(GridCodePageTest, AnEditStoresTheTablesBytes) {

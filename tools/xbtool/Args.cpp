@@ -42,6 +42,12 @@ std::string Args::text(std::size_t i, const std::string& what,
                        const xbase::TableCodePage* page) const {
   if (page == nullptr) return text(i, what);
   const std::string& given = given_.at(i);
+  if (terminal_.passesBytes()) {
+    // The bytes as the table stores them.
+    std::string out = given;
+    page->read(out);
+    return out;
+  }
   char32_t refused = 0;
   std::optional<std::string> out = terminal_.toBytes(given, &page->characters(), &refused);
   if (!out) {

@@ -65,7 +65,9 @@ xbase::WorkArea& openTable(xbase::Workspace& ws, const std::string& path) {
   // Every failure is raised, so only a use() that opened nothing without saying why is left.
   if (!a) throw CommandFailure(path + ": cannot be opened");
   if (commandOutput != nullptr) {
-    commandOutput->setCharacters(a->codePage() ? &a->codePage()->characters() : nullptr);
+    const xbase::TableCodePage* page = a->codePage();
+    commandOutput->setCharacters(page ? &page->characters() : nullptr,
+                                 page ? &page->toTable() : nullptr);
   }
   return *a;
 }

@@ -5,7 +5,7 @@
 // command line through Args (a wrong one is a UsageError: main() prints the command's usage
 // line and exits with 2) and writes its results to `out` as the program's text (Windows-1252, or
 // a table's text in its code page after openTable()), which reaches the terminal in its own
-// character set (or as the program's bytes with --raw). A failure ends the
+// character set (or as the table stores them with --raw). A failure ends the
 // command as an exception: xbase::FailureError from the engine (every failure is raised, none
 // passes quietly) or CommandFailure; main() prints its message on stderr and exits with 1.
 #pragma once

@@ -93,6 +93,12 @@ Edit::Assignment assignment(const std::string& given, const xbase::WorkArea& are
   if (field < 0) throw EditError("unknown field " + name);
   // The value goes in as the table's text: the letters of its code page.
   const xbase::TableCodePage* page = area.codePage();
+  if (page && terminal.passesBytes()) {
+    // The bytes as the table stores them.
+    std::string stored = given.substr(eq + 1);
+    page->read(stored);
+    return {field, valueFor(area.fields()[field], stored)};
+  }
   char32_t refused = 0;
   const std::optional<std::string> text =
       terminal.toBytes(given.substr(eq + 1), page ? &page->characters() : nullptr, &refused);

@@ -19,7 +19,10 @@ std::streamsize TerminalStreamBuf::xsputn(const char* s, std::streamsize n) {
 
 int TerminalStreamBuf::sync() {
   if (!pending_.empty()) {
-    const std::string out = terminal_.fromBytes(pending_, characters_);
+    std::string out = terminal_.fromBytes(pending_, characters_);
+    if (stored_ != nullptr && terminal_.passesBytes()) {
+      for (char& c : out) c = static_cast<char>((*stored_)[static_cast<unsigned char>(c)]);
+    }
     pending_.clear();
     if (target_.sputn(out.data(), static_cast<std::streamsize>(out.size())) !=
         static_cast<std::streamsize>(out.size())) {

@@ -22,10 +22,14 @@ class TerminalStreamBuf : public std::streambuf {
   TerminalStreamBuf(const TerminalStreamBuf&) = delete;
   TerminalStreamBuf& operator=(const TerminalStreamBuf&) = delete;
 
-  // What the bytes written from now on stand for; null: Windows-1252.
-  void setCharacters(const ByteCharacters* characters) {
+  // What the bytes written from now on stand for; null: Windows-1252. stored: where the
+  // texts are a table's, the bytes the table stores for each, which a terminal that passes
+  // bytes gets (null: the bytes as written).
+  void setCharacters(const ByteCharacters* characters,
+                     const std::array<unsigned char, 256>* stored = nullptr) {
     sync();
     characters_ = characters;
+    stored_ = stored;
   }
 
  protected:
@@ -37,6 +41,7 @@ class TerminalStreamBuf : public std::streambuf {
   std::streambuf& target_;
   const TerminalText& terminal_;
   const ByteCharacters* characters_ = nullptr;
+  const std::array<unsigned char, 256>* stored_ = nullptr;
   std::string pending_;
 };
 
