@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "support/CodePageCases.h"
 #include "ui/Browse.h"
@@ -89,9 +91,19 @@ TEST_P(GridCodePageTest, AnEditStoresTheTablesBytes) {
   EXPECT_EQ(rowName(w, w.grid().currentIndex().row()), edited);
 }
 
-TEST_P(GridCodePageTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
+// The code pages that lack a character (Windows-1252 tables take what they always took).
+class GridCodePageRefusalTest : public GridCodePageTest {};
+
+std::vector<CodePageCase> casesLackingACharacter() {
+  std::vector<CodePageCase> out;
+  for (const CodePageCase& c : kCodePageCases) {
+    if (!c.lacked.empty()) out.push_back(c);
+  }
+  return out;
+}
+
+TEST_P(GridCodePageRefusalTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
   const CodePageCase& c = GetParam();
-  if (c.lacked.empty()) GTEST_SKIP() << "Windows-1252 tables take what they always took";
   ListWindow w(players(c), uitest::sampleClubs(), testlists::FedField::Character, c.mark);
   w.grid().setValue(2);
   const int row = w.grid().currentIndex().row();
@@ -112,6 +124,9 @@ TEST_P(GridCodePageTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridCodePageTest, ::testing::ValuesIn(kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GridCodePageRefusalTest,
+                         ::testing::ValuesIn(casesLackingACharacter()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
