@@ -315,11 +315,15 @@ void measureOnScreen(const List& l) {
       median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByColumn("jug"); });
   row("text search that finds nothing", search * 1e3, "ms");
 
-  // The dialog's count as its clauses are typed: with an Elo and an age category chosen, the
-  // keystroke that makes "a" of the name's part "ar".
+  // The dialog's count as its clauses are typed: with an Elo and an age category chosen (the
+  // list's own year, so that about a tenth of the players are left), the keystroke that makes
+  // "a" of the name's part "ar".
   const auto filterWith = [](const char* name) {
-    return data::ListFilter{
-        {}, {.eloMin = 1800, .category = data::AgeCategory::Sub16, .nameContains = name}};
+    return data::ListFilter{{},
+                            {.eloMin = 1800,
+                             .category = data::AgeCategory::Sub16,
+                             .referenceYear = genlist::kDefaultListYear,
+                             .nameContains = name}};
   };
   data::ClauseCounter counter;
   std::uint32_t passing = 0;
@@ -329,6 +333,12 @@ void measureOnScreen(const List& l) {
       },
       [&] { counter.count(open.ws, data::composeListFilter(open.ws, filterWith("a"), 2024)); });
   row("advanced filter count", count * 1e3, "ms");
+  // The dialog's first count, with nothing kept from before.
+  const double first = median([&] {
+    data::ClauseCounter fresh;
+    passing = fresh.count(open.ws, data::composeListFilter(open.ws, filterWith("ar"), 2024));
+  });
+  row("advanced filter count, the first", first * 1e3, "ms");
   if (passing == 0xFFFFFFFF) std::puts("");
 }
 

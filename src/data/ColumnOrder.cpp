@@ -117,7 +117,14 @@ std::string clubName(xbase::WorkArea& clubs, int nameField, const std::string& k
 // Club keys looked up without a copy of them.
 struct KeyHash {
   using is_transparent = void;
-  std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+  std::size_t operator()(std::string_view key) const {
+    // Club keys are short: up to eight bytes are mixed in one multiplication.
+    if (key.size() > 8) return std::hash<std::string_view>{}(key);
+    std::uint64_t word = key.size();
+    std::memcpy(&word, key.data(), key.size());
+    word ^= std::uint64_t{key.size()} << 59;
+    return static_cast<std::size_t>((word * 0x9E3779B97F4A7C15ULL) >> 16);
+  }
 };
 
 // Each record's place among the club names, through its club key: the few different keys are
@@ -129,15 +136,28 @@ std::vector<std::uint32_t> sortedByClubName(xbase::Workspace& workspace) {
   std::unordered_map<std::string, std::uint32_t, KeyHash, std::equal_to<>> keyIds;
   std::vector<std::uint32_t> idOf;
   idOf.reserve(players.recCount());
-  const xbase::ExpressionPtr key = players.compile(kClubKeyField);
-  players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
-    const std::string_view text = v.isCharacter() ? std::string_view(v.text()) : std::string_view();
+  const auto idOfKey = [&](std::string_view text) {
     auto it = keyIds.find(text);
     if (it == keyIds.end()) {
       it = keyIds.emplace(std::string(text), static_cast<std::uint32_t>(keyIds.size())).first;
     }
-    idOf.push_back(it->second);
-  });
+    return it->second;
+  };
+  // A key field the records hold as the program reads it is taken from their bytes.
+  const int keyField = players.fieldIndex(kClubKeyField);
+  const xbase::DbfField* f =
+      keyField < 0 ? nullptr : &players.fieldLayout()[static_cast<std::size_t>(keyField)];
+  if (f != nullptr && f->info.type == 'C' && f->nullBit < 0 && f->varBit < 0 &&
+      players.codePage() == nullptr) {
+    players.scanAll([&](std::uint32_t, const std::uint8_t* record) {
+      idOf.push_back(idOfKey(xbase::fieldBytes(*f, record)));
+    });
+  } else {
+    const xbase::ExpressionPtr key = players.compile(kClubKeyField);
+    players.scan(*key, [&](std::uint32_t, bool, const xbase::Value& v) {
+      idOf.push_back(idOfKey(v.isCharacter() ? std::string_view(v.text()) : std::string_view()));
+    });
+  }
   // The names of the keys, then each key's rank: equal names share it.
   const int nameField = clubs.fieldIndex(kClubNameField);
   std::vector<std::string> names(keyIds.size());

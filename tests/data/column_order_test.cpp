@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,23 @@ TEST_F(ColumnOrderTest, SortsEachColumnByItsTypeWithTiesInRecordOrder) {
     EXPECT_EQ(ordered(c.column), c.visible);
   }
   EXPECT_EQ(ws.require("listaelo").order(), "JUG");
+}
+
+// Keys read from the records' bytes or, for a table in another code page, through the engine:
+// the same order.
+TEST_F(ColumnOrderTest, TheClubOrderIsTheSameInAnotherCodePage) {
+  EXPECT_EQ(ordered("club"), (Recs{3, 1, 6, 5, 2, 4}));
+  ws.closeAll();
+  {
+    std::fstream io(dir.file("listaelo.dbf"), std::ios::binary | std::ios::in | std::ios::out);
+    io.seekp(29);
+    io.put(static_cast<char>(0x02));  // code page 850
+  }
+  data::openTables(ws, state);
+  ASSERT_NE(ws.require("listaelo").codePage(), nullptr);
+  data::ColumnOrders fresh;
+  fresh.apply(ws, "club");
+  EXPECT_EQ(testlists::visibleRecords(ws.require("listaelo")), (Recs{3, 1, 6, 5, 2, 4}));
 }
 
 TEST_F(ColumnOrderTest, WritesNoIndexFileAndKeepsTheSortWhileTheTableStays) {

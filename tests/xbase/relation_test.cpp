@@ -104,9 +104,9 @@ TEST_F(RelationTest, SeekSoftAndNotSoftUnderAFilter) {
   }
 }
 
-// The pass over all visible records: record order whatever the active order, the filter and
+// The passes over the records: record order whatever the active order, the filter and
 // the deleted flag obeyed, and the cursor, its place in the order and the child unmoved.
-TEST_F(RelationTest, ScanVisitsTheVisibleRecordsAndMovesNothing) {
+TEST_F(RelationTest, ScansVisitTheirRecordsAndMoveNothing) {
   p->createTag("", "jug", "upper(Jug)");
   p->goTo(1);
   p->setDeleted(true);
@@ -120,6 +120,14 @@ TEST_F(RelationTest, ScanVisitsTheVisibleRecordsAndMovesNothing) {
     EXPECT_EQ(decodeNumber(p->fieldLayout()[elo], record), elos[r]);
   });
   EXPECT_EQ(seen, (std::vector<std::uint32_t>{2, 4, 5}));
+  // The pass over every record: the deleted one and the one the filter hides too.
+  std::vector<std::uint32_t> all;
+  p->scanAll([&](std::uint32_t r, const std::uint8_t* record) {
+    all.push_back(r);
+    EXPECT_EQ(decodeNumber(p->fieldLayout()[elo], record), elos[r]);
+    EXPECT_EQ(record[0] == '*', r == 1);
+  });
+  EXPECT_EQ(all, (std::vector<std::uint32_t>{1, 2, 3, 4, 5}));
   EXPECT_EQ(p->recNo(), 5u);
   EXPECT_EQ(p->field("jug").text(), "KOLDO       ");
   EXPECT_EQ(c->field("club").text(), "Uno       ");

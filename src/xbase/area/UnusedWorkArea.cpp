@@ -47,6 +47,7 @@ class UnusedWorkArea : public WorkArea {
   bool found() const override { return fail(false); }
   void evaluate(const std::function<void()>&, ExpressionPtr) override { fail(0); }
   void scanVisible(const RecordVisitor&) override { fail(0); }
+  void scanAll(const RecordVisitor&) override { fail(0); }
   const std::vector<DbfField>& fieldLayout() const override { return fail(noLayout_); }
   void setFilter(ExpressionPtr, std::string) override { fail(0); }
   const std::string& filterText() const override { return fail(empty_); }

@@ -498,6 +498,11 @@ void WorkAreaImpl::scanVisible(const RecordVisitor& visit) {
   restoreLoaded();
 }
 
+void WorkAreaImpl::scanAll(const RecordVisitor& visit) {
+  const std::uint32_t n = table_->recCount();
+  for (std::uint32_t r = 1; r <= n; ++r) visit(r, table_->record(r));
+}
+
 // --- filter and relations ---
 
 void WorkAreaImpl::setFilter(ExpressionPtr condition, std::string text) {

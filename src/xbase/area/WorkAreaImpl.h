@@ -97,6 +97,7 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   bool found() const override { return found_; }
   void evaluate(const std::function<void()>& action, ExpressionPtr whileCondition) override;
   void scanVisible(const RecordVisitor& visit) override;
+  void scanAll(const RecordVisitor& visit) override;
   const std::vector<DbfField>& fieldLayout() const override { return table_->fields(); }
 
   void setFilter(ExpressionPtr condition, std::string text) override;

@@ -166,6 +166,8 @@ class WorkArea {
   // no area and changes no table.
   using RecordVisitor = std::function<void(std::uint32_t recNo, const std::uint8_t* record)>;
   virtual void scanVisible(const RecordVisitor& visit) = 0;
+  // The same over every record of the table, deleted and filtered ones included.
+  virtual void scanAll(const RecordVisitor& visit) = 0;
   // Where each field lies in a record's bytes, parallel to fields().
   virtual const std::vector<DbfField>& fieldLayout() const = 0;
 
