@@ -1,11 +1,10 @@
 // Random compound index files through open, a walk of every tag both ways, seeks, and one
 // insert and remove per tag: each must end normally or in a FailureError.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "xbase/base/Failure.h"
 #include "xbase/cdx/CdxCursor.h"
 #include "xbase/cdx/CdxFile.h"
@@ -41,7 +40,7 @@ void exercise(const std::string& path) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const std::string path = "/tmp/rankdesk-cdx-fuzz-" + std::to_string(::getpid()) + ".cdx";
+  static const std::string path = (fuzzing::scratchFolder() / "input.cdx").string();
   std::FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return 0;
   std::fwrite(data, 1, size, f);

@@ -1,11 +1,10 @@
 // Random text compiled as an expression over a small table and evaluated on every record and
 // past the end; a condition decided on the record's bytes must answer as its tree does.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "xbase/area/Workspace.h"
 #include "xbase/base/Failure.h"
 #include "xbase/expr/ExprCompiler.h"
@@ -19,9 +18,7 @@ struct Fixture {
                         {"nTope", xbase::Value::number(2000)}};
 
   Fixture() {
-    std::string pattern = "/tmp/expression-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    const std::string path = pattern + "/p.dbf";
+    const std::string path = (fuzzing::scratchFolder() / "p.dbf").string();
     xbase::Workspace::createTable(path, {{"LIC", 'C', 6, 0},
                                          {"JUG", 'C', 12, 0},
                                          {"ELO", 'N', 4, 0},

@@ -1,26 +1,15 @@
 // Random bytes as a dBase table (and its memo file) through open and a read of every field of
 // every record. Input: 2 bytes little-endian, the length of the table part; the table bytes;
 // the rest is the memo file (written both as .fpt and .dbt).
-#include <unistd.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include "FuzzScratch.h"
 #include "xbase/base/Failure.h"
 #include "xbase/dbf/DbfTable.h"
 
 namespace {
-
-const std::string& folder() {
-  static const std::string dir = [] {
-    std::string pattern = "/tmp/table-fuzz-XXXXXX";
-    if (!::mkdtemp(pattern.data())) std::abort();
-    return pattern;
-  }();
-  return dir;
-}
 
 void writeFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
   std::ofstream(path, std::ios::binary | std::ios::trunc)
@@ -35,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   data += 2;
   size -= 2;
   if (tableSize > size) tableSize = size;
-  const std::string base = folder() + "/t";
+  const std::string base = (fuzzing::scratchFolder() / "t").string();
   writeFile(base + ".dbf", data, tableSize);
   writeFile(base + ".fpt", data + tableSize, size - tableSize);
   writeFile(base + ".dbt", data + tableSize, size - tableSize);

@@ -58,7 +58,10 @@ void ListHandlers::findNameContaining(const std::string& text) {
   }
   while (found && !accepted) {
     const std::string name = xbase::allTrim(area.field("jug").text());
-    if (dialogs_.question(app::translate("\xBF") + name + "?", app::translate("Es este?"))) {
+    // The name is the table's text, in its code page.
+    const xbase::TableCodePage* page = area.codePage();
+    if (dialogs_.questionAbout(app::translate("\xBF"), name, page ? &page->characters() : nullptr,
+                               "?", app::translate("Es este?"))) {
       accepted = true;
       grid_.setValue(area.recNo());
       grid_.refresh();

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "app/codepage/Cp1252.h"
 #include "ui/InputBox.h"
 #include "ui/MessageBox.h"
 #include "ui/WindowRules.h"
@@ -35,6 +36,15 @@ void QtDialogs::stop(const std::string& text, const std::string& title) {
 bool QtDialogs::question(const std::string& text, const std::string& title) {
   return showBox(owner(), QMessageBox::Question, text, title, QMessageBox::Yes | QMessageBox::No) ==
          QMessageBox::Yes;
+}
+
+bool QtDialogs::questionAbout(const std::string& before, const std::string& tableText,
+                              const std::array<char32_t, 256>* characters, const std::string& after,
+                              const std::string& title) {
+  const QString text =
+      qs(before) + QString::fromStdString(app::toUtf8(tableText, characters)) + qs(after);
+  return showMessageBox(owner(), QMessageBox::Question, text, qs(title),
+                        QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
 std::string QtDialogs::input(const std::string& prompt, const std::string& title,

@@ -20,6 +20,9 @@ class QtDialogs : public app::Dialogs {
   void information(const std::string& text, const std::string& title) override;
   void stop(const std::string& text, const std::string& title) override;
   bool question(const std::string& text, const std::string& title) override;
+  bool questionAbout(const std::string& before, const std::string& tableText,
+                     const std::array<char32_t, 256>* characters, const std::string& after,
+                     const std::string& title) override;
   std::string input(const std::string& prompt, const std::string& title,
                     const std::string& initial) override;
 

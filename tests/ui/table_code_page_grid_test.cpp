@@ -1,12 +1,15 @@
 // The grid over a player table marked with a code page: a table of cases per code page. The
-// cells show the code page's letters (those Windows-1252 lacks too), the search box finds a
+// cells show the code page's letters (those Windows-1252 lacks too), the search boxes find a
 // name typed in them, an edit stores the table's own bytes, and a character the code page
 // cannot hold is refused by a message naming the field and the code page, storing nothing.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QTest>
+#include <string>
+#include <vector>
 
 #include "support/CodePageCases.h"
 #include "ui/Browse.h"
@@ -56,6 +59,22 @@ TEST_P(GridCodePageTest, CellsShowTheLettersAndTheSearchFindsThem) {
   EXPECT_EQ(rowName(w, row), name);
 }
 
+// The search for a text within the names asks about the player found in its letters.
+TEST_P(GridCodePageTest, TheTextSearchAsksAboutTheNameInItsLetters) {
+  const CodePageCase& c = GetParam();
+  ListWindow w(players(c), uitest::sampleClubs(), testlists::FedField::Character, c.mark);
+  w.grid().setValue(1);
+  const QString name = QString::fromStdString(c.utf8);
+  w.child<QLineEdit>("txtBuscarTexto")->setText(name);
+  uitest::BoxSeen seen;
+  uitest::ModalAnswerer answers;
+  answers.answerBox(QMessageBox::Yes, &seen);
+  QTest::mouseClick(w.child<QPushButton>("btnBuscarTexto"), Qt::LeftButton);
+  EXPECT_TRUE(answers.done());
+  EXPECT_TRUE(seen.text.contains(name)) << seen.text.toStdString();
+  EXPECT_EQ(w.grid().value(), 2u);
+}
+
 TEST_P(GridCodePageTest, AnEditStoresTheTablesBytes) {
   const CodePageCase& c = GetParam();
   ListWindow w(players(c), uitest::sampleClubs(), testlists::FedField::Character, c.mark);
@@ -72,9 +91,19 @@ TEST_P(GridCodePageTest, AnEditStoresTheTablesBytes) {
   EXPECT_EQ(rowName(w, w.grid().currentIndex().row()), edited);
 }
 
-TEST_P(GridCodePageTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
+// The code pages that lack a character (Windows-1252 tables take what they always took).
+class GridCodePageRefusalTest : public GridCodePageTest {};
+
+std::vector<CodePageCase> casesLackingACharacter() {
+  std::vector<CodePageCase> out;
+  for (const CodePageCase& c : kCodePageCases) {
+    if (!c.lacked.empty()) out.push_back(c);
+  }
+  return out;
+}
+
+TEST_P(GridCodePageRefusalTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
   const CodePageCase& c = GetParam();
-  if (c.lacked.empty()) GTEST_SKIP() << "Windows-1252 tables take what they always took";
   ListWindow w(players(c), uitest::sampleClubs(), testlists::FedField::Character, c.mark);
   w.grid().setValue(2);
   const int row = w.grid().currentIndex().row();
@@ -95,6 +124,9 @@ TEST_P(GridCodePageTest, ACharacterTheCodePageLacksIsRefusedNamingIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, GridCodePageTest, ::testing::ValuesIn(kCodePageCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GridCodePageRefusalTest,
+                         ::testing::ValuesIn(casesLackingACharacter()),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -2,9 +2,11 @@
 //
 // The program's implementations live in ui/ (Qt message boxes, input box, QDesktopServices);
 // tests substitute recorders. Texts are Windows-1252 bytes; implementations convert them at
-// the widget boundary.
+// the widget boundary. A question about a table's text takes that text apart, with the
+// characters its bytes stand for (a table in another code page, xbase/text/TableCodePage.h).
 #pragma once
 
+#include <array>
 #include <string>
 
 namespace app {
@@ -16,6 +18,14 @@ class Dialogs {
   virtual void information(const std::string& text, const std::string& title) = 0;
   virtual void stop(const std::string& text, const std::string& title) = 0;
   virtual bool question(const std::string& text, const std::string& title) = 0;  // Yes = true
+  // The question before + tableText + after, tableText's bytes standing for characters (null:
+  // Windows-1252, as the rest).
+  virtual bool questionAbout(const std::string& before, const std::string& tableText,
+                             const std::array<char32_t, 256>* characters, const std::string& after,
+                             const std::string& title) {
+    (void)characters;
+    return question(before + tableText + after, title);
+  }
   // Accept returns the typed text; cancel returns the empty text.
   virtual std::string input(const std::string& prompt, const std::string& title,
                             const std::string& initial) = 0;
