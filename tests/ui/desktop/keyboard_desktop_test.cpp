@@ -108,6 +108,13 @@ TEST(DesktopKeyboard, EveryTitleFitsItsWindowInBothLanguages) {
     ui::AdvancedFilterDialog dialog(w.workspace(), w.window().filter(), &w.window());
     dialog.show();
     ASSERT_TRUE(activate(&dialog));
+    // Active comes before the window manager has framed the dialog at its final width.
+    (void)QTest::qWaitFor(
+        [&] {
+          return desktoptest::framed(&dialog) &&
+                 desktoptest::outerGeometry(&dialog).width() >= ui::titleWidth(&dialog);
+        },
+        10000);
     screenshot(&dialog, std::string("advanced-") + language);
     EXPECT_GE(desktoptest::outerGeometry(&dialog).width(), ui::titleWidth(&dialog));
     dialog.done(0);
