@@ -29,7 +29,6 @@
 #include "BenchList.h"
 #include "app/core/ModuleState.h"
 #include "data/AdvancedFilter.h"
-#include "data/ClauseCount.h"
 #include "data/ColumnOrder.h"
 #include "data/FilterCondition.h"
 #include "data/GridPort.h"
@@ -315,30 +314,14 @@ void measureOnScreen(const List& l) {
       median([&] { handlers.findNameContaining("QXQX"); }, [&] { handlers.orderByColumn("jug"); });
   row("text search that finds nothing", search * 1e3, "ms");
 
-  // The dialog's count as its clauses are typed: with an Elo and an age category chosen (the
-  // list's own year, so that about a tenth of the players are left), the keystroke that makes
-  // "a" of the name's part "ar".
-  const auto filterWith = [](const char* name) {
-    return data::ListFilter{{},
-                            {.eloMin = 1800,
-                             .category = data::AgeCategory::Sub16,
-                             .referenceYear = genlist::kDefaultListYear,
-                             .nameContains = name}};
-  };
-  data::ClauseCounter counter;
+  // The dialog's count as its clauses are typed: an Elo, an age category, part of a name.
+  const data::ListFilter filter{
+      {}, {.eloMin = 1800, .category = data::AgeCategory::Sub16, .nameContains = "ar"}};
   std::uint32_t passing = 0;
-  const double count = median(
-      [&] {
-        passing = counter.count(open.ws, data::composeListFilter(open.ws, filterWith("ar"), 2024));
-      },
-      [&] { counter.count(open.ws, data::composeListFilter(open.ws, filterWith("a"), 2024)); });
-  row("advanced filter count", count * 1e3, "ms");
-  // The dialog's first count, with nothing kept from before.
-  const double first = median([&] {
-    data::ClauseCounter fresh;
-    passing = fresh.count(open.ws, data::composeListFilter(open.ws, filterWith("ar"), 2024));
+  const double count = median([&] {
+    passing = data::countPassing(open.ws, data::composeListFilter(open.ws, filter, 2024));
   });
-  row("advanced filter count, the first", first * 1e3, "ms");
+  row("advanced filter count", count * 1e3, "ms");
   if (passing == 0xFFFFFFFF) std::puts("");
 }
 

@@ -190,8 +190,8 @@ void AdvancedFilterDialog::updateCount() {
   const BusyCursor busy;
   data::ListFilter filter = inForce_;
   filter.advanced = choices();
-  count_ =
-      counter_.count(workspace_, data::composeListFilter(workspace_, filter, data::currentYear()));
+  count_ = data::countPassing(workspace_,
+                              data::composeListFilter(workspace_, filter, data::currentYear()));
   countLabel_->setText(tr8("Jugadores visibles:") + QStringLiteral(" ") + QString::number(count_));
 }
 

@@ -17,7 +17,6 @@
 
 #include "app/core/ModuleState.h"
 #include "data/AdvancedFilter.h"
-#include "data/ClauseCount.h"
 #include "data/GridPort.h"
 #include "xbase/area/Workspace.h"
 
@@ -55,7 +54,6 @@ class AdvancedFilterDialog : public QDialog {
   std::vector<std::string> federations_;  // as stored, after the "all" item
   std::vector<std::string> cats_;
   std::uint32_t count_ = 0;
-  data::ClauseCounter counter_;  // keeps the clauses' records between keystrokes
 };
 
 // Runs the dialog over parent; on "Aceptar" stores its choices in filter.advanced, puts the

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "data/AdvancedFilter.h"
-#include "data/ClauseCount.h"
 #include "data/Tables.h"
 #include "support/ListTables.h"
 
@@ -82,8 +81,6 @@ TEST_F(AdvancedFilterTest, EachClauseAloneAndWithTheDialogsFilter) {
       {"women and +50", {.women = true}, {.category = AgeCategory::Over50}, {5}},
       {"province and name", {.province = 'N'}, {.nameContains = "BARR"}, {1, 8}},
   };
-  // One counter through all cases, as one dialog counts while its choices change.
-  data::ClauseCounter counter;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(visibleWith({c.dialog, c.advanced}), c.visible);
@@ -91,57 +88,6 @@ TEST_F(AdvancedFilterTest, EachClauseAloneAndWithTheDialogsFilter) {
     const data::FilterCondition condition =
         data::composeListFilter(ws, {c.dialog, c.advanced}, kYear);
     EXPECT_EQ(data::countPassing(ws, condition), c.visible.size());
-    EXPECT_EQ(counter.count(ws, condition), c.visible.size());
-  }
-}
-
-TEST_F(AdvancedFilterTest, TheKeptClausesFollowWritesDeletionsAndTheDeletedSetting) {
-  data::ClauseCounter counter;
-  const data::FilterCondition condition =
-      data::composeListFilter(ws, {{}, {.eloMin = 1900, .nameContains = "a"}}, kYear);
-  const auto expectCount = [&](std::uint32_t n) {
-    EXPECT_EQ(data::countPassing(ws, condition), n);
-    EXPECT_EQ(counter.count(ws, condition), n);
-  };
-  expectCount(5);  // 3, 4, 6, 8, 9
-  xbase::WorkArea& players = ws.require("listaelo");
-  players.goTo(7);  // Urkiola, 1500
-  players.writeField(players.fieldIndex("ELO"), xbase::Value::number(1950));
-  expectCount(6);
-  players.goTo(3);
-  players.setDeleted(true);
-  expectCount(5);
-  ws.settings().deletedHidden = false;
-  expectCount(7);  // 3 and 10 (Borrado) come back
-  ws.settings().deletedHidden = true;
-  expectCount(5);
-  players.appendBlank();
-  players.writeField(players.fieldIndex("JUG"), xbase::Value::character("Nueva"));
-  players.writeField(players.fieldIndex("ELO"), xbase::Value::number(2500));
-  players.writeField(players.fieldIndex("LIC"), xbase::Value::character("B11"));
-  expectCount(6);
-}
-
-TEST(TopLevelClausesTest, SplitsAtJoinsOutsideQuotesBracketsAndParentheses) {
-  using Parts = std::vector<std::string>;
-  struct Case {
-    const char* text;
-    Parts parts;
-  };
-  const Case cases[] = {
-      {"a=1", {"a=1"}},
-      {"a=1.and.b=2.AND.c=3", {"a=1", "b=2", "c=3"}},
-      {"x='.and.'.and.y", {"x='.and.'", "y"}},
-      {"x=\".and.\".and.[.and.]$y", {"x=\".and.\"", "[.and.]$y"}},
-      {"(a.and.b).or.c", {"(a.and.b).or.c"}},
-      {"(a.and.b).and.c", {"(a.and.b)", "c"}},
-      {".not.empty(f).and.g", {".not.empty(f)", "g"}},
-      {"a='x.and.b", {"a='x.and.b"}},  // unbalanced: the whole
-      {"(a.and.b", {"(a.and.b"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    EXPECT_EQ(data::topLevelClauses(c.text), c.parts);
   }
 }
 

@@ -292,6 +292,23 @@ TEST_F(AtomicChange, AnIndexBuildStoppedAnywhereLeavesTheOldIndexOrTheNew) {
   }
 }
 
+// Keys that come in record order skip the sort: their runs, read one after another from the
+// scratch file, and a tag whose last key is out of order, merged as before.
+TEST_F(AtomicChange, AnInOrderRebuildStoppedAnywhereLeavesTheOldIndexOrTheNew) {
+  settings_.indexThreads = 1;
+  settings_.indexMemory = 1;
+  const auto rebuild = [](WorkArea& a) {
+    a.reindex({{"lic", "lic", "", true},
+               {"seq", "str(recno() / 3, 6)", "", false},
+               {"last", "iif(recno() = 30, '!', 'A') + str(recno(), 6)", "", false}});
+  };
+  const std::vector<std::string> after = {"LAST", "LIC", "SEQ"};
+  for (const FileFaults::Mode mode :
+       {FileFaults::Mode::Die, FileFaults::Mode::Fail, FileFaults::Mode::Full}) {
+    tryEveryFault(mode, rebuild, 1, after);
+  }
+}
+
 // Tags built on threads of their own, their sorts going through scratch files.
 TEST_F(AtomicChange, ARebuildOnSeveralThreadsStoppedAnywhereLeavesTheOldIndexOrTheNew) {
   settings_.indexThreads = 3;

@@ -275,39 +275,6 @@ TEST_F(ByteConditionTest, ACountFromTheBytesIsTheTreesCount) {
   }
 }
 
-// The records a condition holds on, as a set, whole and among the records of another set.
-TEST_F(ByteConditionTest, TheSetOfRecordsHoldingIsTheTreesAmongAnySet) {
-  const std::uint32_t n = p->recCount();
-  const std::size_t words = (std::size_t{n} + 63) / 64;
-  // Every third record, and the records of a condition.
-  std::vector<std::uint64_t> everyThird(words);
-  for (std::uint32_t r = 1; r <= n; r += 3)
-    everyThird[(r - 1) / 64] |= std::uint64_t{1} << ((r - 1) % 64);
-  for (const bool hidden : {true, false}) {
-    ws.settings().deletedHidden = hidden;
-    std::vector<std::uint64_t> elo = p->recordsHolding(*compile("elo>1500", true), nullptr);
-    for (const Case& c : kCases) {
-      SCOPED_TRACE(c.text);
-      std::vector<std::uint64_t> byTree(words);
-      p->scan(*compile(c.text, false), [&](std::uint32_t r, bool deleted, const Value& v) {
-        if (v.logical() && !(hidden && deleted)) {
-          byTree[(r - 1) / 64] |= std::uint64_t{1} << ((r - 1) % 64);
-        }
-      });
-      for (const bool byteTests : {true, false}) {
-        SCOPED_TRACE(byteTests);
-        const ExpressionPtr condition = compile(c.text, byteTests);
-        EXPECT_EQ(p->recordsHolding(*condition, nullptr), byTree);
-        for (const std::vector<std::uint64_t>* among : {&everyThird, &elo}) {
-          std::vector<std::uint64_t> expected = byTree;
-          for (std::size_t w = 0; w < words; ++w) expected[w] &= (*among)[w];
-          EXPECT_EQ(p->recordsHolding(*condition, among), expected);
-        }
-      }
-    }
-  }
-}
-
 // A locate whose condition no visible record meets is told from the bytes without the walk; it
 // must end where the walk ends, and any other locate must find what the tree finds.
 TEST_F(ByteConditionTest, ALocateEndsWhereTheTreesWalkEnds) {

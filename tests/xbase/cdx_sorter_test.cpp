@@ -100,6 +100,72 @@ TEST_P(CdxSorterTest, GivesTheEntriesInTagOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, CdxSorterTest, ::testing::ValuesIn(kCases));
 
+// Keys that come in tag order skip the sort and the merge: the same entries as sorted ones, with
+// equal keys in record order, and a key out of order at the very end still sorted into place.
+TEST(CdxSorterInOrder, KeysThatComeInOrderGiveTheEntriesInTagOrder) {
+  enum class Arrival { InOrder, InOrderWithTies, LastOutOfOrder };
+  struct Case {
+    const char* name;
+    Arrival arrival;
+    int keyLength;
+    bool unique;
+    std::size_t memory;
+  };
+  const Case cases[] = {
+      {"in order, one chunk", Arrival::InOrder, 24, false, kLots},
+      {"in order, runs on disk", Arrival::InOrder, 24, false, 1},
+      {"short keys in order, runs on disk", Arrival::InOrder, 8, false, 1},
+      {"ties, runs on disk", Arrival::InOrderWithTies, 24, false, 1},
+      {"ties, unique, runs on disk", Arrival::InOrderWithTies, 24, true, 1},
+      {"one letter, ties, runs in memory", Arrival::InOrderWithTies, 1, false, 1500000},
+      {"last out of order, one chunk", Arrival::LastOutOfOrder, 24, false, kLots},
+      {"last out of order, runs on disk", Arrival::LastOutOfOrder, 24, false, 1},
+      {"short, last out of order, on disk", Arrival::LastOutOfOrder, 8, true, 1},
+  };
+  TempFolder dir;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const CdxKeyRules rules(CdxKeyKind::Character, c.keyLength, &xbase::collationRank());
+    const SortCase keys{"", rules.kind(), c.keyLength, false, 0, 0, false};
+    std::mt19937 rng(3);
+    std::vector<std::string> sorted;
+    for (int i = 0; i < 20000; ++i) sorted.push_back(keyFor(keys, rng));
+    Model order(rules);
+    for (const std::string& k : sorted) order.add(k, 0);
+    sorted.clear();
+    for (const Entry& e : order.sorted()) {
+      // Every key but the first few thrice over, when ties are asked for.
+      const int times = c.arrival == Arrival::InOrderWithTies && sorted.size() > 3 ? 3 : 1;
+      for (int t = 0; t < times; ++t) sorted.push_back(e.key);
+    }
+    if (c.arrival == Arrival::LastOutOfOrder) {
+      std::string least(static_cast<std::size_t>(c.keyLength), ' ');
+      least[0] = '!';
+      sorted.push_back(least);
+    }
+    Model model(rules);
+    CdxSorter sorter(rules, c.memory, dir.file("t.cdx.tmp.sort0"), dir.file("t.cdx"));
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+      sorter.add(sorted[i], static_cast<std::uint32_t>(i + 1));
+      model.add(sorted[i], static_cast<std::uint32_t>(i + 1));
+    }
+    EXPECT_EQ(sorter.cameInOrder(), c.arrival != Arrival::LastOutOfOrder);
+    EXPECT_EQ(sorter.spilled(), c.memory == 1);
+    CdxBuilder builder(rules);
+    sorter.drainInto(builder, c.unique);
+    auto file = CdxFile::create(dir.file("t.cdx"), &xbase::collationRank());
+    xbase::CdxTag* tag =
+        file->addTag({"t", "KEY", "", rules.kind(), c.keyLength, c.unique}, builder);
+    EXPECT_EQ(tag->verify(), "");
+    std::vector<Entry> want;
+    for (const Entry& e : model.sorted()) {
+      if (c.unique && !want.empty() && want.back().key == e.key) continue;
+      want.push_back(e);
+    }
+    EXPECT_EQ(walkForward(*tag), want);
+  }
+}
+
 // A tag's records gathered in parts by sorters of their own, each part merged into one run or
 // left in its runs, in memory or on disk, then taken by one sorter and merged: the same index
 // file as one sorter gives, for plain and unique tags.

@@ -37,6 +37,10 @@ const std::vector<TagDefinition> kTags = {
     {"notes", "left(Notes, 8) + Lic", "", false},  // reads the memo file
     {"other", "clubs->Name + Lic", "", false},     // reads another area
     {"names", "upper(Jug) + Lic", "", true},       // long and unique, sorted in parts
+    // Keys that come in record order need no sort: in order, with ties, the last one out.
+    {"seq", "recno()", "", false},
+    {"seqties", "str(recno() / 7, 6) + '....................'", "", false},
+    {"seqlast", "str(recno() % 3000, 6) + '....................'", "", false},
 };
 
 using ::rankdesk::testing::fileBytes;

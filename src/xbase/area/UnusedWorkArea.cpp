@@ -60,10 +60,6 @@ class UnusedWorkArea : public WorkArea {
     fail(0);
   }
   std::uint32_t countHolding(const Expression&) override { return fail(0u); }
-  std::vector<std::uint64_t> recordsHolding(const Expression&,
-                                            const std::vector<std::uint64_t>*) override {
-    return fail(std::vector<std::uint64_t>{});
-  }
   std::uint64_t changeCount() const override { return fail(std::uint64_t{0}); }
   ExpressionPtr compile(std::string_view, const Variables&, LetterCase) override {
     return fail(ExpressionPtr());

@@ -1,7 +1,6 @@
 #include "xbase/area/WorkAreaImpl.h"
 
 #include <algorithm>
-#include <bit>
 
 #include "xbase/area/ListOrder.h"
 #include "xbase/area/RecordOrder.h"
@@ -806,56 +805,6 @@ std::uint32_t WorkAreaImpl::countHolding(const Expression& condition) {
     if (holds.logical() && !(hidden && deleted)) ++count;
   });
   return count;
-}
-
-std::vector<std::uint64_t> WorkAreaImpl::recordsHolding(const Expression& condition,
-                                                        const std::vector<std::uint64_t>* among) {
-  const bool hidden = workspace_.settings().deletedHidden;
-  const std::uint32_t n = table_->recCount();
-  std::vector<std::uint64_t> set((std::size_t{n} + 63) / 64);
-  // A condition decided on the bytes is tested on the table's records as they lie.
-  const RecordTest* bytes = condition.byteTest();
-  if (bytes != nullptr && bytes->area() != this) bytes = nullptr;
-  const auto test = [&](std::uint32_t r) {
-    const std::uint8_t* record = table_->record(r);
-    if (hidden && DbfTable::isDeleted(record)) return;
-    if (bytes != nullptr) {
-      if (!bytes->holds(record)) return;
-    } else {
-      loaded_ = r;
-      if (!condition.evaluate().logical()) return;
-    }
-    set[(r - 1) / 64] |= std::uint64_t{1} << ((r - 1) % 64);
-  };
-  // Records picked from among lie apart, where the processor reads nothing ahead by itself:
-  // those some words on are asked for while these are tested.
-  constexpr std::size_t kWordsAhead = 4;
-  const auto readAhead = [&](std::size_t w) {
-    if (among == nullptr || w >= set.size()) return;
-    for (std::uint64_t bits = (*among)[w]; bits != 0; bits &= bits - 1) {
-      const auto r = static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits) + 1);
-      if (r > n) break;
-      const std::uint8_t* record = table_->record(r);
-      __builtin_prefetch(record);
-      __builtin_prefetch(record + table_->recordLength() - 1);
-    }
-  };
-  try {
-    for (std::size_t w = 0; w < set.size(); ++w) {
-      readAhead(w + kWordsAhead);
-      std::uint64_t bits = among == nullptr ? ~std::uint64_t{0} : (*among)[w];
-      for (; bits != 0; bits &= bits - 1) {
-        const auto r = static_cast<std::uint32_t>(w * 64 + std::countr_zero(bits) + 1);
-        if (r > n) break;
-        test(r);
-      }
-    }
-  } catch (...) {
-    restoreLoaded();
-    throw;
-  }
-  restoreLoaded();
-  return set;
 }
 
 // --- scroll position ---

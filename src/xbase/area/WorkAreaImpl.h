@@ -109,8 +109,6 @@ class WorkAreaImpl : public WorkArea, public RecordSource {
   void goFraction(double f) override;
 
   std::uint32_t countHolding(const Expression& condition) override;
-  std::vector<std::uint64_t> recordsHolding(const Expression& condition,
-                                            const std::vector<std::uint64_t>* among) override;
   void scan(const Expression& expression,
             const std::function<void(std::uint32_t, bool, const Value&)>& visit) override;
   std::uint64_t changeCount() const override { return changes_; }

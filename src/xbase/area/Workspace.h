@@ -195,11 +195,6 @@ class WorkArea {
   // deleted records are hidden; the area's filter plays no part. Nothing moves. REQUIRES: as
   // for scan(); the condition is logical.
   virtual std::uint32_t countHolding(const Expression& condition) = 0;
-  // The same records as a set: bit (r - 1) % 64 of word (r - 1) / 64 stands for record r, one
-  // word per 64 records of the table. among (a set of the same form), when not null: only its
-  // records are tested, the others left out.
-  virtual std::vector<std::uint64_t> recordsHolding(const Expression& condition,
-                                                    const std::vector<std::uint64_t>* among) = 0;
   // Grows with every write, append and deletion through this area; what was computed from the
   // records holds while it stays the same.
   virtual std::uint64_t changeCount() const = 0;

@@ -139,6 +139,13 @@ std::size_t CdxSorter::chunkEntries(const CdxKeyRules& rules, std::size_t memory
 }
 
 void CdxSorter::add(std::string_view key, std::uint32_t recNo) {
+  if (inOrder_ && count_ > 0) {
+    // Equal keys are in order too: they come in record order, as the sort leaves them.
+    const std::uint8_t* before =
+        chunk_.size() > 0 ? chunk_.key(chunk_.size() - 1) : lastKey_.data();
+    inOrder_ =
+        rules_.compare(reinterpret_cast<const std::uint8_t*>(key.data()), before, keyLength_) >= 0;
+  }
   if (chunk_.size() == 0) chunk_.reserve(chunkCapacity_);
   chunk_.add(key, recNo);
   ++count_;
@@ -148,9 +155,9 @@ void CdxSorter::add(std::string_view key, std::uint32_t recNo) {
 const std::vector<std::uint32_t>& CdxSorter::sortChunk() {
   std::vector<std::uint32_t>& order = order_;
   order.resize(chunk_.size());
-  if (keyLength_ <= 8) {
-    // Short keys sort fastest in place (CdxEntries::sort); they are then in order.
-    chunk_.sort(rules_);
+  if (keyLength_ <= 8 || inOrder_) {
+    // In order already, or short keys: those sort fastest in place (CdxEntries::sort).
+    if (!inOrder_) chunk_.sort(rules_);
     for (std::size_t i = 0; i < order.size(); ++i) order[i] = static_cast<std::uint32_t>(i);
     return order;
   }
@@ -246,6 +253,8 @@ void CdxSorter::nextWord(Sorting* a, std::size_t n, std::size_t depth) const {
 }
 
 void CdxSorter::closeChunk() {
+  if (inOrder_)
+    lastKey_.assign(chunk_.key(chunk_.size() - 1), chunk_.key(chunk_.size() - 1) + keyLength_);
   const std::vector<std::uint32_t>& order = sortChunk();
   Run run;
   run.count = chunk_.size();
@@ -292,6 +301,8 @@ void CdxSorter::toScratch(Run& run, const std::uint8_t* bytes, std::size_t lengt
 }
 
 void CdxSorter::absorb(CdxSorter& other) {
+  // The runs of two ranges are merged, whatever order each came in.
+  inOrder_ = false;
   if (other.chunk_.size() > 0) other.closeChunk();
   other.releaseChunk();
   for (Run& run : other.runs_) runs_.push_back(std::move(run));
@@ -331,6 +342,14 @@ void CdxSorter::mergeRuns(Emit&& emit) {
       inScratch == 0 ? kReadBuffer
                      : std::clamp((budget_ > inMemory_ ? budget_ - inMemory_ : 0) / inScratch,
                                   std::max(kMinReadBuffer, 4 * (keyLength_ + 6)), kReadBuffer);
+  if (inOrder_) {
+    // Every run follows the one before in tag order: read one after another.
+    for (const Run& r : runs_) {
+      Reader reader(*this, r, window);
+      while (reader.next()) emit(reader.key(), reader.recNo());
+    }
+    return;
+  }
   std::vector<std::unique_ptr<Reader>> readers;
   for (const Run& r : runs_) readers.push_back(std::make_unique<Reader>(*this, r, window));
   // A heap of the runs by their next entry, the least on top. The top's next entry often
@@ -433,6 +452,8 @@ void CdxSorter::drainInto(CdxBuilder& out, bool unique) {
   absorbed_.clear();
   scratchEnd_ = 0;
   count_ = 0;
+  inOrder_ = true;
+  std::vector<std::uint8_t>().swap(lastKey_);
 }
 
 }  // namespace xbase

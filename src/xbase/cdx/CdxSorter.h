@@ -38,6 +38,9 @@ class CdxSorter {
   // places then order equal keys, and a run's records all follow those of the runs before).
   void add(std::string_view key, std::uint32_t recNo);
   std::size_t size() const { return count_; }
+  // Whether every entry so far came in tag order (then no chunk is sorted and the runs are
+  // read one after another instead of merged).
+  bool cameInOrder() const { return inOrder_; }
   // Whether some run went to the scratch file.
   bool spilled() const { return scratch_ && scratch_->isOpen(); }
   // Takes every entry of other (of the same rules), its runs and its scratch file; leaves other
@@ -104,6 +107,10 @@ class CdxSorter {
   std::vector<std::unique_ptr<OsFile>> absorbed_;  // the scratch files of absorbed sorters
   std::uint64_t scratchEnd_ = 0;
   std::size_t count_ = 0;
+  // Keys that arrive in order (a list's licences often do) need no sort: each is compared with
+  // the one before, which past a chunk's end is kept here.
+  bool inOrder_ = true;
+  std::vector<std::uint8_t> lastKey_;
 };
 
 }  // namespace xbase
