@@ -86,20 +86,37 @@ std::string toUtf8(std::string_view cp1252) {
 
 namespace {
 
+// The program's byte of a character: its Windows-1252 byte or, with a code page's characters,
+// the byte that stands for it there (its own byte first, so letters both hold keep it).
+std::optional<unsigned char> programByte(char32_t cp, const ByteCharacters* characters) {
+  const auto byte = unicodeToCp1252(cp);
+  if (!characters || (byte && (*characters)[*byte] == cp)) return byte;
+  for (std::size_t b = 0; b < characters->size(); ++b) {
+    if ((*characters)[b] == cp) return static_cast<unsigned char>(b);
+  }
+  return std::nullopt;
+}
+
+// Where a conversion stopped: the offset of the sequence and its character (0 if malformed).
+struct Stop {
+  std::size_t offset = 0;
+  char32_t character = 0;
+};
+
 // Without a replacement the first malformed or unrepresentable sequence ends the conversion
-// (its offset in *errorOffset); with one, it stands for the sequence (a malformed one counts
-// as one byte) and the conversion goes on.
-std::optional<std::string> convertUtf8(std::string_view utf8, std::optional<char> replacement,
-                                       std::size_t* errorOffset) {
+// (told in *stop); with one, it stands for the sequence (a malformed one counts as one byte)
+// and the conversion goes on.
+std::optional<std::string> convertUtf8(std::string_view utf8, const ByteCharacters* characters,
+                                       std::optional<char> replacement, Stop* stop) {
   std::string out;
   out.reserve(utf8.size());
   std::size_t pos = 0;
   while (pos < utf8.size()) {
     char32_t cp = 0;
     const std::size_t len = decodeUtf8(utf8, pos, cp);
-    const auto byte = len == 0 ? std::nullopt : unicodeToCp1252(cp);
+    const auto byte = len == 0 ? std::nullopt : programByte(cp, characters);
     if (!byte && !replacement) {
-      if (errorOffset) *errorOffset = pos;
+      if (stop) *stop = Stop{pos, len == 0 ? 0 : cp};
       return std::nullopt;
     }
     out.push_back(byte ? static_cast<char>(*byte) : *replacement);
@@ -120,38 +137,21 @@ std::string toUtf8(std::string_view bytes, const ByteCharacters* characters) {
 
 std::optional<std::string> fromUtf8(std::string_view utf8, const ByteCharacters* characters,
                                     char32_t* refused) {
-  std::string out;
-  out.reserve(utf8.size());
-  std::size_t pos = 0;
-  while (pos < utf8.size()) {
-    char32_t cp = 0;
-    const std::size_t len = decodeUtf8(utf8, pos, cp);
-    std::optional<unsigned char> byte;
-    if (len != 0 && !characters) byte = unicodeToCp1252(cp);
-    if (len != 0 && characters) {
-      // The program's own byte first; a character Windows-1252 lacks has a byte of its own.
-      byte = unicodeToCp1252(cp);
-      if (byte && (*characters)[*byte] != cp) byte.reset();
-      for (std::size_t b = 0; !byte && b < characters->size(); ++b) {
-        if ((*characters)[b] == cp) byte = static_cast<unsigned char>(b);
-      }
-    }
-    if (!byte) {
-      if (refused) *refused = len == 0 ? 0 : cp;
-      return std::nullopt;
-    }
-    out.push_back(static_cast<char>(*byte));
-    pos += len;
-  }
+  Stop stop;
+  auto out = convertUtf8(utf8, characters, std::nullopt, &stop);
+  if (!out && refused) *refused = stop.character;
   return out;
 }
 
 std::optional<std::string> fromUtf8(std::string_view utf8, std::size_t* errorOffset) {
-  return convertUtf8(utf8, std::nullopt, errorOffset);
+  Stop stop;
+  auto out = convertUtf8(utf8, nullptr, std::nullopt, &stop);
+  if (!out && errorOffset) *errorOffset = stop.offset;
+  return out;
 }
 
 std::string fromUtf8Lossy(std::string_view utf8, char replacement) {
-  return *convertUtf8(utf8, replacement, nullptr);
+  return *convertUtf8(utf8, nullptr, replacement, nullptr);
 }
 
 }  // namespace app
